@@ -1,0 +1,41 @@
+#include "controls/prompts/Prompts.h"
+
+#include <exception>
+
+namespace quoralt {
+
+std::string ErrorBoxText(const std::string& message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.')) {
+        return message + ".";
+    }
+    return message;
+}
+
+bool GuardedCall(Prompts& prompts, const std::function<void()>& handler) {
+    std::string failure;
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& error) {
+        failure = error.what();
+    } catch (...) {
+        failure = "Unknown error";
+    }
+    try {
+        prompts.ShowError(ErrorBoxText(failure));
+    } catch (...) {
+        // Nothing may leave a GTK callback, not even a failing error box.
+    }
+    return false;
+}
+
+bool SilentCall(const std::function<void()>& handler) {
+    try {
+        handler();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace quoralt

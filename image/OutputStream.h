@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quoralt {
+
+// An append-and-seek byte sink for the writers. Write reports how many bytes
+// the sink accepted; fewer than asked means the output is full or broken.
+class OutputStream {
+public:
+    virtual ~OutputStream() = default;
+    virtual std::size_t Write(const void* data, std::size_t count) = 0;
+    // Bytes from the start of the output to the current position.
+    virtual std::int64_t Position() const = 0;
+    virtual void Seek(std::int64_t position) = 0;
+};
+
+// Writes count bytes and sets ioAborted when the stream takes fewer.
+// Returns true when every byte was accepted.
+bool WriteChecked(OutputStream& stream, const void* data, std::size_t count, bool& ioAborted);
+
+// Grows a byte vector; never short.
+class MemoryOutputStream : public OutputStream {
+public:
+    std::size_t Write(const void* data, std::size_t count) override;
+    std::int64_t Position() const override { return static_cast<std::int64_t>(position_); }
+    void Seek(std::int64_t position) override;
+
+    const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+    std::vector<std::uint8_t> TakeBytes();
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    std::size_t position_ = 0;
+};
+
+// Only counts; for sizes and offsets without keeping the bytes.
+class CountingOutputStream : public OutputStream {
+public:
+    std::size_t Write(const void*, std::size_t count) override;
+    std::int64_t Position() const override { return position_; }
+    void Seek(std::int64_t position) override { position_ = position; }
+
+private:
+    std::int64_t position_ = 0;
+};
+
+// A file created (or emptied) for reading and writing and locked against other
+// writers while it is open. Creation failure throws
+// Error("Cannot create file \"<full path>\". <system reason>").
+class FileOutputStream : public OutputStream {
+public:
+    explicit FileOutputStream(const std::string& fileName);
+    ~FileOutputStream() override;
+    FileOutputStream(const FileOutputStream&) = delete;
+    FileOutputStream& operator=(const FileOutputStream&) = delete;
+
+    std::size_t Write(const void* data, std::size_t count) override;
+    std::int64_t Position() const override { return position_; }
+    void Seek(std::int64_t position) override;
+
+    // Closes the file; later writes accept nothing. Safe to call twice.
+    void Close();
+    const std::string& FullPath() const { return fullPath_; }
+
+private:
+    int fd_ = -1;
+    std::int64_t position_ = 0;
+    std::string fullPath_;
+};
+
+// The absolute form of a file name, as the error texts show it.
+std::string FullPathOf(const std::string& fileName);
+
+}  // namespace quoralt
