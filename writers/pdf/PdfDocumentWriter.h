@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "image/ImageIoParams.h"
+#include "image/OutputStream.h"
+#include "image/RasterImage.h"
+#include "writers/pdf/PdfClock.h"
+#include "writers/pdf/PdfObjects.h"
+
+namespace quoralt {
+
+// Produces one complete JPEG file of the image into the stream (same contract as WriteJpeg).
+using PdfJpegEncoder =
+    std::function<void(OutputStream& stream, const RasterImage& image, const ImageIoParams& params, bool& ioAborted)>;
+
+// What a document takes from outside; tests replace the clock and the encoder.
+struct PdfDocumentSeams {
+    PdfJpegEncoder EncodeJpeg;            // empty: WriteJpeg
+    std::shared_ptr<const PdfClock> Clock;  // null: the system's local time
+};
+
+// A multi-page document of raster pages, held in memory until it is closed.
+// Object numbers: 1 catalog, 2 shared resources, 3p/3p+1/3p+2 image, content and
+// page dictionary of page p; the page tree and the information dictionary follow at close.
+struct PdfDocument {
+    std::vector<TIEPDFObject*> Objects;  // every indirect object, in number order; not owning
+    std::vector<std::unique_ptr<TIEPDFDictionaryObject>> Pages;
+    std::vector<std::unique_ptr<TIEPDFStreamObject>> Images;
+    std::vector<std::unique_ptr<TIEPDFStreamObject>> Contents;
+    std::unique_ptr<TIEPDFDictionaryObject> Resources;  // shared by every page
+    std::unique_ptr<TIEPDFDictionaryObject> Catalog;    // always object 1
+
+    // The output file: created empty when the document opens, written only at close.
+    std::unique_ptr<FileOutputStream> Output;
+    PdfDocumentSeams Seams;
+};
+
+// Creates (or empties) the file and starts an empty document on it. The file stays
+// open, exclusive and empty until ClosePdfDocument.
+// Throws Error("Cannot create file \"<full path>\". <reason>"); then no document exists.
+std::unique_ptr<PdfDocument> CreatePdfDocument(const std::string& fileName, PdfDocumentSeams seams = {});
+
+// Appends one page showing the whole image, placed from the top-left corner on a page of
+// PdfPaperWidth x PdfPaperHeight points, coded by PdfCompression (4: JPEG with the same
+// parameters, 5: LZW, which is not supported and throws, anything else: uncompressed RGB).
+// An empty image adds nothing. Sets BitsPerSample and SamplesPerPixel in params.
+// A failure (an encoder error, for instance) throws Error before any object of the page
+// exists, so the document keeps its earlier pages and can still be closed.
+void AddPdfPage(PdfDocument& document, const RasterImage& image, ImageIoParams& params);
+
+// Builds the page tree and the information dictionary (from the Pdf* strings of params
+// and the clock), writes the whole file in one pass and closes it. Afterwards document is
+// null, also when writing fails. Null document: does nothing.
+// A write the output does not fully accept (a full disk) sets ioAborted and throws
+// Error("Cannot write file \"<full path>\". <reason>"): the program never reports it as saved.
+void ClosePdfDocument(std::unique_ptr<PdfDocument>& document, const ImageIoParams& params);
+void ClosePdfDocument(std::unique_ptr<PdfDocument>& document, const ImageIoParams& params, bool& ioAborted);
+
+// Size in points at which an image of width x height pixels is drawn on a page of
+// pageWidth x pageHeight points: scaled up or down to fit, aspect kept. The scale is a
+// double, the products are formed in extended precision and truncated, so a product that
+// is exactly the page size may end one point short (1000 x 1000 on 595 x 842 gives 594 x 594).
+// A width or height of 0 gives 0 x 0.
+struct PdfPlacedSize {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    bool operator==(const PdfPlacedSize&) const = default;
+};
+PdfPlacedSize FitImageToPage(std::int32_t width, std::int32_t height, std::int32_t pageWidth, std::int32_t pageHeight);
+
+// Run-length coding as the RunLengthDecode filter reads it, end marker 128 included.
+std::vector<std::uint8_t> PdfRunLengthEncode(const std::uint8_t* data, std::size_t count);
+
+}  // namespace quoralt
