@@ -1,0 +1,166 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtkmm.h>
+
+#include "controls/fontpicker/FontList.h"
+
+namespace quoralt {
+
+class FontListPopup;
+class TFormExampleFont;
+
+// A drop-down list of the installed fonts. Each entry shows a glyph for the
+// kind of font and the name drawn in that font; while the list is open a
+// small window beside it shows a sample text in the font under the cursor.
+// Committed choices are copied to a "used" section at the top, newest first.
+//
+// Items are "Name=CODE" texts, CODE being "TA" (scalable Latin), "TS"
+// (scalable symbol) or "R" (bitmap). The closed picker looks like a combo box
+// button; its toggle state follows the open list.
+//
+// Usage: construct, set the properties (FontTypes above all), then call
+// Loaded() once, which fills the list. Nothing is listed before Loaded().
+class scFontCombobox : public Gtk::ToggleButton {
+public:
+    scFontCombobox();
+    ~scFontCombobox() override;
+
+    scFontCombobox(const scFontCombobox&) = delete;
+    scFontCombobox& operator=(const scFontCombobox&) = delete;
+
+    // Fills the list from the installed fonts; runs once (later calls do
+    // nothing). Changing FontTypes afterwards does not refill the list.
+    void Loaded();
+    // Empties the list and the used section and lists the installed fonts
+    // that FontTypes admits.
+    void FillFontList();
+
+    // Face name of the last committed choice ("" until one is made).
+    const std::string& FontName() const;
+    // Chooses the first item whose whole text contains `text` (letter case
+    // counts, the code included: "=TS" takes the first symbol font) and
+    // commits it. Nothing changes when `text` is empty or no item contains it.
+    void SetFontName(const std::string& text);
+
+    // What the settings store keeps is FontName(). RestoreFontName takes a
+    // stored text ("Arial" or "Arial=TA"): the part from "=" on is dropped,
+    // an item with exactly that name (letter case ignored) is chosen and
+    // committed, otherwise the name is written as SetFontName does.
+    std::string StoredFontName() const { return FontName(); }
+    void RestoreFontName(const std::string& stored);
+
+    TscFontTypes FontTypes() const { return fontTypes_; }
+    void SetFontTypes(const TscFontTypes& types) { fontTypes_ = types; }
+
+    bool MoveUsedToTop() const;
+    void SetMoveUsedToTop(bool move);
+    // Largest number of used entries; 0 means no limit. Initially 5.
+    int MaxUsed() const;
+    void SetMaxUsed(int maxUsed);
+    // Text colour of the used entries while the list is open. Initially navy.
+    const Gdk::RGBA& ColorUsed() const { return colorUsed_; }
+    void SetColorUsed(const Gdk::RGBA& color);
+
+    // Sample text of the preview window; blank means "AaBbYyZz".
+    const std::string& PreviewText() const { return previewText_; }
+    void SetPreviewText(const std::string& text);
+    int PreviewWidth() const { return previewWidth_; }
+    void SetPreviewWidth(int width);
+    int PreviewHeight() const { return previewHeight_; }
+    void SetPreviewHeight(int height);
+
+    bool ShowPreview() const { return showPreview_; }
+    void SetShowPreview(bool show) { showPreview_ = show; }
+    bool ShowPreviewFontName() const { return showPreviewFontName_; }
+    void SetShowPreviewFontName(bool show);
+    bool ShowPreviewInList() const { return showPreviewInList_; }
+    void SetShowPreviewInList(bool show);
+    bool ShowPreviewInEdit() const { return showPreviewInEdit_; }
+    void SetShowPreviewInEdit(bool show);
+    bool ShowImagesFontType() const { return showImagesFontType_; }
+    void SetShowImagesFontType(bool show);
+
+    // Row height of the list in pixels (18) and rows shown at once (12).
+    int ItemHeight() const { return itemHeight_; }
+    void SetItemHeight(int height);
+    int DropDownCount() const { return dropDownCount_; }
+    void SetDropDownCount(int rows) { dropDownCount_ = rows; }
+    // The picker's own font (face and size of the names). Initially the
+    // widget's font at 10 points.
+    const Pango::FontDescription& PickerFont() const { return pickerFont_; }
+    void SetPickerFont(const Pango::FontDescription& font);
+
+    // The list's items, the chosen index (-1 for none) and the used section.
+    const std::vector<std::string>& Items() const;
+    int ItemIndex() const;
+    int UsedCount() const;
+    bool ListDropped() const;
+
+    // Chooses an item as the keyboard does: while the list is closed
+    // FontName follows and the click event fires; while it is open only the
+    // highlight (and the preview) move.
+    void ChooseItem(int index);
+
+    // Opens and closes the list as the user does; CloseUp commits the chosen
+    // item whichever way the list was closed (click, Enter, Escape, elsewhere).
+    void DropDown();
+    void CloseUp();
+
+    // The preview window (for placing it beside the picker and for checks).
+    Gtk::Window& PreviewWindow();
+    // The open list's window.
+    Gtk::Window& ListWindow();
+
+    // OnClick: after a committed choice (close-up, or a change while closed).
+    sigc::signal<void()>& signal_click() { return signalClick_; }
+    // OnDropDown: when the list opens.
+    sigc::signal<void()>& signal_drop_down() { return signalDropDown_; }
+    // OnChange: whenever the chosen item changes.
+    sigc::signal<void()>& signal_change() { return signalChange_; }
+
+private:
+    friend class FontListPopup;
+
+    void on_toggled() override;
+    bool on_key_press_event(GdkEventKey* event) override;
+    bool on_scroll_event(GdkEventScroll* event) override;
+
+    bool DrawClosedItem(const Cairo::RefPtr<Cairo::Context>& cr);
+    void MoveChoice(int delta);
+    void SetChosen(int index);
+    void UpdatePreviewFor(int index);
+    void PlacePreview();
+
+    FontList list_;
+    TscFontTypes fontTypes_{TscFontType::ftTrueTypeAnsi, TscFontType::ftTrueTypeSymbol};
+    bool loaded_ = false;
+    Gdk::RGBA colorUsed_;
+    std::string previewText_;
+    int previewWidth_ = 240;
+    int previewHeight_ = 60;
+    bool showPreview_ = true;
+    bool showPreviewFontName_ = true;
+    bool showPreviewInList_ = true;
+    bool showPreviewInEdit_ = false;
+    bool showImagesFontType_ = true;
+    int itemHeight_ = 18;
+    int dropDownCount_ = 12;
+    Pango::FontDescription pickerFont_;
+    bool syncingToggle_ = false;
+
+    Gtk::Box box_;
+    Gtk::DrawingArea itemArea_;
+    Gtk::Image arrow_;
+    std::unique_ptr<FontListPopup> popup_;
+    std::unique_ptr<TFormExampleFont> preview_;
+
+    sigc::signal<void()> signalClick_;
+    sigc::signal<void()> signalDropDown_;
+    sigc::signal<void()> signalChange_;
+};
+
+}  // namespace quoralt
