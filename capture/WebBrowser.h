@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cairomm/surface.h>
+#include <gtkmm/widget.h>
+#include <sigc++/signal.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "capture/WebDocument.h"
+
+struct _WebKitWebView;
+
+namespace quoralt {
+
+// Our layer over one WebKitWebView: navigation, the three load events and
+// synchronous access to the laid-out page.
+//
+// Events, all on the GTK main thread, one pair of DownloadBegin/DownloadComplete
+// per transfer and one DocumentComplete per top-level load (also for WebKit's
+// error page after a failed load, and for a blocked address, both carrying the
+// address that was asked for).
+//
+// Synchronous calls run the default main context until the answer arrives or
+// the time limit passes. While one runs, and while a CaptureLock is held, the
+// browser's events are queued and delivered from an idle callback afterwards,
+// and keyboard and mouse input to the application is deferred. A synchronous
+// call made while another one waits throws Error instead of nesting.
+class WebBrowser : public BrowserControl {
+public:
+    static constexpr std::chrono::milliseconds DefaultWait{10000};
+
+    // homeAddress is where GoHome goes.
+    explicit WebBrowser(std::string homeAddress = "about:blank");
+    ~WebBrowser() override;
+    WebBrowser(const WebBrowser&) = delete;
+    WebBrowser& operator=(const WebBrowser&) = delete;
+
+    // The widget to pack into a window. The view must be shown (mapped) before
+    // anything can be captured from it.
+    Gtk::Widget& Widget();
+    _WebKitWebView* View();
+
+    // Starts loading and returns at once. An address without a scheme gets
+    // "http://" (a host) or "file://" (an absolute path). Throws Error when the
+    // address cannot be loaded at all.
+    void Navigate(const std::string& address);
+    // Throw Error when there is no page to go to.
+    void GoBack();
+    void GoForward();
+    void GoHome();
+    void Refresh();
+    void Stop();
+
+    // The current top-level document; nullptr before anything was loaded.
+    std::shared_ptr<WebDocument> Document() override;
+    // The current top-level address; empty before anything was loaded.
+    std::string LocationURL() const;
+    // The current page's title; empty when it has none.
+    std::string LocationName() const;
+
+    sigc::signal<void()>& signal_download_begin();
+    sigc::signal<void()>& signal_download_complete();
+    // Carries the address of the completed document.
+    sigc::signal<void(const std::string&)>& signal_document_complete();
+
+    // Runs script in the page's main frame and gives its result as text
+    // (JavaScript's String() of the value). Throws Error on a script
+    // exception, on time-out and when called during another wait.
+    std::string EvaluateScript(const std::string& script, std::chrono::milliseconds limit = DefaultWait);
+    // The visible area in device pixels (ARGB32). Same failure rules.
+    Cairo::RefPtr<Cairo::ImageSurface> SnapshotVisible(std::chrono::milliseconds limit = DefaultWait);
+    // The whole document in device pixels, WebKit's own stitching; fails for
+    // very tall pages. For comparison in tests and tools.
+    Cairo::RefPtr<Cairo::ImageSurface> SnapshotFullDocument(std::chrono::milliseconds limit = DefaultWait);
+
+    // True while a synchronous call waits or a CaptureLock is held.
+    bool IsBusy() const;
+    // True while the visible view is frozen.
+    bool IsFrozen() const;
+    CaptureLock LockForCapture() override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quoralt
