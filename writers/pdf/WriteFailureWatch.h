@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "image/OutputStream.h"
+
+namespace quoralt {
+
+// Passes writes on to a target and remembers the first one the target did not fully
+// accept (a full disk), with the system's reason. Later writes are dropped: once the
+// file is short, nothing written after the gap could be read correctly anyway.
+class WriteFailureWatch : public OutputStream {
+public:
+    explicit WriteFailureWatch(OutputStream& target) : target_(target) {}
+
+    std::size_t Write(const void* data, std::size_t count) override {
+        if (failed_) {
+            return 0;
+        }
+        errno = 0;
+        const std::size_t written = target_.Write(data, count);
+        if (written < count) {
+            failed_ = true;
+            reason_ = errno != 0 ? std::strerror(errno) : "The output accepted fewer bytes than given";
+        }
+        return written;
+    }
+    std::int64_t Position() const override { return target_.Position(); }
+    void Seek(std::int64_t position) override { target_.Seek(position); }
+
+    bool Failed() const { return failed_; }
+    const std::string& Reason() const { return reason_; }
+
+private:
+    OutputStream& target_;
+    bool failed_ = false;
+    std::string reason_;
+};
+
+}  // namespace quoralt
