@@ -1,0 +1,17 @@
+#include "writers/gif/ColorIndexCache.h"
+
+#include "image/Error.h"
+
+namespace quoralt {
+
+ColorIndexCache::ColorIndexCache(const TIEQuantizer& quantizer, int slotBits)
+    : quantizer_(quantizer), shift_(32 - slotBits) {
+    if (slotBits < 1 || slotBits > 24) {
+        throw Error("Invalid colour cache size");
+    }
+    const std::size_t slots = std::size_t{1} << slotBits;
+    colors_.assign(slots, NoColor);
+    indexes_.assign(slots, 0);
+}
+
+}  // namespace quoralt
