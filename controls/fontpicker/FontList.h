@@ -93,9 +93,10 @@ public:
 
     bool MoveUsedToTop() const { return moveUsedToTop_; }
     void SetMoveUsedToTop(bool move) { moveUsedToTop_ = move; }
-    // Largest number of used entries; 0 means no limit.
+    // Largest number of used entries; 0 means no limit. A negative number is
+    // refused with an Error (it would delete outside the list).
     int MaxUsed() const { return maxUsed_; }
-    void SetMaxUsed(int maxUsed) { maxUsed_ = maxUsed; }
+    void SetMaxUsed(int maxUsed);
 
     // Takes the chosen item as the font: FontName, the list closed, and the
     // item copied (or moved) to the top of the used section.

@@ -7,6 +7,7 @@
 #include <gtkmm.h>
 
 #include "controls/fontpicker/FontList.h"
+#include "controls/fontpicker/PopupPlacement.h"
 
 namespace quoralt {
 
@@ -110,10 +111,9 @@ public:
     void DropDown();
     void CloseUp();
 
-    // The preview window (for placing it beside the picker and for checks).
-    Gtk::Window& PreviewWindow();
-    // The open list's window.
-    Gtk::Window& ListWindow();
+    // The preview window and the open list's window.
+    TFormExampleFont& PreviewWindow() { return *preview_; }
+    FontListPopup& ListWindow() { return *popup_; }
 
     // OnClick: after a committed choice (close-up, or a change while closed).
     sigc::signal<void()>& signal_click() { return signalClick_; }
@@ -130,10 +130,15 @@ private:
     bool on_scroll_event(GdkEventScroll* event) override;
 
     bool DrawClosedItem(const Cairo::RefPtr<Cairo::Context>& cr);
+    // Draws item `index` in a row starting at `top` of `surface`: the kind
+    // glyph, the name in its own face or the picker's, the used-section line.
+    void PaintItem(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& surface, int index, int top,
+                   bool inList, const Gdk::RGBA& fontColor) const;
     void MoveChoice(int delta);
-    void SetChosen(int index);
     void UpdatePreviewFor(int index);
-    void PlacePreview();
+    ScreenRect PickerScreenRect() const;
+    Gdk::Rectangle ScreenGeometry() const;
+    void SetToggle(bool active);
 
     FontList list_;
     TscFontTypes fontTypes_{TscFontType::ftTrueTypeAnsi, TscFontType::ftTrueTypeSymbol};
@@ -151,6 +156,7 @@ private:
     int dropDownCount_ = 12;
     Pango::FontDescription pickerFont_;
     bool syncingToggle_ = false;
+    bool open_ = false;
 
     Gtk::Box box_;
     Gtk::DrawingArea itemArea_;

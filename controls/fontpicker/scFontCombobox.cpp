@@ -1,0 +1,344 @@
+#include "controls/fontpicker/scFontCombobox.h"
+
+#include <algorithm>
+
+#include "controls/fontpicker/FontEnumeration.h"
+#include "controls/fontpicker/FontKindGlyphs.h"
+#include "controls/fontpicker/FontListPopup.h"
+#include "controls/fontpicker/TFormExampleFont.h"
+#include "controls/prompts/Prompts.h"
+
+namespace quoralt {
+namespace {
+
+constexpr const char* DefaultSampleText = "AaBbYyZz";
+constexpr int PickerPoints = 10;
+constexpr int PickerWidth = 200;
+
+bool IsBlank(const std::string& text) {
+    return text.find_first_not_of(' ') == std::string::npos;
+}
+
+}  // namespace
+
+scFontCombobox::scFontCombobox()
+    : box_(Gtk::ORIENTATION_HORIZONTAL, 2),
+      popup_(std::make_unique<FontListPopup>(*this)),
+      preview_(std::make_unique<TFormExampleFont>()) {
+    colorUsed_.set_rgba(0, 0, 128.0 / 255.0);
+    pickerFont_ = get_style_context()->get_font();
+    pickerFont_.set_size(PickerPoints * PANGO_SCALE);
+
+    get_style_context()->add_class("combo");
+    set_focus_on_click(true);
+    add_events(Gdk::SCROLL_MASK | Gdk::KEY_PRESS_MASK);
+    set_size_request(PickerWidth, -1);
+
+    itemArea_.set_size_request(-1, itemHeight_);
+    itemArea_.set_hexpand(true);
+    itemArea_.signal_draw().connect(sigc::mem_fun(*this, &scFontCombobox::DrawClosedItem));
+    arrow_.set_from_icon_name("pan-down-symbolic", Gtk::ICON_SIZE_BUTTON);
+    box_.pack_start(itemArea_, Gtk::PACK_EXPAND_WIDGET);
+    box_.pack_end(arrow_, Gtk::PACK_SHRINK);
+    add(box_);
+    box_.show_all();
+
+    preview_->SetPreviewSize(previewWidth_, previewHeight_);
+    preview_->SetSampleText(DefaultSampleText);
+}
+
+scFontCombobox::~scFontCombobox() {
+    popup_->Close();
+    preview_->hide();
+}
+
+void scFontCombobox::Loaded() {
+    if (loaded_) return;
+    loaded_ = true;
+    FillFontList();
+}
+
+void scFontCombobox::FillFontList() {
+    list_.Fill(EnumerateInstalledFonts(), fontTypes_);
+    itemArea_.queue_draw();
+    popup_->RedrawRows();
+}
+
+const std::string& scFontCombobox::FontName() const { return list_.FontName(); }
+
+void scFontCombobox::SetFontName(const std::string& text) {
+    if (list_.SetFontName(text)) itemArea_.queue_draw();
+}
+
+void scFontCombobox::RestoreFontName(const std::string& stored) {
+    list_.RestoreStoredFontName(stored);
+    itemArea_.queue_draw();
+}
+
+bool scFontCombobox::MoveUsedToTop() const { return list_.MoveUsedToTop(); }
+void scFontCombobox::SetMoveUsedToTop(bool move) { list_.SetMoveUsedToTop(move); }
+int scFontCombobox::MaxUsed() const { return list_.MaxUsed(); }
+void scFontCombobox::SetMaxUsed(int maxUsed) { list_.SetMaxUsed(maxUsed); }
+
+void scFontCombobox::SetColorUsed(const Gdk::RGBA& color) {
+    colorUsed_ = color;
+    queue_draw();
+    popup_->RedrawRows();
+}
+
+void scFontCombobox::SetPreviewText(const std::string& text) {
+    previewText_ = text;
+    preview_->SetSampleText(IsBlank(text) ? DefaultSampleText : text);
+}
+
+void scFontCombobox::SetPreviewWidth(int width) {
+    previewWidth_ = width;
+    preview_->SetPreviewSize(previewWidth_, previewHeight_);
+}
+
+void scFontCombobox::SetPreviewHeight(int height) {
+    previewHeight_ = height;
+    preview_->SetPreviewSize(previewWidth_, previewHeight_);
+}
+
+void scFontCombobox::SetShowPreviewFontName(bool show) {
+    showPreviewFontName_ = show;
+    preview_->SetNameStripVisible(show);
+}
+
+void scFontCombobox::SetShowPreviewInList(bool show) {
+    showPreviewInList_ = show;
+    popup_->RedrawRows();
+}
+
+void scFontCombobox::SetShowPreviewInEdit(bool show) {
+    showPreviewInEdit_ = show;
+    itemArea_.queue_draw();
+}
+
+void scFontCombobox::SetShowImagesFontType(bool show) {
+    showImagesFontType_ = show;
+    itemArea_.queue_draw();
+    popup_->RedrawRows();
+}
+
+void scFontCombobox::SetItemHeight(int height) {
+    itemHeight_ = std::max(height, 1);
+    itemArea_.set_size_request(-1, itemHeight_);
+}
+
+void scFontCombobox::SetPickerFont(const Pango::FontDescription& font) {
+    pickerFont_ = font;
+    itemArea_.queue_draw();
+    popup_->RedrawRows();
+}
+
+const std::vector<std::string>& scFontCombobox::Items() const { return list_.Items(); }
+int scFontCombobox::ItemIndex() const { return list_.ItemIndex(); }
+int scFontCombobox::UsedCount() const { return list_.UsedCount(); }
+bool scFontCombobox::ListDropped() const { return list_.ListDropped(); }
+
+void scFontCombobox::ChooseItem(int index) {
+    if (index < 0 || index >= list_.Count() || index == list_.ItemIndex()) return;
+    list_.SetItemIndex(index);
+    itemArea_.queue_draw();
+    if (open_) {
+        popup_->ScrollToRow(index);
+        popup_->RedrawRows();
+        UpdatePreviewFor(index);
+    }
+    signalChange_.emit();
+    if (list_.ChosenChangedWhileClosed()) signalClick_.emit();
+}
+
+void scFontCombobox::MoveChoice(int delta) {
+    if (list_.Count() == 0) return;
+    const int from = list_.ItemIndex() < 0 ? (delta > 0 ? -1 : list_.Count()) : list_.ItemIndex();
+    ChooseItem(std::clamp(from + delta, 0, list_.Count() - 1));
+}
+
+void scFontCombobox::UpdatePreviewFor(int index) {
+    if (!showPreview_ || index < 0 || index >= list_.Count()) return;
+    const std::string name = ItemFaceName(list_.Items()[static_cast<std::size_t>(index)]);
+    preview_->SetSampleFace(name);  // symbol fonts too: the preview shows what they look like
+    if (IsBlank(previewText_)) preview_->SetSampleText(DefaultSampleText);
+    preview_->SetNameCaption(name);
+}
+
+ScreenRect scFontCombobox::PickerScreenRect() const {
+    const Gtk::Allocation allocation = get_allocation();
+    ScreenRect rect{allocation.get_x(), allocation.get_y(), allocation.get_width(), allocation.get_height()};
+    if (auto window = get_window()) {
+        int originX = 0, originY = 0;
+        window->get_origin(originX, originY);
+        rect.Left += originX;
+        rect.Top += originY;
+    }
+    return rect;
+}
+
+Gdk::Rectangle scFontCombobox::ScreenGeometry() const {
+    Gdk::Rectangle geometry(0, 0, 0, 0);
+    auto display = get_display();
+    Glib::RefPtr<const Gdk::Monitor> monitor = display->get_primary_monitor();
+    if (!monitor && display->get_n_monitors() > 0) monitor = display->get_monitor(0);
+    if (monitor) monitor->get_geometry(geometry);
+    return geometry;
+}
+
+void scFontCombobox::SetToggle(bool active) {
+    syncingToggle_ = true;
+    set_active(active);
+    syncingToggle_ = false;
+}
+
+void scFontCombobox::DropDown() {
+    if (open_) return;
+    open_ = true;
+    list_.SetListDropped(true);
+    SetToggle(true);
+    signalDropDown_.emit();
+
+    const ScreenRect picker = PickerScreenRect();
+    const Gdk::Rectangle screen = ScreenGeometry();
+    const int screenWidth = screen.get_x() + screen.get_width();
+    const int screenHeight = screen.get_y() + screen.get_height();
+    const int rows = std::clamp(list_.Count(), 1, std::max(dropDownCount_, 1));
+    const ScreenPoint listAt = PlaceListWindow(picker, rows * itemHeight_, screenHeight);
+    popup_->Open(listAt.X, listAt.Y, picker.Width, rows);
+    itemArea_.queue_draw();
+
+    if (!showPreview_) return;
+    UpdatePreviewFor(list_.ItemIndex());
+    const ScreenPoint previewAt = PlacePreviewWindow(picker, previewWidth_, previewHeight_, screenWidth, screenHeight);
+    preview_->ShowWithoutActivating(previewAt.X, previewAt.Y);
+}
+
+void scFontCombobox::CloseUp() {
+    if (!open_) return;
+    open_ = false;
+    popup_->Close();
+    SetToggle(false);
+    grab_focus();
+    preview_->hide();
+    list_.CommitChoice();
+    // With nothing chosen the commit leaves the list marked open; it is closed,
+    // and a later choice made with the keys must reach FontName.
+    list_.SetListDropped(false);
+    itemArea_.queue_draw();
+    signalClick_.emit();
+}
+
+void scFontCombobox::on_toggled() {
+    Gtk::ToggleButton::on_toggled();
+    if (syncingToggle_) return;
+    SilentCall([&] {
+        if (get_active()) {
+            DropDown();
+        } else {
+            CloseUp();
+        }
+    });
+}
+
+bool scFontCombobox::on_key_press_event(GdkEventKey* event) {
+    bool handled = true;
+    SilentCall([&] {
+        const bool alt = (event->state & GDK_MOD1_MASK) != 0;
+        const int page = std::max(dropDownCount_ - 1, 1);
+        switch (event->keyval) {
+            case GDK_KEY_Up:
+            case GDK_KEY_KP_Up:
+            case GDK_KEY_Down:
+            case GDK_KEY_KP_Down:
+                if (alt) {
+                    DropDown();
+                } else {
+                    MoveChoice(event->keyval == GDK_KEY_Up || event->keyval == GDK_KEY_KP_Up ? -1 : 1);
+                }
+                break;
+            case GDK_KEY_Left:
+            case GDK_KEY_KP_Left:
+                MoveChoice(-1);
+                break;
+            case GDK_KEY_Right:
+            case GDK_KEY_KP_Right:
+                MoveChoice(1);
+                break;
+            case GDK_KEY_Page_Up:
+            case GDK_KEY_KP_Page_Up:
+                MoveChoice(-page);
+                break;
+            case GDK_KEY_Page_Down:
+            case GDK_KEY_KP_Page_Down:
+                MoveChoice(page);
+                break;
+            case GDK_KEY_Home:
+            case GDK_KEY_KP_Home:
+                ChooseItem(0);
+                break;
+            case GDK_KEY_End:
+            case GDK_KEY_KP_End:
+                ChooseItem(list_.Count() - 1);
+                break;
+            case GDK_KEY_F4:
+                DropDown();
+                break;
+            default:
+                handled = false;
+        }
+    });
+    return handled || Gtk::ToggleButton::on_key_press_event(event);
+}
+
+bool scFontCombobox::on_scroll_event(GdkEventScroll* event) {
+    SilentCall([&] {
+        if (event->direction == GDK_SCROLL_UP) MoveChoice(-1);
+        if (event->direction == GDK_SCROLL_DOWN) MoveChoice(1);
+    });
+    return true;
+}
+
+bool scFontCombobox::DrawClosedItem(const Cairo::RefPtr<Cairo::Context>& cr) {
+    SilentCall([&] {
+        const int index = list_.ItemIndex();
+        if (index < 0) return;
+        auto style = itemArea_.get_style_context();
+        const int top = std::max((itemArea_.get_allocated_height() - itemHeight_) / 2, 0);
+        PaintItem(cr, itemArea_, index, top, false, style->get_color(style->get_state()));
+    });
+    return false;
+}
+
+void scFontCombobox::PaintItem(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& surface, int index, int top,
+                               bool inList, const Gdk::RGBA& fontColor) const {
+    if (index < 0 || index >= list_.Count()) return;
+    const std::string name = ItemFaceName(list_.Items()[static_cast<std::size_t>(index)]);
+    const std::string code = list_.CodeForDrawing(index);
+
+    if (showImagesFontType_) DrawFontKindGlyph(cr, code, 2, top + 1);
+
+    const bool used = list_.ListDropped() && index < list_.UsedCount();
+    Gdk::Cairo::set_source_rgba(cr, used ? colorUsed_ : fontColor);
+    Pango::FontDescription font = pickerFont_;
+    // Symbol fonts keep the picker's face so that their names stay readable.
+    if ((inList ? showPreviewInList_ : showPreviewInEdit_) && code != "TS") font.set_family(name);
+    auto layout = surface.create_pango_layout(name);
+    layout->set_font_description(font);
+    int textWidth = 0;
+    int textHeight = 0;
+    layout->get_pixel_size(textWidth, textHeight);
+    const int textTop = textHeight + 2 <= itemHeight_ ? top + 1 : top + (itemHeight_ - textHeight) / 2;
+    cr->move_to(showImagesFontType_ ? 20 : 4, textTop);
+    layout->show_in_cairo_context(cr);
+
+    if (list_.ListDropped() && list_.MoveUsedToTop() && index == list_.UsedCount() - 1) {
+        cr->set_source_rgb(0, 0, 0);
+        cr->set_line_width(1);
+        cr->move_to(0, top + itemHeight_ - 0.5);
+        cr->line_to(get_allocated_width(), top + itemHeight_ - 0.5);
+        cr->stroke();
+    }
+}
+
+}  // namespace quoralt
