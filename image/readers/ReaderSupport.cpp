@@ -1,0 +1,68 @@
+#include "image/readers/ReaderSupport.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "image/Error.h"
+
+namespace quoralt::readers {
+
+void ThrowReadError(const std::string& path, const std::string& reason) {
+    throw Error("Cannot read image \"" + path + "\": " + reason);
+}
+
+InputFile::InputFile(const std::string& path) : path_(path) {
+    file_ = std::fopen(path.c_str(), "rb");
+    if (file_ == nullptr) {
+        ThrowReadError(path, std::strerror(errno));
+    }
+    struct stat info {};
+    if (::fstat(::fileno(file_), &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = errno;
+        std::fclose(file_);
+        file_ = nullptr;
+        ThrowReadError(path, S_ISDIR(info.st_mode) ? "it is a folder" : error != 0 ? std::strerror(error)
+                                                                                    : "not a regular file");
+    }
+    size_ = static_cast<std::int64_t>(info.st_size);
+}
+
+InputFile::~InputFile() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+    }
+}
+
+void InputFile::ReadExactly(void* data, std::size_t count, const char* truncatedWhat) {
+    if (std::fread(data, 1, count, file_) != count) {
+        ThrowReadError(path_, std::ferror(file_) ? std::string(std::strerror(errno)) : truncatedWhat);
+    }
+}
+
+RasterImage AllocateImage(const std::string& path, std::int64_t width, std::int64_t height) {
+    if (width <= 0 || height <= 0) {
+        ThrowReadError(path, "the image has no pixels");
+    }
+    if (width > MaxSide || height > MaxSide) {
+        ThrowReadError(path, "the image is " + std::to_string(width) + " x " + std::to_string(height) +
+                                 " pixels, more than " + std::to_string(MaxSide) + " on a side");
+    }
+    if (width * height > MaxPixels) {
+        ThrowReadError(path, "the image is " + std::to_string(width) + " x " + std::to_string(height) +
+                                 " pixels, more than " + std::to_string(MaxPixels) + " pixels in all");
+    }
+    try {
+        return RasterImage(static_cast<int>(width), static_cast<int>(height));
+    } catch (const std::bad_alloc&) {
+        ThrowReadError(path, "not enough memory for " + std::to_string(width) + " x " + std::to_string(height) +
+                                 " pixels");
+    } catch (const std::length_error&) {
+        ThrowReadError(path, "not enough memory for " + std::to_string(width) + " x " + std::to_string(height) +
+                                 " pixels");
+    }
+}
+
+}  // namespace quoralt::readers
