@@ -1,0 +1,52 @@
+#pragma once
+
+#include "output/ListCapture.h"
+#include "output/MessagePump.h"
+#include "output/OpenPdfDocument.h"
+#include "output/OutputContext.h"
+#include "output/PdfCommands.h"
+#include "output/SavePipeline.h"
+
+namespace quoralt {
+
+// Everything the main window's output commands do, in one object the window holds:
+// Save, Create new PDF, Close PDF, Grab from list, and the hooks the window calls.
+class CaptureOutput {
+public:
+    CaptureOutput(OutputWindow& window, OutputSettings& settings, Prompts& prompts, LogSink& log, MessagePump& pump,
+                  const Clock& clock, PdfDocumentSeams pdfSeams = {}, ListCaptureLimits limits = {});
+    CaptureOutput(const CaptureOutput&) = delete;
+    CaptureOutput& operator=(const CaptureOutput&) = delete;
+
+    // The handlers of the four commands (and "Stop!" while a list runs). Failures
+    // propagate: the window shows them in the standard error box.
+    void XPBitBtnSaveClick() { save_.XPBitBtnSaveClick(); }
+    void XPBitBtnNewPDFClick() { pdfCommands_.XPBitBtnNewPDFClick(); }
+    void ActionClosePDFExecute() { pdfCommands_.ActionClosePDFExecute(); }
+    void GrabFromList() { list_.GrabFromList(); }
+    void StopClick() { list_.StopClick(); }
+
+    // The settings command closes an open document after asking its own question.
+    void ClosePdfBeforeSettings() { pdfCommands_.CloseQuietly(); }
+    // The main window is going away: a running list ends at once and an open
+    // document is completed without a word.
+    void FinishAtExit() noexcept;
+
+    // From the window's capture on completion, for a running list.
+    void CaptureSkippedBlankPage() { list_.CaptureSkippedBlankPage(); }
+    void CaptureFailed() { list_.CaptureFailed(); }
+    // The window is closing while a list may run: the list ends at once.
+    void AbandonList() { list_.Abandon(); }
+    bool ListRunning() const { return list_.Running(); }
+
+    const OpenPdfDocument& Document() const { return document_; }
+
+private:
+    OutputContext context_;
+    OpenPdfDocument document_;
+    SavePipeline save_;
+    PdfCommands pdfCommands_;
+    ListCapture list_;
+};
+
+}  // namespace quoralt

@@ -1,0 +1,41 @@
+#include "output/ImageCanvas.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "image/Error.h"
+
+namespace quoralt {
+
+std::optional<RasterImage> CroppedToSelection(const RasterImage& image, const ImageSelection& selection) {
+    const int left = std::clamp(std::min(selection.X1, selection.X2), 0, image.Width());
+    const int right = std::clamp(std::max(selection.X1, selection.X2), 0, image.Width());
+    const int top = std::clamp(std::min(selection.Y1, selection.Y2), 0, image.Height());
+    const int bottom = std::clamp(std::max(selection.Y1, selection.Y2), 0, image.Height());
+    if (left >= right || top >= bottom) {
+        return std::nullopt;
+    }
+    if (left == 0 && top == 0 && right == image.Width() && bottom == image.Height()) {
+        return std::nullopt;
+    }
+    RasterImage cropped(right - left, bottom - top);
+    for (int y = top; y < bottom; ++y) {
+        std::memcpy(cropped.Row(y - top), image.Pixel(left, y), cropped.RowBytes());
+    }
+    return cropped;
+}
+
+RasterImage WithRowsAbove(const RasterImage& image, int rows) {
+    rows = std::max(rows, 0);
+    if (image.Height() > std::numeric_limits<int>::max() - rows) {
+        throw Error("Image is too large");
+    }
+    RasterImage enlarged(image.Width(), image.Height() + rows);
+    for (int y = 0; y < image.Height(); ++y) {
+        std::memcpy(enlarged.Row(y + rows), image.Row(y), image.RowBytes());
+    }
+    return enlarged;
+}
+
+}  // namespace quoralt

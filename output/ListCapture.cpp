@@ -1,0 +1,158 @@
+#include "output/ListCapture.h"
+
+#include <algorithm>
+
+#include "output/AddressList.h"
+#include "output/OutputTexts.h"
+
+namespace quoralt {
+namespace {
+
+FileDialogOptions ListDialogOptions(const std::string& initialFolder) {
+    FileDialogOptions options;
+    options.Title = "Select the ASCII list";
+    options.InitialFolder = initialFolder;
+    options.Filters.push_back({"All files", {"*"}});
+    return options;
+}
+
+// Gives the command back its caption and handler however the list ends.
+class CommandRestorer {
+public:
+    CommandRestorer(OutputWindow& window, std::function<void()> grab, bool& running)
+        : window_(window), grab_(std::move(grab)), running_(running) {}
+    ~CommandRestorer() {
+        running_ = false;
+        window_.SetGrabFromListAction(kGrabFromListCaption, grab_);
+        window_.SetListLabelVisible(false);
+    }
+    CommandRestorer(const CommandRestorer&) = delete;
+    CommandRestorer& operator=(const CommandRestorer&) = delete;
+
+private:
+    OutputWindow& window_;
+    std::function<void()> grab_;
+    bool& running_;
+};
+
+}  // namespace
+
+ListCapture::ListCapture(OutputContext& context, SavePipeline& save, MessagePump& pump, ListCaptureLimits limits)
+    : context_(context), save_(save), pump_(pump), limits_(limits) {}
+
+void ListCapture::GrabFromList() {
+    if (running_) {
+        return;
+    }
+    OutputWindow& window = context_.window;
+    if (!context_.settings.FormatChosen(OutputFormat::Pdf)) {
+        context_.prompts.ShowNotice(kListNeedsPdfNotice);
+        return;
+    }
+    window.SetListLabelVisible(true);
+    window.SetGrabFromListAction(kStopCaption, [this] { StopClick(); });
+    running_ = true;
+    abandoned_ = false;
+    const CommandRestorer restorer(window, [this] { GrabFromList(); }, running_);
+    window.SetStopRequested(false);
+
+    const std::optional<std::string> listFile = context_.prompts.AskOpenFile(ListDialogOptions(context_.settings.Path()));
+    if (!listFile) {
+        return;
+    }
+    RunList(ReadAddressListFile(*listFile));
+}
+
+void ListCapture::RunList(const std::vector<std::string>& addresses) {
+    OutputWindow& window = context_.window;
+    for (const std::string& address : addresses) {
+        pump_.ProcessPending();
+        if (abandoned_) {
+            return;
+        }
+        context_.log.AppendLine("Grabbing webpage from list : " + address);
+        window.SetAddressText(address);
+        pump_.ProcessPending();
+        if (abandoned_) {
+            return;
+        }
+        window.SetPageReady(false);
+        window.SetCommandEnabled(OutputCommand::ClosePdf, false);
+        reported_ = Outcome::Waiting;
+        window.Go();
+
+        switch (WaitForCapture(address)) {
+            case Outcome::Captured:
+                // As a click on the Save button: a disabled Save does nothing.
+                if (window.CommandEnabled(OutputCommand::Save)) {
+                    save_.XPBitBtnSaveClick();
+                }
+                break;
+            case Outcome::Blank:
+                context_.log.AppendLine("Nothing to grab, the page is blank : " + address);
+                break;
+            case Outcome::Failed:
+                context_.log.AppendLine("Webpage could not be grabbed : " + address);
+                break;
+            case Outcome::Abandoned:
+                return;
+            case Outcome::Waiting:
+                break;
+        }
+        if (window.StopRequested()) {
+            return;
+        }
+    }
+}
+
+ListCapture::Outcome ListCapture::WaitForCapture(const std::string& address) {
+    OutputWindow& window = context_.window;
+    const std::int64_t deadline = pump_.MonotonicMilliseconds() + AddressLimit().count();
+    bool forced = false;
+    for (;;) {
+        if (abandoned_) {
+            return Outcome::Abandoned;
+        }
+        if (window.PageReady()) {
+            return Outcome::Captured;
+        }
+        if (reported_ != Outcome::Waiting) {
+            return reported_;
+        }
+        if (forced) {
+            // "Grab now!" captures at once; a page it could not capture is given up.
+            return Outcome::Failed;
+        }
+        if (pump_.MonotonicMilliseconds() >= deadline) {
+            context_.log.AppendLine("Webpage did not complete in time, grabbing it as it stands : " + address);
+            forced = true;
+            window.GrabNow();
+            continue;
+        }
+        pump_.SleepMilliseconds(limits_.SleepMilliseconds);
+        pump_.ProcessPending();
+    }
+}
+
+std::chrono::milliseconds ListCapture::AddressLimit() const {
+    const int timeoutSeconds = std::clamp(context_.settings.DownloadTimeout(), 0, 65535);
+    return limits_.PerAddress + std::chrono::seconds(timeoutSeconds);
+}
+
+void ListCapture::StopClick() { context_.window.SetStopRequested(true); }
+
+void ListCapture::CaptureSkippedBlankPage() {
+    if (running_ && reported_ == Outcome::Waiting) {
+        reported_ = Outcome::Blank;
+    }
+}
+
+void ListCapture::CaptureFailed() {
+    if (running_ && reported_ == Outcome::Waiting) {
+        reported_ = Outcome::Failed;
+    }
+}
+
+void ListCapture::Abandon() { abandoned_ = true; }
+
+}  // namespace quoralt

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "output/MessagePump.h"
+#include "output/OutputContext.h"
+#include "output/SavePipeline.h"
+
+namespace quoralt {
+
+struct ListCaptureLimits {
+    // How long one address may take before its page is captured as it stands; the
+    // download time-out setting comes on top, so the limit never cuts it short.
+    std::chrono::milliseconds PerAddress{120000};
+    // The pause between two rounds of pending events while waiting for a page.
+    int SleepMilliseconds = 5;
+};
+
+// Grab from list: every address of a list file is loaded, captured and saved into the
+// open PDF document, while the window stays usable. The command turns into "Stop!"
+// while the list runs.
+class ListCapture {
+public:
+    ListCapture(OutputContext& context, SavePipeline& save, MessagePump& pump, ListCaptureLimits limits = {});
+
+    // The whole list capture. Failures propagate after the command is restored.
+    void GrabFromList();
+    // "Stop!": the list ends after the page being loaded has been saved.
+    void StopClick();
+    bool Running() const { return running_; }
+
+    // The main window's capture reports what happened to a completed document:
+    // the blank page, which is never captured, and a capture that failed. Either ends
+    // the wait for the current address, which then counts as done.
+    void CaptureSkippedBlankPage();
+    void CaptureFailed();
+    // The window is closing: the list ends at once, without another page.
+    void Abandon();
+
+private:
+    enum class Outcome { Waiting, Captured, Blank, Failed, Abandoned };
+
+    void RunList(const std::vector<std::string>& addresses);
+    Outcome WaitForCapture(const std::string& address);
+    std::chrono::milliseconds AddressLimit() const;
+
+    OutputContext& context_;
+    SavePipeline& save_;
+    MessagePump& pump_;
+    ListCaptureLimits limits_;
+    bool running_ = false;
+    bool abandoned_ = false;
+    Outcome reported_ = Outcome::Waiting;
+};
+
+}  // namespace quoralt

@@ -1,0 +1,21 @@
+#include "output/MessagePump.h"
+
+#include <glib.h>
+
+namespace quoralt {
+
+void GlibMessagePump::ProcessPending() {
+    // A source that is always ready (an idle handler that keeps itself) must not keep
+    // us here for ever, so the number of rounds is bounded.
+    for (int round = 0; round < 10000 && g_main_context_pending(nullptr); ++round) {
+        g_main_context_iteration(nullptr, FALSE);
+    }
+}
+
+void GlibMessagePump::SleepMilliseconds(int milliseconds) {
+    g_usleep(static_cast<gulong>(milliseconds > 0 ? milliseconds : 0) * 1000);
+}
+
+std::int64_t GlibMessagePump::MonotonicMilliseconds() const { return g_get_monotonic_time() / 1000; }
+
+}  // namespace quoralt

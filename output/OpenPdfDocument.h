@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "image/ImageIoParams.h"
+#include "image/RasterImage.h"
+#include "writers/pdf/PdfDocumentWriter.h"
+
+namespace quoralt {
+
+// The one PDF document the program may have open, with its output file: created empty
+// when the document opens, written whole when it closes.
+class OpenPdfDocument {
+public:
+    explicit OpenPdfDocument(PdfDocumentSeams seams = {});
+
+    bool IsOpen() const { return document_ != nullptr; }
+    // The name the document was opened with; empty while none is open.
+    const std::string& FileName() const { return fileName_; }
+    std::size_t PageCount() const;
+
+    // Creates the file and opens an empty document on it. Throws Error when the file
+    // cannot be created, and when a document is already open (it would be lost).
+    void Create(const std::string& fileName);
+    // Appends the image as the last page. Throws Error when no document is open.
+    void AddPage(const RasterImage& image, ImageIoParams& params);
+    // Writes the whole file and closes it; does nothing when no document is open. When
+    // the write fails it throws Error; IsOpen() then tells whether the document is
+    // still there to be closed again.
+    void Close(const ImageIoParams& params);
+
+private:
+    PdfDocumentSeams seams_;
+    std::unique_ptr<PdfDocument> document_;
+    std::string fileName_;
+};
+
+}  // namespace quoralt

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+#include "image/ImageIoParams.h"
+
+namespace quoralt {
+
+// The members of the output format group.
+enum class OutputFormat { None, Pdf, Jpg, Bmp, Gif };
+
+// The settings the output reads, each at the moment it needs it. The main window
+// answers from the settings dialog's controls, which hold the live values.
+class OutputSettings {
+public:
+    virtual ~OutputSettings() = default;
+
+    // Whether the given member of the format group is chosen (None is never chosen).
+    virtual bool FormatChosen(OutputFormat format) const = 0;
+    // The naming group: true when "Automatically" is chosen; anything else means the file dialog.
+    virtual bool AutomaticNaming() const = 0;
+    // The output folder text, exactly as the field shows it.
+    virtual std::string Path() const = 0;
+    // Changes the output folder setting itself (the dialog shows it, the next save stores it).
+    virtual void SetPath(const std::string& path) = 0;
+    // JPEG quality, 1 to 100.
+    virtual int Quality() const = 0;
+    // The header template; empty means no header.
+    virtual std::string Header() const = 0;
+    virtual std::string FontName() const = 0;
+    // The font size field's text, unchanged.
+    virtual std::string FontSizeText() const = 0;
+    virtual RgbColor ForegroundColor() const = 0;
+    virtual RgbColor BackgroundColor() const = 0;
+    // The chosen entry of the paper size list, -1 when none is chosen.
+    virtual int PaperSizeIndex() const = 0;
+    // Seconds after a download completes before the page is captured anyway; 0 means never.
+    virtual int DownloadTimeout() const = 0;
+};
+
+// The format Save uses: PDF first, then JPG, BMP and GIF in this order; None when no
+// member is chosen.
+OutputFormat ChosenOutputFormat(const OutputSettings& settings);
+
+}  // namespace quoralt

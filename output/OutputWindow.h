@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "image/ImageIoParams.h"
+#include "image/RasterImage.h"
+#include "output/ImageCanvas.h"
+
+namespace quoralt {
+
+// The four commands of the main window.
+enum class OutputCommand { Save, NewPdf, ClosePdf, GrabFromList };
+
+// The main window as the output sees it: the preview, the address and title of the page,
+// the shared flags, the commands and the list capture's label. The main window
+// implements it; tests answer it with a fake.
+class OutputWindow {
+public:
+    virtual ~OutputWindow() = default;
+
+    // The preview image and its parameter set.
+    virtual const RasterImage& PreviewImage() const = 0;
+    virtual ImageIoParams& PreviewIoParams() = 0;
+    // The selection in image pixels, if the preview has one.
+    virtual std::optional<ImageSelection> PreviewSelection() const = 0;
+    // Replaces the preview image by its cropped or stamped form and shows it. No
+    // selection remains: the whole new image is what was selected.
+    virtual void SetPreviewImage(RasterImage image) = 0;
+
+    // The address field's text.
+    virtual std::string AddressText() const = 0;
+    virtual void SetAddressText(const std::string& text) = 0;
+    // The current page's title.
+    virtual std::string PageTitle() const = 0;
+    // The Go command: marks the header pending and navigates to the address field's text.
+    // Failures propagate to the caller.
+    virtual void Go() = 0;
+    // "Grab now!": captures the page as it stands. Failures are handled by the window.
+    virtual void GrabNow() = 0;
+
+    // The main window flags the output reads and writes.
+    virtual bool HeaderPending() const = 0;
+    virtual void SetHeaderPending(bool value) = 0;
+    virtual bool PageReady() const = 0;
+    virtual void SetPageReady(bool value) = 0;
+    virtual bool PdfOpen() const = 0;
+    virtual void SetPdfOpen(bool value) = 0;
+    virtual bool StopRequested() const = 0;
+    virtual void SetStopRequested(bool value) = 0;
+
+    // Enabled state of the commands.
+    virtual bool CommandEnabled(OutputCommand command) const = 0;
+    virtual void SetCommandEnabled(OutputCommand command, bool enabled) = 0;
+    // The caption and handler of the Grab from list command.
+    virtual void SetGrabFromListAction(const std::string& caption, std::function<void()> handler) = 0;
+    // The red "Please wait while grabbing from list !!!" label.
+    virtual void SetListLabelVisible(bool visible) = 0;
+};
+
+}  // namespace quoralt

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "output/OpenPdfDocument.h"
+#include "output/OutputContext.h"
+
+namespace quoralt {
+
+// Save: crops the preview image to the selection, stamps the header once per page and
+// hands the image to the chosen output, an added PDF page or one JPG, BMP or GIF file.
+// After a Save the preview holds exactly the image that was written.
+class SavePipeline {
+public:
+    SavePipeline(OutputContext& context, OpenPdfDocument& document);
+
+    // The handler of the Save command. Failures propagate to the caller.
+    void XPBitBtnSaveClick();
+
+private:
+    void CropToSelection();
+    void StampHeaderOnce();
+    void AddPdfPage();
+    void SaveSingleFile(OutputFormat format);
+    std::string SingleFileName(OutputFormat format);
+
+    OutputContext& context_;
+    OpenPdfDocument& document_;
+};
+
+}  // namespace quoralt
