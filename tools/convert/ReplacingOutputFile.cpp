@@ -1,0 +1,111 @@
+#include "tools/convert/ReplacingOutputFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "image/Error.h"
+#include "image/OutputStream.h"
+
+namespace quoralt {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The temporary file a signal handler must remove; set only while it exists.
+char pendingTemporary[4096];
+volatile std::sig_atomic_t havePendingTemporary = 0;
+
+void RemovePendingAndDie(int signalNumber) {
+    if (havePendingTemporary != 0) {
+        ::unlink(pendingTemporary);
+    }
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+}
+
+[[noreturn]] void CannotCreate(const std::string& fullPath, const std::string& reason) {
+    throw Error("Cannot create file \"" + fullPath + "\". " + reason);
+}
+
+mode_t CurrentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+}  // namespace
+
+void InstallOutputFileSignalHandlers() {
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        std::signal(signalNumber, RemovePendingAndDie);
+    }
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+ReplacingOutputFile::ReplacingOutputFile(const std::string& target) : target_(FullPathOf(target)) {
+    std::error_code error;
+    // Writing through a link replaces the file it points to, not the link.
+    if (fs::is_symlink(target_, error)) {
+        const fs::path resolved = fs::weakly_canonical(target_, error);
+        if (!error) {
+            target_ = resolved.string();
+        }
+    }
+    const fs::file_status status = fs::status(target_, error);
+    if (fs::is_directory(status)) {
+        CannotCreate(target_, std::strerror(EISDIR));
+    }
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        CannotCreate(target_, "Not a regular file");
+    }
+    const fs::path targetPath(target_);
+    std::string pattern = (targetPath.parent_path() / ("." + targetPath.filename().string() + ".XXXXXX")).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        CannotCreate(target_, std::strerror(errno));
+    }
+    // mkstemp makes the file private; the result gets the usual permissions.
+    ::fchmod(fd, 0666 & ~CurrentUmask());
+    ::close(fd);
+    temporary_ = name.data();
+    if (temporary_.size() < sizeof pendingTemporary) {
+        std::memcpy(pendingTemporary, temporary_.c_str(), temporary_.size() + 1);
+        havePendingTemporary = 1;
+    }
+}
+
+ReplacingOutputFile::~ReplacingOutputFile() {
+    havePendingTemporary = 0;
+    if (!committed_) {
+        ::unlink(temporary_.c_str());
+    }
+}
+
+void ReplacingOutputFile::Commit() {
+    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        CannotCreate(target_, std::strerror(errno));
+    }
+    havePendingTemporary = 0;
+    committed_ = true;
+}
+
+std::string ReplacingOutputFile::InTermsOfTarget(const std::string& message) const {
+    std::string result = message;
+    for (std::size_t at = result.find(temporary_); at != std::string::npos;
+         at = result.find(temporary_, at + target_.size())) {
+        result.replace(at, temporary_.size(), target_);
+    }
+    return result;
+}
+
+}  // namespace quoralt

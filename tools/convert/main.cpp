@@ -1,0 +1,37 @@
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "image/Error.h"
+#include "tools/convert/ConvertImages.h"
+#include "tools/convert/ConvertOptions.h"
+#include "tools/convert/ReplacingOutputFile.h"
+
+int main(int argc, char** argv) {
+    constexpr int Failed = 1;
+    constexpr int BadCommandLine = 2;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    quoralt::ConvertOptions options;
+    try {
+        options = quoralt::ParseConvertArguments(arguments);
+    } catch (const quoralt::Error& error) {
+        std::cerr << "quoralt-convert: " << error.what() << " (see --help)\n";
+        return BadCommandLine;
+    }
+    if (options.Help) {
+        std::cout << quoralt::ConvertUsage();
+        return 0;
+    }
+    quoralt::InstallOutputFileSignalHandlers();
+    try {
+        quoralt::ConvertImages(options);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "quoralt-convert: not enough memory\n";
+        return Failed;
+    } catch (const std::exception& error) {
+        std::cerr << "quoralt-convert: " << error.what() << "\n";
+        return Failed;
+    }
+    return 0;
+}
