@@ -1,0 +1,46 @@
+#include "app/mainwindow/CaptureController.h"
+
+namespace quoralt {
+
+CaptureController::CaptureController(Parts parts) : parts_(parts) {}
+
+void CaptureController::DocumentComplete(const std::string& url) {
+    // The renderer waits for WebKit in a nested main loop; a timer firing in
+    // there must not start a second capture over the first.
+    if (capturing_) {
+        return;
+    }
+    parts_.Flags.HeaderPending = true;
+    parts_.Loading.StopTimeout();
+    parts_.Address.set_text(parts_.Browser.LocationURL());
+    parts_.Commands.DocumentCompleting();
+    parts_.Loading.ResetLoadingDisplay();
+    if (url == "about:blank") {
+        return;
+    }
+    capturing_ = true;
+    try {
+        CaptureWholePage();
+    } catch (...) {
+        capturing_ = false;
+        throw;
+    }
+    capturing_ = false;
+}
+
+void CaptureController::CaptureWholePage() {
+    const PixelPoint size = parts_.Browser.PageScrollSize();
+    parts_.Preview.Clear();
+    // The preview takes the rendered page over; no second copy stays behind.
+    parts_.Preview.TakeBitmap(parts_.Browser.RenderWholePage(size));
+    parts_.Preview.Fit();
+    // The preview works in image pixels throughout.
+    if (parts_.Settings.AutoSelect()) {
+        const PreviewSelection stored = parts_.Settings.StoredSelection();
+        parts_.Preview.Select(stored.X1, stored.Y1, stored.X2, stored.Y2);
+    }
+    parts_.Commands.ApplyRule(parts_.Settings.PdfChosen(), parts_.Flags.PdfOpen);
+    parts_.Flags.PageReady = true;
+}
+
+}  // namespace quoralt

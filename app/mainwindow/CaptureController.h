@@ -1,0 +1,45 @@
+#pragma once
+
+#include <gtkmm/entry.h>
+
+#include <string>
+
+#include "app/mainwindow/CommandAvailability.h"
+#include "app/mainwindow/MainWindowFlags.h"
+#include "app/mainwindow/NavigationController.h"
+#include "app/mainwindow/PageBrowser.h"
+#include "app/mainwindow/WindowSettings.h"
+#include "controls/preview/PreviewView.h"
+
+namespace quoralt {
+
+// The capture that runs whenever a document completes (and on "Grab now!"
+// and the time-out): the whole page into the preview, the stored selection,
+// the commands set by the rule, and PageReady.
+class CaptureController {
+public:
+    struct Parts {
+        PageBrowser& Browser;
+        MainWindowFlags& Flags;
+        CommandAvailability& Commands;
+        const WindowSettings& Settings;
+        NavigationController& Loading;
+        PreviewView& Preview;
+        Gtk::Entry& Address;
+    };
+
+    explicit CaptureController(Parts parts);
+
+    // Runs the capture for a completed document with this address. A failure
+    // stops it where it happened and goes to the caller; PageReady then stays
+    // false. "about:blank" captures nothing.
+    void DocumentComplete(const std::string& url);
+
+private:
+    void CaptureWholePage();
+
+    Parts parts_;
+    bool capturing_ = false;
+};
+
+}  // namespace quoralt

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <gtkmm/widget.h>
+
+#include <functional>
+#include <string>
+
+#include "capture/PageRenderer.h"
+#include "image/RasterImage.h"
+
+namespace quoralt {
+
+// The browser's three events, as the main window handles them.
+struct BrowserEvents {
+    std::function<void()> DownloadBegin;
+    std::function<void()> DownloadComplete;
+    std::function<void(const std::string& url)> DocumentComplete;
+};
+
+// The browser as the main window drives it: navigation, the page's address
+// and title, and the capture of the whole page. Every operation throws Error
+// on failure; the caller decides whether the user sees it.
+class PageBrowser {
+public:
+    virtual ~PageBrowser() = default;
+
+    // The view to pack into the window.
+    virtual Gtk::Widget& Widget() = 0;
+    // Events are delivered on the GTK main thread, from the main loop.
+    virtual void SetEvents(BrowserEvents events) = 0;
+
+    virtual void Navigate(const std::string& address) = 0;
+    virtual void GoBack() = 0;
+    virtual void GoForward() = 0;
+    virtual void GoHome() = 0;
+    virtual void Refresh() = 0;
+    virtual void Stop() = 0;
+
+    virtual std::string LocationURL() const = 0;
+    virtual std::string LocationName() const = 0;
+
+    // The whole page's size: the scroll size of the document's scrolling
+    // element. Throws Error "Interface not supported" when there is no HTML
+    // document with a body.
+    virtual PixelPoint PageScrollSize() = 0;
+    // The whole page painted into a new image of exactly the given size.
+    virtual RasterImage RenderWholePage(PixelPoint size) = 0;
+};
+
+}  // namespace quoralt

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/scrollbar.h>
+
+#include "controls/preview/PreviewModel.h"
+#include "image/ImageIoParams.h"
+
+namespace quoralt {
+
+// The image preview of the main window: shows the captured page, fits it
+// into the view, zooms with the mouse wheel and lets the user draw a
+// rectangle selection. It owns the preview image, its selection and the
+// image's parameter set. Selections are always in image pixels. The scroll
+// bars float over the picture, so showing them never changes the view's size.
+class PreviewView : public Gtk::Overlay {
+public:
+    // The desktop's application-workspace grey.
+    static constexpr RgbColor WorkspaceColor{171, 171, 171};
+
+    PreviewView();
+
+    const RasterImage& Image() const { return model_.Image(); }
+    // Replaces the image, e.g. after a crop or with a header strip on top.
+    void SetImage(RasterImage image);
+    ImageIoParams& IoParams() { return ioParams_; }
+
+    void Clear();
+    void TakeBitmap(const RasterImage& bitmap);
+    void TakeBitmap(RasterImage&& bitmap);
+    void Fit();
+    double Zoom() const { return model_.Zoom(); }
+    bool ScrollBarsShown() const;
+
+    void Select(int x1, int y1, int x2, int y2);
+    bool HasSelection() const { return model_.HasSelection(); }
+    PreviewSelection Selection() const { return model_.Selection(); }
+    void RemoveSelection();
+
+    // For tests and the widget itself: the maths behind the view.
+    const PreviewModel& Model() const { return model_; }
+
+private:
+    void Changed();
+    void SyncScrollBars();
+    bool Area_Draw(const Cairo::RefPtr<Cairo::Context>& context);
+    void Area_SizeAllocate(Gtk::Allocation& allocation);
+    bool Area_ButtonPress(GdkEventButton* event);
+    bool Area_ButtonRelease(GdkEventButton* event);
+    bool Area_Motion(GdkEventMotion* event);
+    bool Area_Scroll(GdkEventScroll* event);
+    void ScrollBar_ValueChanged();
+
+    PreviewModel model_;
+    ImageIoParams ioParams_;
+    Gtk::DrawingArea area_;
+    Gtk::Scrollbar horizontal_;
+    Gtk::Scrollbar vertical_;
+    bool syncing_ = false;
+};
+
+}  // namespace quoralt
