@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "capture/AddressCompletion.h"
+#include "capture/LoadEventMapper.h"
+
+namespace quoralt {
+namespace {
+
+constexpr auto Begin = BrowserEventKind::DownloadBegin;
+constexpr auto Complete = BrowserEventKind::DownloadComplete;
+constexpr auto Document = BrowserEventKind::DocumentComplete;
+
+std::vector<BrowserEvent> operator+(std::vector<BrowserEvent> a, const std::vector<BrowserEvent>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The rare paths the browser tests cannot provoke on demand.
+TEST(LoadEventMapper, LoadReplacedBeforeItFinishedClosesItsTransfer) {
+    LoadEventMapper mapper;
+    auto events = mapper.Started("http://a/");
+    events = events + mapper.Started("http://b/");
+    events = events + mapper.Committed();
+    events = events + mapper.Finished("http://b/").Events;
+    const std::vector<BrowserEvent> expected = {
+        {Begin, {}}, {Complete, {}}, {Begin, {}}, {Complete, {}}, {Begin, {}}, {Complete, {}}, {Document, "http://b/"}};
+    EXPECT_EQ(events, expected);
+    EXPECT_TRUE(mapper.Finished("http://b/").Events.empty());  // a stray second finish adds nothing
+}
+
+TEST(LoadEventMapper, RefusedAddressAsksForAnErrorPageOnlyOnce) {
+    LoadEventMapper mapper;
+    mapper.Started("http://127.0.0.1:9/");
+    mapper.Committed();
+    auto first = mapper.Finished("about:blank");
+    EXPECT_EQ(first.ShowBlockedPageFor, "http://127.0.0.1:9/");
+    EXPECT_EQ(first.Events, (std::vector<BrowserEvent>{{Complete, {}}}));
+    // The error page is refused as well: report the address instead of asking again.
+    mapper.Started("http://127.0.0.1:9/");
+    mapper.Committed();
+    auto second = mapper.Finished("about:blank");
+    EXPECT_FALSE(second.ShowBlockedPageFor);
+    EXPECT_EQ(second.Events, (std::vector<BrowserEvent>{{Complete, {}}, {Document, "http://127.0.0.1:9/"}}));
+    // Asking for about:blank itself is an ordinary page.
+    mapper.Started("about:blank");
+    mapper.Committed();
+    EXPECT_EQ(mapper.Finished("about:blank").Events.back(), (BrowserEvent{Document, "about:blank"}));
+}
+
+TEST(LoadEventMapper, StopBeforeCommitGivesNoDocumentAndAfterCommitOne) {
+    LoadEventMapper mapper;
+    mapper.Started("http://a/");
+    mapper.Failed(false);
+    EXPECT_EQ(mapper.Finished("http://old/").Events, (std::vector<BrowserEvent>{{Complete, {}}}));
+    mapper.Started("http://a/");
+    mapper.Committed();
+    mapper.Failed(false);
+    EXPECT_EQ(mapper.Finished("http://a/").Events.back(), (BrowserEvent{Document, "http://a/"}));
+}
+
+struct AddressCase {
+    const char* Typed;
+    const char* Expected;
+};
+
+class AddressCompletionTest : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(AddressCompletionTest, CompletesLikeABrowser) {
+    EXPECT_EQ(CompleteAddress(GetParam().Typed), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AddressCompletionTest,
+    ::testing::Values(AddressCase{"example.com", "http://example.com"},
+                      AddressCase{"  example.com/a?b=c  ", "http://example.com/a?b=c"},
+                      AddressCase{"localhost:8080/x", "http://localhost:8080/x"},
+                      AddressCase{"127.0.0.1:9/", "http://127.0.0.1:9/"},
+                      AddressCase{"https://example.com/", "https://example.com/"},
+                      AddressCase{"about:blank", "about:blank"},
+                      AddressCase{"file:///tmp/x.html", "file:///tmp/x.html"},
+                      AddressCase{"/tmp/a b#1.html", "file:///tmp/a%20b%231.html"},
+                      AddressCase{"", ""}));
+
+}  // namespace
+}  // namespace quoralt
