@@ -28,6 +28,8 @@ InputFile::InputFile(const std::string& path) : path_(path) {
                                                                                     : "not a regular file");
     }
     size_ = static_cast<std::int64_t>(info.st_size);
+    // Rows are read one at a time; a large buffer keeps that to few system calls.
+    std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
 }
 
 InputFile::~InputFile() {
