@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "image/Error.h"
+#include "output/CaptureOutput.h"
+#include "output/OutputNames.h"
+#include "output/PaperSize.h"
+#include "tests/output/OutputFakes.h"
+
+namespace quoralt {
+namespace {
+
+using namespace quoralt::testing;
+
+TEST(FileNameParts, TitleCharactersThatNoFileNameTakesBecomeUnderscores) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a/b: c?", "a_b_ c_"},
+        {"\"*+,/:<>?\\|", "___________"},
+        {"", ""},
+        {"Grüße – 日本 (1) & more.", "Grüße – 日本 (1) & more."},
+        {"tab\there", "tab\there"},
+    };
+    for (const auto& [title, expected] : cases) {
+        EXPECT_EQ(TitleForFileName(title), expected) << title;
+    }
+}
+
+TEST(FileNameParts, AutomaticNames) {
+    const LocalDateTime time{2009, 7, 21, 14, 5, 9};
+    EXPECT_EQ(AutomaticFileName("/out/", time, "a/b: c?", "jpg"), "/out/QOR_09-07-21_14-05-09_a_b_ c_.jpg");
+    EXPECT_EQ(AutomaticFileName("", time, "", "gif"), "QOR_09-07-21_14-05-09_.gif");
+    EXPECT_EQ(AutomaticPdfFileName("/out/", time), "/out/QOR_09-07-21_14-05-09.pdf");
+    EXPECT_EQ(FileNameStamp({2000, 1, 2, 3, 4, 5}), "00-01-02_03-04-05");
+}
+
+TEST(FileNameParts, TakenNamesGetANumberBeforeTheExtension) {
+    TempFolder folder;
+    const std::string name = folder.File("QOR_x.jpg");
+    EXPECT_EQ(FreeFileName(name), name);
+    WriteWholeFile(name, "1");
+    EXPECT_EQ(FreeFileName(name), folder.File("QOR_x (2).jpg"));
+    WriteWholeFile(folder.File("QOR_x (2).jpg"), "2");
+    EXPECT_EQ(FreeFileName(name), folder.File("QOR_x (3).jpg"));
+
+    std::filesystem::create_directory(folder.File("dir.d"));
+    WriteWholeFile(folder.File("dir.d/noext"), "");
+    EXPECT_EQ(FreeFileName(folder.File("dir.d/noext")), folder.File("dir.d/noext (2)"));
+}
+
+TEST(PaperSizes, TheListEntriesInPoints) {
+    const std::pair<int, PaperSize> cases[] = {
+        {0, {300, 2000}}, {1, {842, 1190}}, {2, {595, 842}}, {3, {421, 595}},
+        {4, {300, 2000}},  // "A6" is the capture size
+        {-1, {300, 2000}}, {7, {300, 2000}},
+    };
+    for (const auto& [entry, size] : cases) {
+        EXPECT_EQ(PaperSizeForEntry(entry, 300, 2000), size) << entry;
+    }
+}
+
+class SingleFileSave : public ::testing::Test {
+protected:
+    SingleFileSave() {
+        settings.Format = OutputFormat::Jpg;
+        settings.PathText = folder.Path();  // no final separator
+        window.Image = PatternImage(40, 30);
+        window.Title = "a/b: c?";
+    }
+
+    std::string Stamped(const std::string& title, const std::string& extension) const {
+        return folder.Path() + "/QOR_09-07-21_14-05-09_" + title + "." + extension;
+    }
+
+    TempFolder folder;
+    FakeSettings settings;
+    FakeWindow window;
+    ScriptedPrompts prompts;
+    RecordingLog log;
+    FixedClock clock;
+    FakePump pump;
+    CaptureOutput output{window, settings, prompts, log, pump, clock};
+};
+
+TEST_F(SingleFileSave, AutomaticNameInThePathWhoseSettingGetsItsSeparator) {
+    output.XPBitBtnSaveClick();
+    const std::string name = Stamped("a_b_ c_", "jpg");
+    EXPECT_EQ(settings.PathText, folder.Path() + "/");
+    ASSERT_TRUE(std::filesystem::exists(name));
+    EXPECT_EQ(log.Lines, std::vector<std::string>{"File " + name + " saved..."});
+    const CommandResult decoded = RunCommand("djpeg -pnm " + Quoted(name) + " | head -c 2");
+    EXPECT_EQ(decoded.Output, "P6");
+    EXPECT_TRUE(window.Enabled.at(OutputCommand::Save));  // the same page can be saved again
+}
+
+TEST_F(SingleFileSave, EmptyTitleEndsInTheStampAndAnUnderscore) {
+    window.Title = "";
+    settings.Format = OutputFormat::Gif;
+    output.XPBitBtnSaveClick();
+    const std::string name = Stamped("", "gif");
+    EXPECT_EQ(ReadWholeFile(name).substr(0, 6), "GIF89a");
+    EXPECT_FALSE(window.Params.GifInterlaced);
+}
+
+TEST_F(SingleFileSave, TwoSavesInOneSecondGiveTwoFiles) {
+    settings.HeaderText = "[title]";
+    output.XPBitBtnSaveClick();
+    output.XPBitBtnSaveClick();
+    const std::string first = Stamped("a_b_ c_", "jpg");
+    const std::string second = Stamped("a_b_ c_ (2)", "jpg");
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"QOR_09-07-21_14-05-09_a_b_ c_ (2).jpg",
+                                                         "QOR_09-07-21_14-05-09_a_b_ c_.jpg"}));
+    EXPECT_EQ(log.Lines, (std::vector<std::string>{"File " + first + " saved...", "File " + second + " saved..."}));
+    // Same page, same image: the second file has no second strip.
+    for (const std::string& name : {first, second}) {
+        const CommandResult size = RunCommand("djpeg -pnm " + Quoted(name) + " | head -c 20 | sed -n 2p");
+        EXPECT_EQ(size.Output, std::to_string(window.Image.Width()) + " " + std::to_string(window.Image.Height()) +
+                                   "\n");
+    }
+}
+
+TEST_F(SingleFileSave, QualityGoesToTheJpegAndBitmapsAreWrittenToo) {
+    settings.QualityValue = 33;
+    output.XPBitBtnSaveClick();
+    EXPECT_EQ(window.Params.JpegQuality, 33);
+
+    settings.Format = OutputFormat::Bmp;
+    output.XPBitBtnSaveClick();
+    EXPECT_EQ(ReadWholeFile(Stamped("a_b_ c_", "bmp")).substr(0, 2), "BM");
+}
+
+TEST_F(SingleFileSave, NoFormatChosenWritesAndLogsNothing) {
+    settings.Format = OutputFormat::None;
+    window.Selection = ImageSelection{0, 0, 10, 10};
+    output.XPBitBtnSaveClick();
+    EXPECT_TRUE(folder.Names().empty());
+    EXPECT_TRUE(log.Lines.empty());
+    EXPECT_EQ(window.Image.Width(), 10);               // cropped all the same
+    EXPECT_EQ(settings.PathText, folder.Path() + "/");  // and the separator added
+}
+
+struct DialogCase {
+    OutputFormat Format;
+    const char* FilterName;
+    const char* Pattern;
+    const char* Extension;
+};
+
+TEST_F(SingleFileSave, DialogShowsTheFormatsFilterAndCancelWritesNothing) {
+    settings.Automatic = false;
+    const DialogCase cases[] = {
+        {OutputFormat::Jpg, "Jpeg files (*.jpg)", "*.jpg", "jpg"},
+        {OutputFormat::Bmp, "Bitmap files (*.bmp)", "*.bmp", "bmp"},
+        {OutputFormat::Gif, "GIF files (*.gif)", "*.gif", "gif"},
+    };
+    for (const DialogCase& c : cases) {
+        settings.Format = c.Format;
+        prompts.FileAnswers.push_back(std::nullopt);
+        output.XPBitBtnSaveClick();
+        ASSERT_FALSE(prompts.FileDialogs.empty());
+        const FileDialogOptions& shown = prompts.FileDialogs.back();
+        EXPECT_EQ(shown.Title, "Please select a filename...");
+        EXPECT_EQ(shown.InitialFolder, folder.Path());
+        ASSERT_EQ(shown.Filters.size(), 1u);
+        EXPECT_EQ(shown.Filters[0].Name, c.FilterName);
+        EXPECT_EQ(shown.Filters[0].Patterns, std::vector<std::string>{c.Pattern});
+        EXPECT_EQ(shown.DefaultExtension, c.Extension);
+    }
+    EXPECT_TRUE(folder.Names().empty());
+    EXPECT_TRUE(log.Lines.empty());
+    EXPECT_EQ(settings.PathText, folder.Path());  // the dialog path leaves the setting alone
+
+    settings.Format = OutputFormat::None;
+    prompts.FileAnswers.push_back(folder.File("ignored"));
+    output.XPBitBtnSaveClick();
+    EXPECT_TRUE(prompts.FileDialogs.back().Filters.empty());
+    EXPECT_EQ(prompts.FileDialogs.back().DefaultExtension, "");
+    EXPECT_TRUE(folder.Names().empty());
+}
+
+TEST_F(SingleFileSave, DialogNameIsUsedAsGiven) {
+    settings.Automatic = false;
+    prompts.FileAnswers.push_back(folder.File("chosen.jpg"));
+    output.XPBitBtnSaveClick();
+    EXPECT_TRUE(std::filesystem::exists(folder.File("chosen.jpg")));
+    EXPECT_EQ(log.Lines, std::vector<std::string>{"File " + folder.File("chosen.jpg") + " saved..."});
+}
+
+TEST_F(SingleFileSave, FileThatCannotBeCreatedFailsWithoutALogLine) {
+    settings.PathText = folder.File("missing");
+    window.Selection = ImageSelection{0, 0, 20, 20};
+    try {
+        output.XPBitBtnSaveClick();
+        FAIL() << "no error";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot create file \"" + folder.File("missing") + "/QOR_09-07-21_14-05-09_a_b_ c_.jpg" +
+                      "\". No such file or directory");
+    }
+    EXPECT_TRUE(log.Lines.empty());
+    EXPECT_EQ(window.Image.Width(), 20);  // the crop stays applied
+}
+
+TEST_F(SingleFileSave, AFullDiskIsAnErrorNotASave) {
+    settings.Automatic = false;
+    prompts.FileAnswers.push_back("/dev/full");
+    try {
+        output.XPBitBtnSaveClick();
+        FAIL() << "no error";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot write file \"/dev/full\". No space left on device");
+    }
+    EXPECT_TRUE(log.Lines.empty());
+}
+
+}  // namespace
+}  // namespace quoralt

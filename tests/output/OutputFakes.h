@@ -1,0 +1,274 @@
+#pragma once
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "controls/prompts/Prompts.h"
+#include "output/Clock.h"
+#include "output/LogSink.h"
+#include "output/MessagePump.h"
+#include "output/OutputSettings.h"
+#include "output/OutputWindow.h"
+
+namespace quoralt::testing {
+
+// The settings as plain fields, with the program's defaults.
+class FakeSettings : public OutputSettings {
+public:
+    OutputFormat Format = OutputFormat::Pdf;
+    bool Automatic = true;
+    std::string PathText;
+    int QualityValue = 75;
+    std::string HeaderText;
+    std::string Font = "DejaVu Sans";
+    std::string FontSize = "12";
+    RgbColor Foreground{0, 0, 0};
+    RgbColor Background{255, 255, 255};
+    int PaperSize = 0;
+    int Timeout = 0;
+
+    bool FormatChosen(OutputFormat format) const override { return format != OutputFormat::None && format == Format; }
+    bool AutomaticNaming() const override { return Automatic; }
+    std::string Path() const override { return PathText; }
+    void SetPath(const std::string& path) override { PathText = path; }
+    int Quality() const override { return QualityValue; }
+    std::string Header() const override { return HeaderText; }
+    std::string FontName() const override { return Font; }
+    std::string FontSizeText() const override { return FontSize; }
+    RgbColor ForegroundColor() const override { return Foreground; }
+    RgbColor BackgroundColor() const override { return Background; }
+    int PaperSizeIndex() const override { return PaperSize; }
+    int DownloadTimeout() const override { return Timeout; }
+};
+
+// The main window as plain state. Go and GrabNow run scripted reactions.
+class FakeWindow : public OutputWindow {
+public:
+    RasterImage Image;
+    ImageIoParams Params;
+    std::optional<ImageSelection> Selection;
+    std::string Address;
+    std::string Title;
+    bool Header = true;
+    bool Ready = false;
+    bool Open = false;
+    bool Stop = false;
+    std::map<OutputCommand, bool> Enabled{{OutputCommand::Save, true},
+                                          {OutputCommand::NewPdf, true},
+                                          {OutputCommand::ClosePdf, true},
+                                          {OutputCommand::GrabFromList, true}};
+    std::string GrabCaption = "&Grab from list";
+    std::function<void()> GrabHandler;
+    bool ListLabel = false;
+    std::vector<std::string> Navigations;
+    std::function<void()> OnGo;
+    std::function<void()> OnGrabNow;
+    int GrabNowCount = 0;
+
+    const RasterImage& PreviewImage() const override { return Image; }
+    ImageIoParams& PreviewIoParams() override { return Params; }
+    std::optional<ImageSelection> PreviewSelection() const override { return Selection; }
+    void SetPreviewImage(RasterImage image) override {
+        Image = std::move(image);
+        Selection.reset();
+    }
+    std::string AddressText() const override { return Address; }
+    void SetAddressText(const std::string& text) override { Address = text; }
+    std::string PageTitle() const override { return Title; }
+    void Go() override {
+        Header = true;
+        Navigations.push_back(Address);
+        if (OnGo) {
+            OnGo();
+        }
+    }
+    void GrabNow() override {
+        ++GrabNowCount;
+        if (OnGrabNow) {
+            OnGrabNow();
+        }
+    }
+    bool HeaderPending() const override { return Header; }
+    void SetHeaderPending(bool value) override { Header = value; }
+    bool PageReady() const override { return Ready; }
+    void SetPageReady(bool value) override { Ready = value; }
+    bool PdfOpen() const override { return Open; }
+    void SetPdfOpen(bool value) override { Open = value; }
+    bool StopRequested() const override { return Stop; }
+    void SetStopRequested(bool value) override { Stop = value; }
+    bool CommandEnabled(OutputCommand command) const override { return Enabled.at(command); }
+    void SetCommandEnabled(OutputCommand command, bool enabled) override { Enabled[command] = enabled; }
+    void SetGrabFromListAction(const std::string& caption, std::function<void()> handler) override {
+        GrabCaption = caption;
+        GrabHandler = std::move(handler);
+    }
+    void SetListLabelVisible(bool visible) override { ListLabel = visible; }
+};
+
+// Answers questions and dialogs from a script and records what was asked.
+class ScriptedPrompts : public Prompts {
+public:
+    std::deque<bool> YesNoAnswers;
+    std::deque<std::optional<std::string>> FileAnswers;
+    std::vector<std::string> Questions;
+    std::vector<std::string> Notices;
+    std::vector<std::string> Errors;
+    std::vector<FileDialogOptions> FileDialogs;
+
+    bool AskYesNo(const std::string& text) override {
+        Questions.push_back(text);
+        return Next(YesNoAnswers).value_or(false);
+    }
+    void ShowNotice(const std::string& text) override { Notices.push_back(text); }
+    void ShowError(const std::string& text) override { Errors.push_back(text); }
+    std::optional<std::string> AskOpenFile(const FileDialogOptions& options) override { return AnswerFile(options); }
+    std::optional<std::string> AskSaveFile(const FileDialogOptions& options) override { return AnswerFile(options); }
+    std::optional<std::string> AskFolder(const std::string&, const std::string&) override { return std::nullopt; }
+
+private:
+    template <typename T>
+    static std::optional<T> Next(std::deque<T>& answers) {
+        if (answers.empty()) {
+            return std::nullopt;
+        }
+        T answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::optional<std::string> AnswerFile(const FileDialogOptions& options) {
+        FileDialogs.push_back(options);
+        return Next(FileAnswers).value_or(std::nullopt);
+    }
+};
+
+class RecordingLog : public LogSink {
+public:
+    std::vector<std::string> Lines;
+    void AppendLine(const std::string& line) override { Lines.push_back(line); }
+};
+
+class FixedClock : public Clock {
+public:
+    LocalDateTime Time{2009, 7, 21, 14, 5, 9};
+    LocalDateTime Now() const override { return Time; }
+};
+
+// Time passes only when the list capture sleeps; every round of pending events runs
+// the scripted events that are due.
+class FakePump : public MessagePump {
+public:
+    std::int64_t NowMs = 0;
+    int Rounds = 0;
+    std::function<void()> OnRound;
+
+    void ProcessPending() override {
+        ++Rounds;
+        if (OnRound) {
+            OnRound();
+        }
+    }
+    void SleepMilliseconds(int milliseconds) override { NowMs += milliseconds; }
+    std::int64_t MonotonicMilliseconds() const override { return NowMs; }
+};
+
+// A fresh folder for one test, removed afterwards.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quoralt-output-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    std::string Path() const { return path_.string(); }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline std::string ReadWholeFile(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteWholeFile(const std::string& fileName, const std::string& content) {
+    std::ofstream out(fileName, std::ios::binary);
+    out << content;
+}
+
+struct CommandResult {
+    int ExitCode = -1;
+    std::string Output;  // standard output; standard error goes to the test log
+};
+
+inline CommandResult RunCommand(const std::string& command) {
+    CommandResult result;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return result;
+    }
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        result.Output.append(buffer, n);
+    }
+    const int status = ::pclose(pipe);
+    result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+inline std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+// An image whose every pixel differs, so a flip, a shift or a swap shows at once.
+inline RasterImage PatternImage(int width, int height) {
+    RasterImage image(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.SetPixel(x, y, static_cast<std::uint8_t>(x * 7 + y), static_cast<std::uint8_t>(y * 5),
+                           static_cast<std::uint8_t>(200 - x));
+        }
+    }
+    return image;
+}
+
+}  // namespace quoralt::testing

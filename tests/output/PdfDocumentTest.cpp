@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+
+#include "image/Error.h"
+#include "output/CaptureOutput.h"
+#include "output/OutputTexts.h"
+#include "tests/output/OutputFakes.h"
+
+namespace quoralt {
+namespace {
+
+using namespace quoralt::testing;
+
+RasterImage Solid(int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    RasterImage image(width, height);
+    image.Fill(blue, green, red);
+    return image;
+}
+
+// The keys of the document information dictionary, as qpdf reads them.
+std::set<std::string> InformationKeys(const std::string& file) {
+    const CommandResult trailer = RunCommand("qpdf --show-object=trailer " + Quoted(file));
+    std::smatch info;
+    if (!std::regex_search(trailer.Output, info, std::regex(R"(/Info (\d+) 0 R)"))) {
+        return {};
+    }
+    const CommandResult dictionary = RunCommand("qpdf --show-object=" + info[1].str() + " " + Quoted(file));
+    std::set<std::string> keys;
+    const std::regex key(R"(/([A-Za-z]+) \()");
+    for (auto it = std::sregex_iterator(dictionary.Output.begin(), dictionary.Output.end(), key);
+         it != std::sregex_iterator(); ++it) {
+        keys.insert((*it)[1].str());
+    }
+    return keys;
+}
+
+std::string PdfInfo(const std::string& file, const std::string& options = "") {
+    return RunCommand("pdfinfo " + options + " " + Quoted(file)).Output;
+}
+
+// The colour of the top-left corner of a page, red, green and blue.
+std::vector<int> TopLeftColour(const std::string& file, int page) {
+    const std::string p = std::to_string(page);
+    const CommandResult ppm = RunCommand("pdftoppm -r 36 -f " + p + " -l " + p + " -x 2 -y 2 -W 1 -H 1 -singlefile " +
+                                         Quoted(file));
+    if (ppm.Output.size() < 3) {
+        return {};
+    }
+    const std::string rgb = ppm.Output.substr(ppm.Output.size() - 3);
+    return {static_cast<unsigned char>(rgb[0]), static_cast<unsigned char>(rgb[1]),
+            static_cast<unsigned char>(rgb[2])};
+}
+
+bool NearColour(const std::vector<int>& colour, int red, int green, int blue) {
+    return colour.size() == 3 && std::abs(colour[0] - red) < 24 && std::abs(colour[1] - green) < 24 &&
+           std::abs(colour[2] - blue) < 24;
+}
+
+class PdfDocumentCommands : public ::testing::Test {
+protected:
+    PdfDocumentCommands() {
+        settings.Format = OutputFormat::Pdf;
+        settings.PathText = folder.Path();
+        window.Title = "Page";
+    }
+
+    std::string AutomaticName() const { return folder.Path() + "/QOR_09-07-21_14-05-09.pdf"; }
+
+    // A page completes: a new image, header pending, the commands by the availability rule.
+    void PageCompletes(RasterImage image) {
+        window.Image = std::move(image);
+        window.Header = true;
+        window.Enabled[OutputCommand::Save] = window.Open;
+        window.Enabled[OutputCommand::GrabFromList] = window.Open;
+    }
+
+    bool QpdfAccepts(const std::string& file) const {
+        return RunCommand("qpdf --check " + Quoted(file) + " >/dev/null").ExitCode == 0;
+    }
+
+    TempFolder folder;
+    FakeSettings settings;
+    FakeWindow window;
+    ScriptedPrompts prompts;
+    RecordingLog log;
+    FixedClock clock;
+    FakePump pump;
+    CaptureOutput output{window, settings, prompts, log, pump, clock};
+};
+
+TEST_F(PdfDocumentCommands, CreateOpensAnEmptyFileNamedAfterTheOpeningTime) {
+    output.XPBitBtnNewPDFClick();
+    const std::string name = AutomaticName();
+    ASSERT_TRUE(output.Document().IsOpen());
+    EXPECT_EQ(std::filesystem::file_size(name), 0u);
+    EXPECT_EQ(settings.PathText, folder.Path() + "/");
+    EXPECT_EQ(log.Lines, std::vector<std::string>{"PDF file " + name + " has been created and is open"});
+    EXPECT_TRUE(window.Open);
+    EXPECT_TRUE(window.Enabled[OutputCommand::Save]);
+    EXPECT_TRUE(window.Enabled[OutputCommand::GrabFromList]);
+    EXPECT_TRUE(window.Enabled[OutputCommand::ClosePdf]);
+    EXPECT_FALSE(window.Enabled[OutputCommand::NewPdf]);
+    EXPECT_EQ(window.Params.PdfTitle, kPdfTitle);
+    EXPECT_EQ(window.Params.PdfCreator, "Orvessa Quoralt");
+    EXPECT_EQ(window.Params.PdfProducer, "Orvessa Quoralt v1.2");
+
+    PageCompletes(Solid(40, 30, 255, 0, 0));
+    output.XPBitBtnSaveClick();
+    EXPECT_EQ(std::filesystem::file_size(name), 0u);  // pages stay in memory until Close
+}
+
+TEST_F(PdfDocumentCommands, PagesComeInSaveOrderEachWithItsOwnPaperSize) {
+    output.XPBitBtnNewPDFClick();
+    struct Page {
+        RasterImage Image;
+        int PaperEntry;
+        const char* Size;
+        int Red, Green, Blue;
+    };
+    const Page pages[] = {
+        {Solid(40, 30, 255, 0, 0), 2, "595 x 842", 255, 0, 0},
+        {Solid(50, 20, 0, 255, 0), 0, "50 x 20", 0, 255, 0},
+        {Solid(30, 60, 0, 0, 255), 1, "842 x 1190", 0, 0, 255},
+        {Solid(70, 40, 255, 255, 0), 4, "70 x 40", 255, 255, 0},
+        {Solid(20, 20, 0, 255, 255), 3, "421 x 595", 0, 255, 255},
+    };
+    for (const Page& page : pages) {
+        PageCompletes(page.Image);
+        settings.PaperSize = page.PaperEntry;
+        output.XPBitBtnSaveClick();
+        EXPECT_FALSE(window.Enabled[OutputCommand::Save]);
+        EXPECT_FALSE(window.Enabled[OutputCommand::GrabFromList]);
+        EXPECT_EQ(log.Lines.back(), "Page Page has been added to PDF file");
+    }
+    EXPECT_EQ(window.Params.PdfCompression, 4);
+    EXPECT_EQ(output.Document().PageCount(), 5u);
+
+    prompts.YesNoAnswers.push_back(true);
+    output.ActionClosePDFExecute();
+    const std::string name = AutomaticName();
+    ASSERT_TRUE(QpdfAccepts(name));
+    const std::string info = PdfInfo(name, "-f 1 -l 5");
+    for (std::size_t i = 0; i < std::size(pages); ++i) {
+        const std::string prefix = "Page    " + std::to_string(i + 1) + " size:  " + pages[i].Size + " pts";
+        EXPECT_NE(info.find(prefix), std::string::npos) << prefix << "\n" << info;
+        EXPECT_TRUE(NearColour(TopLeftColour(name, static_cast<int>(i) + 1), pages[i].Red, pages[i].Green,
+                               pages[i].Blue))
+            << "page " << i + 1;
+    }
+}
+
+TEST_F(PdfDocumentCommands, InformationHoldsOnlyTitleCreatorProducerAndDate) {
+    output.XPBitBtnNewPDFClick();
+    window.Params.PdfSubject.clear();
+    PageCompletes(Solid(10, 10, 1, 2, 3));
+    output.XPBitBtnSaveClick();
+    prompts.YesNoAnswers.push_back(true);
+    output.ActionClosePDFExecute();
+
+    const std::string name = AutomaticName();
+    EXPECT_EQ(InformationKeys(name), (std::set<std::string>{"Title", "Creator", "Producer", "CreationDate"}));
+    const std::string info = PdfInfo(name);
+    EXPECT_NE(info.find("Title:           Webpage snapshot by Orvessa Quoralt"), std::string::npos) << info;
+    EXPECT_NE(info.find("Producer:        Orvessa Quoralt v1.2"), std::string::npos) << info;
+}
+
+TEST_F(PdfDocumentCommands, CloseAsksFirstThenSavesTheFile) {
+    output.XPBitBtnNewPDFClick();
+    prompts.YesNoAnswers.push_back(false);
+    output.ActionClosePDFExecute();
+    EXPECT_EQ(prompts.Questions, std::vector<std::string>{
+                                     "Do you really want to close the PDF file? \r\n"
+                                     "You will not be able to add more pages to this file,\r\n"
+                                     "but you can still create a new one."});
+    EXPECT_TRUE(output.Document().IsOpen());
+    EXPECT_TRUE(window.Open);
+    EXPECT_EQ(log.Lines.size(), 1u);
+
+    prompts.YesNoAnswers.push_back(true);
+    output.ActionClosePDFExecute();
+    EXPECT_FALSE(output.Document().IsOpen());
+    EXPECT_FALSE(window.Open);
+    EXPECT_EQ(log.Lines.back(), "PDF file has been saved");
+    EXPECT_FALSE(window.Enabled[OutputCommand::Save]);
+    EXPECT_FALSE(window.Enabled[OutputCommand::GrabFromList]);
+    EXPECT_FALSE(window.Enabled[OutputCommand::ClosePdf]);
+    EXPECT_TRUE(window.Enabled[OutputCommand::NewPdf]);
+
+    // A document without pages is still a valid file.
+    EXPECT_TRUE(QpdfAccepts(AutomaticName()));
+    EXPECT_EQ(RunCommand("qpdf --show-npages " + Quoted(AutomaticName())).Output, "0\n");
+}
+
+TEST_F(PdfDocumentCommands, LeavingTheProgramCompletesTheOpenDocumentWithoutAWord) {
+    {
+        CaptureOutput leaving{window, settings, prompts, log, pump, clock};
+        leaving.XPBitBtnNewPDFClick();
+        PageCompletes(Solid(30, 30, 0, 0, 255));
+        leaving.XPBitBtnSaveClick();
+        log.Lines.clear();
+        leaving.FinishAtExit();
+        EXPECT_FALSE(leaving.Document().IsOpen());
+    }
+    EXPECT_TRUE(log.Lines.empty());
+    EXPECT_TRUE(prompts.Questions.empty());
+    EXPECT_TRUE(QpdfAccepts(AutomaticName()));
+    EXPECT_NE(PdfInfo(AutomaticName()).find("Pages:           1"), std::string::npos);
+}
+
+TEST_F(PdfDocumentCommands, SaveWithNoDocumentOpenOnlyTellsTheUser) {
+    window.Image = Solid(30, 30, 9, 9, 9);
+    window.Selection = ImageSelection{0, 0, 10, 10};
+    settings.HeaderText = "[title]";
+    output.XPBitBtnSaveClick();
+    EXPECT_EQ(prompts.Notices, std::vector<std::string>{"No PDF file is open. Create a new PDF file first."});
+    EXPECT_EQ(window.Image.Width(), 30);  // neither cropped nor stamped
+    EXPECT_TRUE(window.Header);
+    EXPECT_TRUE(folder.Names().empty());
+    EXPECT_TRUE(log.Lines.empty());
+}
+
+TEST_F(PdfDocumentCommands, DialogNamesAndTwoDocumentsInOneSecond) {
+    settings.Automatic = false;
+    prompts.FileAnswers.push_back(std::nullopt);
+    output.XPBitBtnNewPDFClick();
+    ASSERT_EQ(prompts.FileDialogs.size(), 1u);
+    EXPECT_EQ(prompts.FileDialogs[0].Title, "Please select a filename...");
+    ASSERT_EQ(prompts.FileDialogs[0].Filters.size(), 1u);
+    EXPECT_EQ(prompts.FileDialogs[0].Filters[0].Name, "PDF files (*.pdf)");
+    EXPECT_EQ(prompts.FileDialogs[0].Filters[0].Patterns, std::vector<std::string>{"*.PDF"});
+    EXPECT_EQ(prompts.FileDialogs[0].DefaultExtension, "PDF");
+    EXPECT_FALSE(output.Document().IsOpen());
+    EXPECT_TRUE(log.Lines.empty());
+
+    settings.Automatic = true;
+    prompts.YesNoAnswers = {true, true};
+    output.XPBitBtnNewPDFClick();
+    output.ActionClosePDFExecute();
+    output.XPBitBtnNewPDFClick();
+    output.ActionClosePDFExecute();
+    EXPECT_EQ(folder.Names(),
+              (std::vector<std::string>{"QOR_09-07-21_14-05-09 (2).pdf", "QOR_09-07-21_14-05-09.pdf"}));
+    EXPECT_TRUE(QpdfAccepts(AutomaticName()));
+}
+
+TEST_F(PdfDocumentCommands, FileThatCannotBeCreatedOpensNothing) {
+    settings.PathText = folder.File("missing");
+    EXPECT_THROW(output.XPBitBtnNewPDFClick(), Error);
+    EXPECT_FALSE(output.Document().IsOpen());
+    EXPECT_FALSE(window.Open);
+    EXPECT_TRUE(window.Enabled[OutputCommand::NewPdf]);
+    EXPECT_TRUE(log.Lines.empty());
+}
+
+TEST_F(PdfDocumentCommands, CloseWithNoDocumentStillAnswersAsAClose) {
+    prompts.YesNoAnswers.push_back(true);
+    output.ActionClosePDFExecute();
+    EXPECT_EQ(log.Lines, std::vector<std::string>{"PDF file has been saved"});
+    EXPECT_TRUE(window.Enabled[OutputCommand::NewPdf]);
+}
+
+TEST_F(PdfDocumentCommands, AFailedCloseIsShownAndNeverReportedAsSaved) {
+    settings.Automatic = false;
+    prompts.FileAnswers.push_back("/dev/full");
+    output.XPBitBtnNewPDFClick();
+    PageCompletes(Solid(10, 10, 0, 0, 0));
+    output.XPBitBtnSaveClick();
+    prompts.YesNoAnswers.push_back(true);
+    EXPECT_THROW(output.ActionClosePDFExecute(), Error);
+    EXPECT_NE(log.Lines.back(), "PDF file has been saved");
+    // The flag and the commands tell the truth about whether the document is still there.
+    EXPECT_EQ(window.Open, output.Document().IsOpen());
+    EXPECT_EQ(window.Enabled[OutputCommand::NewPdf], !output.Document().IsOpen());
+}
+
+TEST_F(PdfDocumentCommands, SettingsCloseIsQuiet) {
+    output.XPBitBtnNewPDFClick();
+    log.Lines.clear();
+    output.ClosePdfBeforeSettings();
+    EXPECT_FALSE(window.Open);
+    EXPECT_TRUE(log.Lines.empty());
+    EXPECT_TRUE(prompts.Questions.empty());
+    EXPECT_TRUE(QpdfAccepts(AutomaticName()));
+}
+
+}  // namespace
+}  // namespace quoralt
