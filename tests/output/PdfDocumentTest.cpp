@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <set>
 
 #include "image/Error.h"
@@ -22,17 +21,20 @@ RasterImage Solid(int width, int height, std::uint8_t red, std::uint8_t green, s
 
 // The keys of the document information dictionary, as qpdf reads them.
 std::set<std::string> InformationKeys(const std::string& file) {
-    const CommandResult trailer = RunCommand("qpdf --show-object=trailer " + Quoted(file));
-    std::smatch info;
-    if (!std::regex_search(trailer.Output, info, std::regex(R"(/Info (\d+) 0 R)"))) {
+    const std::string trailer = RunCommand("qpdf --show-object=trailer " + Quoted(file)).Output;
+    const std::size_t info = trailer.find("/Info ");
+    if (info == std::string::npos) {
         return {};
     }
-    const CommandResult dictionary = RunCommand("qpdf --show-object=" + info[1].str() + " " + Quoted(file));
+    const std::string number = trailer.substr(info + 6, trailer.find(' ', info + 6) - (info + 6));
+    const std::string dictionary = RunCommand("qpdf --show-object=" + number + " " + Quoted(file)).Output;
+    // Every value is a string: each key is the name before " (".
     std::set<std::string> keys;
-    const std::regex key(R"(/([A-Za-z]+) \()");
-    for (auto it = std::sregex_iterator(dictionary.Output.begin(), dictionary.Output.end(), key);
-         it != std::sregex_iterator(); ++it) {
-        keys.insert((*it)[1].str());
+    for (std::size_t at = dictionary.find(" ("); at != std::string::npos; at = dictionary.find(" (", at + 2)) {
+        const std::size_t slash = dictionary.rfind('/', at);
+        if (slash != std::string::npos) {
+            keys.insert(dictionary.substr(slash + 1, at - slash - 1));
+        }
     }
     return keys;
 }
