@@ -28,11 +28,19 @@ FontListPopup::FontListPopup(scFontCombobox& picker) : Gtk::Window(Gtk::WINDOW_P
     frame_.show_all();
 }
 
-void FontListPopup::Open(int x, int y, int width, int visibleRows) {
+int FontListPopup::Prepare(int width, int visibleRows) {
     const int rowHeight = picker_.ItemHeight();
     const int count = static_cast<int>(picker_.Items().size());
     rows_.set_size_request(-1, std::max(count, 1) * rowHeight);
-    scroller_.set_size_request(width, std::max(visibleRows, 1) * rowHeight);
+    const int frameWidth = 2 * (static_cast<int>(frame_.get_border_width()) + 1);
+    scroller_.set_size_request(std::max(width - frameWidth, 1), std::max(visibleRows, 1) * rowHeight);
+    int minimum = 0, natural = 0;
+    get_preferred_height(minimum, natural);
+    resize(width, natural);
+    return natural;
+}
+
+void FontListPopup::Open(int x, int y) {
     if (auto* top = dynamic_cast<Gtk::Window*>(picker_.get_toplevel()); top && top->get_is_toplevel()) {
         set_transient_for(*top);
     }
@@ -111,7 +119,7 @@ bool FontListPopup::DrawRows(const Cairo::RefPtr<Cairo::Context>& cr) {
             cr->save();
             cr->rectangle(0, top, width, rowHeight);
             cr->clip();
-            picker_.PaintItem(cr, rows_, row, top, true, fontColor);
+            picker_.DrawItem(cr, row, top, true, fontColor);
             cr->restore();
         }
     });

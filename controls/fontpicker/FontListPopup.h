@@ -13,9 +13,11 @@ class FontListPopup : public Gtk::Window {
 public:
     explicit FontListPopup(scFontCombobox& picker);
 
-    // Shows the list at (x, y), `width` wide with `visibleRows` rows, and
-    // scrolls the chosen item into view.
-    void Open(int x, int y, int width, int visibleRows);
+    // Sizes the list `width` wide with `visibleRows` rows; returns the
+    // window's height, frame included.
+    int Prepare(int width, int visibleRows);
+    // Shows the prepared list at (x, y) and scrolls the chosen item into view.
+    void Open(int x, int y);
     void Close();
     bool IsOpen() const { return open_; }
 

@@ -204,8 +204,9 @@ void scFontCombobox::DropDown() {
     const int screenWidth = screen.get_x() + screen.get_width();
     const int screenHeight = screen.get_y() + screen.get_height();
     const int rows = std::clamp(list_.Count(), 1, std::max(dropDownCount_, 1));
-    const ScreenPoint listAt = PlaceListWindow(picker, rows * itemHeight_, screenHeight);
-    popup_->Open(listAt.X, listAt.Y, picker.Width, rows);
+    const int listHeight = popup_->Prepare(picker.Width, rows);
+    const ScreenPoint listAt = PlaceListWindow(picker, listHeight, screenHeight);
+    popup_->Open(listAt.X, listAt.Y);
     itemArea_.queue_draw();
 
     if (!showPreview_) return;
@@ -305,13 +306,13 @@ bool scFontCombobox::DrawClosedItem(const Cairo::RefPtr<Cairo::Context>& cr) {
         if (index < 0) return;
         auto style = itemArea_.get_style_context();
         const int top = std::max((itemArea_.get_allocated_height() - itemHeight_) / 2, 0);
-        PaintItem(cr, itemArea_, index, top, false, style->get_color(style->get_state()));
+        DrawItem(cr, index, top, false, style->get_color(style->get_state()));
     });
     return false;
 }
 
-void scFontCombobox::PaintItem(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& surface, int index, int top,
-                               bool inList, const Gdk::RGBA& fontColor) const {
+void scFontCombobox::DrawItem(const Cairo::RefPtr<Cairo::Context>& cr, int index, int top, bool inList,
+                              const Gdk::RGBA& fontColor) {
     if (index < 0 || index >= list_.Count()) return;
     const std::string name = ItemFaceName(list_.Items()[static_cast<std::size_t>(index)]);
     const std::string code = list_.CodeForDrawing(index);
@@ -323,7 +324,7 @@ void scFontCombobox::PaintItem(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Wid
     Pango::FontDescription font = pickerFont_;
     // Symbol fonts keep the picker's face so that their names stay readable.
     if ((inList ? showPreviewInList_ : showPreviewInEdit_) && code != "TS") font.set_family(name);
-    auto layout = surface.create_pango_layout(name);
+    auto layout = itemArea_.create_pango_layout(name);
     layout->set_font_description(font);
     int textWidth = 0;
     int textHeight = 0;

@@ -106,6 +106,14 @@ public:
     // highlight (and the preview) move.
     void ChooseItem(int index);
 
+    // Draws item `index` in a row starting at `top`, the background already
+    // filled: the kind glyph, the name in its own face (symbol fonts keep the
+    // picker's) or the picker's, and the line under the used section.
+    // `inList` tells a row of the open list from the closed picker's text;
+    // `fontColor` is the text colour unless the item is a used entry.
+    void DrawItem(const Cairo::RefPtr<Cairo::Context>& cr, int index, int top, bool inList,
+                  const Gdk::RGBA& fontColor);
+
     // Opens and closes the list as the user does; CloseUp commits the chosen
     // item whichever way the list was closed (click, Enter, Escape, elsewhere).
     void DropDown();
@@ -130,10 +138,6 @@ private:
     bool on_scroll_event(GdkEventScroll* event) override;
 
     bool DrawClosedItem(const Cairo::RefPtr<Cairo::Context>& cr);
-    // Draws item `index` in a row starting at `top` of `surface`: the kind
-    // glyph, the name in its own face or the picker's, the used-section line.
-    void PaintItem(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& surface, int index, int top,
-                   bool inList, const Gdk::RGBA& fontColor) const;
     void MoveChoice(int delta);
     void UpdatePreviewFor(int index);
     ScreenRect PickerScreenRect() const;
