@@ -1,7 +1,6 @@
 #include "writers/pdf/PdfDocumentWriter.h"
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -113,6 +112,14 @@ TEST_F(PdfDocumentTest, DocumentWithoutPagesHasFourObjects) {
     EXPECT_NE(file.find("<< /Size 5\n/Root 1 0 R\n/Info 4 0 R\n>>"), std::string::npos);
 }
 
+int Occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 // The content stream of the only page, and its MediaBox.
 std::string ContentOf(const std::string& file) {
     const std::size_t start = file.find("stream\nq\n") + 7;
@@ -189,8 +196,7 @@ TEST_F(PdfDocumentTest, PagesKeepTheirOwnPaperAndShareOneResourceDictionary) {
     EXPECT_NE(file.find("/MediaBox [0 0 842 1190 ]\n/Contents 7 0 R\n"), std::string::npos);
     EXPECT_NE(file.find("/lm2 Do\nQ"), std::string::npos);
     EXPECT_NE(file.find("/XObject << /lm1 3 0 R\n/lm2 6 0 R\n>>"), std::string::npos);
-    const std::regex pageResources("/Type /Page\n/Resources 2 0 R\n");
-    EXPECT_EQ(std::distance(std::sregex_iterator(file.begin(), file.end(), pageResources), std::sregex_iterator()), 2);
+    EXPECT_EQ(Occurrences(file, "/Type /Page\n/Resources 2 0 R\n"), 2);
 }
 
 TEST_F(PdfDocumentTest, InformationHoldsEveryNonEmptyFieldInOrderEscaped) {
@@ -334,10 +340,14 @@ TEST(PdfDocumentClose, SystemClockGivesTodaysCreationDate) {
     const PdfLocalDateTime before = SystemPdfClock().Now();
     ClosePdfDocument(document, ImageIoParams{});
     const std::string file = ReadWholeFile(name);
-    std::smatch date;
-    ASSERT_TRUE(std::regex_search(file, date, std::regex("<< /CreationDate \\(D:(\\d{4})(\\d{2})(\\d{2})\\d{6}\\)\n>>")));
-    EXPECT_EQ(std::stoi(date[1]), before.Year);
-    EXPECT_EQ(std::stoi(date[2]), before.Month);
+    const std::string prefix = "<< /CreationDate (D:";
+    const std::size_t at = file.find(prefix);
+    ASSERT_NE(at, std::string::npos);
+    const std::string date = file.substr(at + prefix.size(), 14);
+    EXPECT_EQ(date.find_first_not_of("0123456789"), std::string::npos) << date;
+    EXPECT_EQ(file.compare(at + prefix.size() + 14, 4, ")\n>>"), 0);
+    EXPECT_EQ(std::stoi(date.substr(0, 4)), before.Year);
+    EXPECT_EQ(std::stoi(date.substr(4, 2)), before.Month);
 }
 
 }  // namespace
