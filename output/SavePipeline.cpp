@@ -19,6 +19,9 @@ SavePipeline::SavePipeline(OutputContext& context, OpenPdfDocument& document)
     : context_(context), document_(document) {}
 
 void SavePipeline::XPBitBtnSaveClick() {
+    if (context_.window.PreviewImage().Empty()) {
+        return;  // nothing has been captured yet: there is no page to save
+    }
     const OutputFormat format = ChosenOutputFormat(context_.settings);
     if (format == OutputFormat::Pdf && !document_.IsOpen()) {
         // Checked before the image is touched: nothing could take the page.

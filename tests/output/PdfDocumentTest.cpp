@@ -224,6 +224,17 @@ TEST_F(PdfDocumentCommands, SaveWithNoDocumentOpenOnlyTellsTheUser) {
     EXPECT_TRUE(log.Lines.empty());
 }
 
+TEST_F(PdfDocumentCommands, SaveBeforeAnyCaptureEndsWithoutHarm) {
+    output.XPBitBtnNewPDFClick();
+    log.Lines.clear();
+    settings.HeaderText = "[title]";
+    output.XPBitBtnSaveClick();  // the preview is still empty
+    EXPECT_EQ(output.Document().PageCount(), 0u);
+    EXPECT_TRUE(log.Lines.empty());
+    EXPECT_TRUE(window.Enabled[OutputCommand::Save]);
+    EXPECT_TRUE(window.Header);
+}
+
 TEST_F(PdfDocumentCommands, DialogNamesAndTwoDocumentsInOneSecond) {
     settings.Automatic = false;
     prompts.FileAnswers.push_back(std::nullopt);
