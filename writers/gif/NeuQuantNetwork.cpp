@@ -170,10 +170,9 @@ void NeuQuantNetwork::Learn(const RasterImage& image) {
         const std::uint8_t* pixel =
             image.Pixel(static_cast<int>(position % width), static_cast<int>(position / width));
         LearnSample(pixel[0] * 16, pixel[1] * 16, pixel[2] * 16);
-        position += step;
-        if (position >= pixelCount) {
-            position -= pixelCount;
-        }
+        // Wraps around the image; the remainder also keeps an image smaller
+        // than the step (under 503 pixels) inside its bounds.
+        position = (position + step) % pixelCount;
         if (s % cycle == 0) {
             ShrinkAfterCycle(alphaDecrement);
         }

@@ -54,6 +54,9 @@ public:
     // The colour-map index of the nearest neuron (city-block distance).
     int IndexOf(std::uint8_t blue, std::uint8_t green, std::uint8_t red) const;
 
+    // Replaces one neuron; for a network built by hand rather than learnt.
+    void SetNeuron(int i, const Neuron& neuron) { neurons_.at(static_cast<std::size_t>(i)) = neuron; }
+
     int ColorCount() const { return static_cast<int>(neurons_.size()); }
     const std::vector<Neuron>& Neurons() const { return neurons_; }
     std::int32_t Frequency(int i) const { return frequency_[static_cast<std::size_t>(i)]; }
