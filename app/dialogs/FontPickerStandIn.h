@@ -6,13 +6,16 @@
 
 namespace quoralt {
 
-// Keeps FontName until the font picker takes its place in the settings dialog.
+// Keeps FontName until the font picker takes its place in the settings
+// dialog; same reading and writing calls as the picker.
 class FontPickerStandIn : public Gtk::ComboBoxText {
 public:
     FontPickerStandIn();
-    std::string FontName() const { return FontName_; }
-    // Chooses the first entry whose text contains the name; no match, no change.
-    void SetFontName(const std::string& name);
+    const std::string& FontName() const { return FontName_; }
+    // Takes the name; empty text changes nothing.
+    void SetFontName(const std::string& text);
+    // A stored name, with or without its "=" kind suffix.
+    void RestoreFontName(const std::string& stored);
 
 private:
     std::string FontName_;

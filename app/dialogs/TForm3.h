@@ -3,15 +3,16 @@
 #include <gtkmm.h>
 
 #include <optional>
+#include <string>
 
+#include "app/dialogs/FontPickerStandIn.h"
 #include "app/settings/Settings.h"
 #include "controls/colorbox/ColorBox.h"
 #include "controls/prompts/Prompts.h"
-#include "app/dialogs/FontPickerStandIn.h"
 
 namespace quoralt {
 
-// The preview's selection in image pixels: the two corners.
+// The preview's selection in image pixels: its two corners.
 struct SelectionCorners {
     int X1 = 0;
     int Y1 = 0;
@@ -32,17 +33,24 @@ public:
     virtual void ApplyAvailabilityRule() = 0;
 };
 
-// The settings dialog. Its controls hold the live settings: read the control
-// you need when you need it (the helpers below read them as the program does).
+// The settings dialog "Settings". Its controls hold the live settings: read
+// the control you need when you need it (the helpers at the end read them as
+// the program does). There is no Cancel; OK and the close box close it.
+//
+// Start-up: create it, write "Verdana" to fFont, then LoadSettings(form3).
+// Confirmed exit: SaveSettings(form3) inside GuardedCall; a failure keeps
+// the main window open.
 class TForm3 : public Gtk::Dialog, public SettingsControls {
 public:
     TForm3(Prompts& prompts, SettingsDialogHost& host);
+    ~TForm3() override;
 
-    // Menu "Configuration > Settings": the PDF question when a document is
-    // open, then the dialog on its first page, then the availability rule.
-    void N4Click();
+    // The main window's "Configuration > Settings" (N4Click): the PDF question
+    // while a document is open, then the dialog modally on its first page,
+    // then the availability rule. Failures go to the caller's guard.
+    void ShowSettings();
 
-    // Handlers, public so that the main window's tests can drive them.
+    // Handlers; public so that tests can drive them.
     void Button4Click();  // "Get current"
     void Button5Click();  // "Browse"
     void FormClose();     // every close: OK or the close box
@@ -52,40 +60,40 @@ public:
     Settings Take() const override;
 
     Gtk::Notebook PageControl1;
-    Gtk::Box TabSheet1{Gtk::ORIENTATION_VERTICAL};
-    Gtk::Box TabSheet2{Gtk::ORIENTATION_VERTICAL};
-    Gtk::Box TabSheet3{Gtk::ORIENTATION_VERTICAL};
-    Gtk::Button Button1;  // "&OK"
+    Gtk::Box TabSheet1{Gtk::ORIENTATION_VERTICAL};  // "Selection settings"
+    Gtk::Box TabSheet2{Gtk::ORIENTATION_VERTICAL};  // "Outputfile settings"
+    Gtk::Box TabSheet3{Gtk::ORIENTATION_VERTICAL};  // "Advanced"
+    Gtk::Button Button1;                            // "&OK"
 
     // Selection settings
-    Gtk::RadioButton rbManSelection;
-    Gtk::RadioButton rbAutoSelect;
-    Gtk::SpinButton SpinEdit1;  // SelX1
-    Gtk::SpinButton SpinEdit2;  // SelY1
-    Gtk::SpinButton SpinEdit3;  // SelX2
-    Gtk::SpinButton SpinEdit4;  // SelY2
-    Gtk::Button Button4;        // "Get current"
-    Gtk::Label Label1;          // the tip
+    Gtk::RadioButton rbManSelection;  // ManSelection
+    Gtk::RadioButton rbAutoSelect;    // AutoSelect
+    Gtk::SpinButton SpinEdit1;        // SelX1
+    Gtk::SpinButton SpinEdit2;        // SelY1
+    Gtk::SpinButton SpinEdit3;        // SelX2 ("width")
+    Gtk::SpinButton SpinEdit4;        // SelY2 ("height")
+    Gtk::Button Button4;              // "Get current"
+    Gtk::Label Label1;                // the tip
 
     // Output file settings
-    Gtk::Entry ePath;  // read-only
-    Gtk::Button Button5;  // "Browse"
-    Gtk::RadioButton rbPDF;
-    Gtk::RadioButton rbJPG;
-    Gtk::RadioButton rbBMP;
-    Gtk::RadioButton rbGIF;
-    Gtk::RadioButton rbAutomatically;
-    Gtk::RadioButton rbManually;
+    Gtk::Entry ePath;                  // Path; read-only
+    Gtk::Button Button5;               // "Browse"
+    Gtk::RadioButton rbPDF;            // PDF
+    Gtk::RadioButton rbJPG;            // JPG
+    Gtk::RadioButton rbBMP;            // BMP
+    Gtk::RadioButton rbGIF;            // GIF
+    Gtk::RadioButton rbAutomatically;  // Automatically
+    Gtk::RadioButton rbManually;       // Manually
 
     // Advanced
-    Gtk::Scale tbQuality;        // 1 to 100
-    Gtk::ComboBoxText cbSize;    // index 0..4, -1 none chosen
-    Gtk::Entry eHeader;
-    FontPickerStandIn fFont;     // FontName()
-    Gtk::ComboBoxText cbFontSize{true};
-    ColorBox cbForeground;
-    ColorBox cbBackground;
-    Gtk::SpinButton SpinEdit5;   // download time-out, 0 to 65535
+    Gtk::Scale tbQuality;                 // Quality, 1 to 100
+    Gtk::ComboBoxText cbSize;             // PDFPaperSize: index 0 to 4, -1 none chosen
+    Gtk::Entry eHeader;                   // Header
+    FontPickerStandIn fFont;              // FontName()
+    Gtk::ComboBoxText cbFontSize{true};   // FontSize: FontSizeText()
+    ColorBox cbForeground;                // ForegroundColor: Selected()
+    ColorBox cbBackground;                // BackgroundColor: Selected()
+    Gtk::SpinButton SpinEdit5;            // DownloadTimeout, 0 to 65535
 
 private:
     void BuildSelectionPage();
@@ -102,7 +110,8 @@ private:
 };
 
 // Reading the controls as the program reads its settings.
-// A spin field's whole-number value; text that is not a whole number counts as 0.
+// A spin field's whole-number value within its range; text that is not a
+// whole number counts as 0.
 int SpinEditValue(const Gtk::SpinButton& field);
 // The track bar's position.
 int TrackBarPosition(const Gtk::Scale& bar);

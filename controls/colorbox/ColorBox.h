@@ -2,46 +2,62 @@
 
 #include <gtkmm.h>
 
+#include <functional>
+#include <optional>
+
 #include "controls/colorbox/Colours.h"
 
 namespace quoralt {
 
-// A drop-down list of colours: the twenty named plain colours, each with a
-// swatch and its name, and a custom entry that opens the colour chooser. A
-// colour that is not in the list (a chosen custom colour, or a system or
-// special colour from the store) is kept by the custom entry.
+// A drop-down list of colours: a custom entry first, which opens the colour
+// chooser, then the twenty named plain colours, each with a swatch and its
+// name. A colour that has no named entry (a chosen custom colour, or a system
+// or special colour from the store) is kept by the custom entry.
 class ColorBox : public Gtk::ComboBox {
 public:
     ColorBox();
+    ~ColorBox() override;
 
     // The chosen colour.
     Colour Selected() const;
     // Chooses a colour: its named entry when it has one, otherwise the custom entry.
     void SetSelected(Colour colour);
 
-    // Asks the user for a colour; nullopt when cancelled. Tests replace it.
+    // Asks the user for a colour, starting at `start`; nullopt when cancelled.
+    // The colour chooser by default; tests put an answer here.
     std::function<std::optional<Colour>(Gtk::Window* parent, Colour start)> AskColour;
+
+    static constexpr const char* kCustomCaption = "Custom...";
 
 private:
     class Columns : public Gtk::TreeModelColumnRecord {
     public:
-        Columns();
+        Columns() {
+            add(Name);
+            add(Value);
+            add(Custom);
+        }
         Gtk::TreeModelColumn<Glib::ustring> Name;
         Gtk::TreeModelColumn<guint> Value;
         Gtk::TreeModelColumn<bool> Custom;
     };
 
     void on_changed() override;
+    void ChooseCustomColour();
     void RenderSwatch(const Gtk::TreeModel::const_iterator& row);
-    Gtk::TreeModel::iterator CustomRow();
-    void ChooseRow(const Gtk::TreeModel::iterator& row);
+    Gtk::TreeModel::iterator CustomRow() const;
+    void SetActiveQuietly(const Gtk::TreeModel::iterator& row);
 
     Columns Columns_;
     Glib::RefPtr<Gtk::ListStore> Store_;
     Gtk::CellRendererPixbuf SwatchCell_;
     Gtk::CellRendererText NameCell_;
-    Gtk::TreeModel::iterator Previous_;
-    bool Choosing_ = false;
+    Colour Chosen_ = clBlack;  // what Selected() gives; changes only on a confirmed choice
+    bool Quiet_ = false;
+    sigc::connection PendingChooser_;
 };
+
+// The colour chooser dialog, modal over `parent`.
+std::optional<Colour> AskColourWithChooser(Gtk::Window* parent, Colour start);
 
 }  // namespace quoralt

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <gtkmm.h>
+
+#include <functional>
+#include <string>
+
+namespace quoralt {
+
+// The maker's web site: the About box link.
+inline constexpr const char* kMakerWebSite = "https://www.orvessa.example/quoralt/";
+
+// The About box "About": banner, product and maker notice, the version text,
+// the web-site button and Close.
+class TForm2 : public Gtk::Dialog {
+public:
+    TForm2();
+
+    // The main window's "About > About Quoralt" (AboutQuoralt1Click): takes
+    // the status bar's text as the version text and shows the box modally.
+    void ShowAbout(const std::string& versionText);
+
+    void XPBitBtn2Click();  // opens the web site; a failure is ignored
+    void XPBitBtn3Click();  // "Close"
+
+    Gtk::DrawingArea Image1;  // banner, 430 by 100
+    Gtk::Label Label2;        // product name and maker notice
+    Gtk::Label Label1;        // version text
+    Gtk::Button XPBitBtn2;    // the web site
+    Gtk::Button XPBitBtn3;    // "Close"
+
+    // Opens an address in the default browser; tests put a recorder here.
+    std::function<void(Gtk::Window&, const std::string&)> OpenAddress;
+
+private:
+    bool DrawBanner(const Cairo::RefPtr<Cairo::Context>& cr);
+};
+
+// Opens an address with the desktop's default handler; failures are ignored.
+void OpenAddressInBrowser(Gtk::Window& parent, const std::string& address);
+
+}  // namespace quoralt

@@ -1,0 +1,147 @@
+#include "app/settings/RegistryStore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/settings/Utf16.h"
+#include "image/Error.h"
+
+namespace quoralt {
+namespace {
+
+// Far above the few hundred bytes of a real store; a bigger file is not ours.
+constexpr std::uintmax_t kLargestStoreFile = 4u << 20;
+
+std::string CannotCreate(const std::string& file, int error) {
+    return "Cannot create file \"" + file + "\". " + std::strerror(error);
+}
+
+}  // namespace
+
+std::optional<std::string> ReadWholeFile(const std::string& file, bool& missing) {
+    missing = false;
+    std::error_code error;
+    const auto status = std::filesystem::status(file, error);
+    if (!std::filesystem::exists(status)) {
+        missing = true;
+        return std::nullopt;
+    }
+    if (!std::filesystem::is_regular_file(status)) return std::nullopt;
+    const auto size = std::filesystem::file_size(file, error);
+    if (error || size > kLargestStoreFile) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return contents.str();
+}
+
+void WriteFileAtomically(const std::string& file, const std::string& contents) {
+    std::string temp = file + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) throw Error(CannotCreate(file, errno));
+    const auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw Error(CannotCreate(file, error));
+    };
+    size_t written = 0;
+    while (written < contents.size()) {
+        const ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail(errno);
+        }
+        written += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) fail(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        throw Error(CannotCreate(file, error));
+    }
+    if (::rename(temp.c_str(), file.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        throw Error(CannotCreate(file, error));
+    }
+}
+
+RegistryStore::RegistryStore(std::string file, std::string keyPath, RegistryFile contents)
+    : File_(std::move(file)), KeyPath_(std::move(keyPath)), Contents_(std::move(contents)) {}
+
+std::optional<RegistryStore> RegistryStore::OpenExisting(const std::string& file, const std::string& keyPath) {
+    bool missing = false;
+    const auto bytes = ReadWholeFile(file, missing);
+    if (!bytes) return std::nullopt;
+    auto contents = ParseRegistryFile(*bytes);
+    if (!contents || contents->Find(keyPath) == nullptr) return std::nullopt;
+    return RegistryStore(file, keyPath, std::move(*contents));
+}
+
+std::optional<RegistryStore> RegistryStore::OpenOrCreate(const std::string& file, const std::string& keyPath) {
+    std::error_code error;
+    const auto folder = std::filesystem::path(file).parent_path();
+    if (!folder.empty()) {
+        std::filesystem::create_directories(folder, error);
+        if (error) return std::nullopt;
+    }
+    bool missing = false;
+    const auto bytes = ReadWholeFile(file, missing);
+    if (!bytes && !missing) {
+        // There but unreadable: a file we can read and did not parse is
+        // replaced, one we cannot read is left alone.
+        if (::access(file.c_str(), R_OK) != 0) return std::nullopt;
+    }
+    RegistryFile contents;
+    if (bytes) {
+        if (auto parsed = ParseRegistryFile(*bytes)) contents = std::move(*parsed);
+    }
+    contents.FindOrAdd(keyPath);
+    return RegistryStore(file, keyPath, std::move(contents));
+}
+
+const RegKey& RegistryStore::Key() const { return *Contents_.Find(KeyPath_); }
+RegKey& RegistryStore::Key() { return Contents_.FindOrAdd(KeyPath_); }
+
+bool RegistryStore::ValueExists(const std::string& name) const { return Key().Find(name) != nullptr; }
+
+int32_t RegistryStore::ReadInteger(const std::string& name) const {
+    const RegValue* value = Key().Find(name);
+    if (value == nullptr) throw Error("Value \"" + name + "\" does not exist");
+    if (value->Type != REG_DWORD || value->Data.size() != 4) throw Error("Invalid data type for \"" + name + "\"");
+    const uint32_t bits = value->Data[0] | (value->Data[1] << 8) | (value->Data[2] << 16) |
+                          (static_cast<uint32_t>(value->Data[3]) << 24);
+    return static_cast<int32_t>(bits);
+}
+
+bool RegistryStore::ReadBool(const std::string& name) const { return ReadInteger(name) != 0; }
+
+std::string RegistryStore::ReadString(const std::string& name) const {
+    const RegValue* value = Key().Find(name);
+    if (value == nullptr) return {};
+    if (value->Type != REG_SZ && value->Type != REG_EXPAND_SZ) throw Error("Invalid data type for \"" + name + "\"");
+    return Utf16LeToUtf8(value->Data, true);
+}
+
+void RegistryStore::WriteInteger(const std::string& name, int32_t value) {
+    Key().Set(name, RegValue::Dword(static_cast<uint32_t>(value)));
+}
+
+void RegistryStore::WriteBool(const std::string& name, bool value) { WriteInteger(name, value ? 1 : 0); }
+
+void RegistryStore::WriteString(const std::string& name, const std::string& value) {
+    Key().Set(name, RegValue::Text(value));
+}
+
+void RegistryStore::Flush() { WriteFileAtomically(File_, SerializeRegistryFile(Contents_)); }
+
+}  // namespace quoralt

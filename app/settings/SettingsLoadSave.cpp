@@ -1,0 +1,132 @@
+#include <type_traits>
+
+#include "app/settings/ColourText.h"
+#include "app/settings/RegistryStore.h"
+#include "app/settings/Settings.h"
+#include "app/settings/SettingsTable.h"
+
+namespace quoralt {
+namespace {
+
+// Reads one stored value into its field; throws Error when the read fails.
+void ReadField(const RegistryStore& store, const SettingRow& row, Settings& values) {
+    std::visit(
+        [&](auto member) {
+            using Field = std::remove_reference_t<decltype(values.*member)>;
+            if constexpr (std::is_same_v<Field, bool>) {
+                values.*member = store.ReadBool(row.Name);
+            } else if constexpr (std::is_same_v<Field, int32_t>) {
+                values.*member = FitToRange(row, store.ReadInteger(row.Name));
+            } else if constexpr (std::is_same_v<Field, std::string>) {
+                std::string text = store.ReadString(row.Name);
+                // A font name is stored with or without its kind ("Arial=TA").
+                if (row.Id == SettingId::FontName) text = text.substr(0, text.find('='));
+                values.*member = std::move(text);
+            } else {
+                values.*member = TextToColour(store.ReadString(row.Name));
+            }
+        },
+        row.Field);
+}
+
+bool IsColour(const SettingRow& row) { return std::holds_alternative<Colour Settings::*>(row.Field); }
+
+void WriteField(RegistryStore& store, const SettingRow& row, const Settings& values) {
+    std::visit(
+        [&](auto member) {
+            using Field = std::remove_cvref_t<decltype(values.*member)>;
+            if constexpr (std::is_same_v<Field, bool>) {
+                store.WriteBool(row.Name, values.*member);
+            } else if constexpr (std::is_same_v<Field, int32_t>) {
+                store.WriteInteger(row.Name, values.*member);
+            } else if constexpr (std::is_same_v<Field, std::string>) {
+                store.WriteString(row.Name, values.*member);
+            } else {
+                store.WriteString(row.Name, ColourToText(values.*member));
+            }
+        },
+        row.Field);
+}
+
+void LoadFromStore(SettingsControls& controls, const std::string& storeFile) {
+    Settings values = DefaultSettings();
+    controls.Put(values, SettingId::Path);
+    controls.Put(values, SettingId::Header);
+
+    const auto store = RegistryStore::OpenExisting(storeFile, kSettingsKeyPath);
+    if (!store) return;
+
+    bool mainFailed = false;
+    bool coloursFailed = false;
+    for (const SettingRow& row : SettingsTable()) {
+        if (mainFailed) break;  // a failed main group skips every later group
+        switch (row.Guard) {
+            case LoadGuard::Main:
+                try {
+                    ReadField(*store, row, values);
+                    controls.Put(values, row.Id);
+                } catch (...) {
+                    mainFailed = true;
+                }
+                break;
+            case LoadGuard::Colours:
+                if (coloursFailed) break;
+                try {
+                    // An empty colour text leaves the colour box as it is.
+                    if (IsColour(row) && store->ReadString(row.Name).empty()) break;
+                    ReadField(*store, row, values);
+                    controls.Put(values, row.Id);
+                } catch (...) {
+                    coloursFailed = true;
+                }
+                break;
+            case LoadGuard::OwnFallback: {
+                const Settings defaults;
+                try {
+                    ReadField(*store, row, values);
+                } catch (...) {
+                    std::visit([&](auto member) { values.*member = defaults.*member; }, row.Field);
+                }
+                controls.Put(values, row.Id);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void LoadSettings(SettingsControls& controls) { LoadSettings(controls, SettingsStoreFile()); }
+
+void LoadSettings(SettingsControls& controls, const std::string& storeFile) {
+    try {
+        LoadFromStore(controls, storeFile);
+    } catch (...) {
+        // The load never shows a failure; what was reached stays.
+    }
+}
+
+void SaveSettings(const SettingsControls& controls) { SaveSettings(controls, SettingsStoreFile()); }
+
+void SaveSettings(const SettingsControls& controls, const std::string& storeFile) {
+    const Settings values = controls.Take();
+    auto store = RegistryStore::OpenOrCreate(storeFile, kSettingsKeyPath);
+    if (!store) return;
+
+    const auto order = SaveOrder();
+    for (const SettingRow* row : order) {
+        if (row->Save == SaveGroup::Main) WriteField(*store, *row, values);
+    }
+    store->Flush();
+
+    try {
+        for (const SettingRow* row : order) {
+            if (row->Save == SaveGroup::Colours) WriteField(*store, *row, values);
+        }
+        store->Flush();
+    } catch (...) {
+        // Colours that cannot be written are dropped without a word.
+    }
+}
+
+}  // namespace quoralt
