@@ -3,6 +3,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <glibmm/markup.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace quoralt {
@@ -53,6 +54,16 @@ TForm1::TForm1(Services services)
     add(Layout);
     show_all_children();
 
+    // Save is the widest of the four command buttons.
+    int widest = 0;
+    for (Gtk::Button* other : {&XPBitBtnGrabFromList, &XPBitBtnNewPDF, &XPBitBtnClosePDF}) {
+        int minimum = 0;
+        int natural = 0;
+        other->get_preferred_width(minimum, natural);
+        widest = std::max(widest, natural);
+    }
+    XPBitBtnSave.set_size_request(widest + 16, -1);
+
     Commands.WindowCreated();
     Button1.set_can_default(true);
     set_default(Button1);
@@ -63,6 +74,11 @@ TForm1::TForm1(Services services)
 
 TForm1::~TForm1() {
     services_.Browser.SetEvents({});
+    // The child widgets are members and go before the window itself: let the
+    // window forget them first.
+    unset_default();
+    unset_focus();
+    remove();
     Timer1.SetEnabled(false);
     Timer2.SetEnabled(false);
     if (FinishOpenPdf) {
@@ -227,7 +243,6 @@ void TForm1::BuildBottomPanel() {
     ActionSave.ShowOn(XPBitBtnSave, GuardFunction());
     ActionNewPDF.ShowOn(XPBitBtnNewPDF, GuardFunction());
     ActionClosePDF.ShowOn(XPBitBtnClosePDF, GuardFunction());
-    XPBitBtnSave.set_size_request(120, -1);
     CommandButtons.set_spacing(4);
     for (Gtk::Button* button : {&XPBitBtnGrabFromList, &XPBitBtnSave, &XPBitBtnNewPDF, &XPBitBtnClosePDF}) {
         CommandButtons.pack_start(*button, Gtk::PACK_SHRINK);

@@ -1,0 +1,45 @@
+#include "app/mainwindow/WebKitPageBrowser.h"
+
+#include "image/Error.h"
+
+namespace quoralt {
+
+WebKitPageBrowser::WebKitPageBrowser(std::string homeAddress) : browser_(std::move(homeAddress)) {
+    connections_.push_back(browser_.signal_download_begin().connect([this] {
+        if (events_.DownloadBegin) {
+            events_.DownloadBegin();
+        }
+    }));
+    connections_.push_back(browser_.signal_download_complete().connect([this] {
+        if (events_.DownloadComplete) {
+            events_.DownloadComplete();
+        }
+    }));
+    connections_.push_back(browser_.signal_document_complete().connect([this](const std::string& url) {
+        if (events_.DocumentComplete) {
+            events_.DocumentComplete(url);
+        }
+    }));
+}
+
+WebKitPageBrowser::~WebKitPageBrowser() {
+    for (sigc::connection& connection : connections_) {
+        connection.disconnect();
+    }
+}
+
+PixelPoint WebKitPageBrowser::PageScrollSize() {
+    // The scrolling element, not the body: a standards-mode body's scroll size
+    // leaves out its margins and would squeeze every capture.
+    const ScrollElementLookup lookup = FindScrollElement(browser_);
+    if (lookup.Result != LookupResult::Ok || !lookup.Element) {
+        throw Error("Interface not supported");
+    }
+    return PixelPoint{lookup.Element->ScrollWidth(), lookup.Element->ScrollHeight()};
+}
+
+RasterImage WebKitPageBrowser::RenderWholePage(PixelPoint size) {
+    return quoralt::RenderWholePage(browser_, size);
+}
+
+}  // namespace quoralt

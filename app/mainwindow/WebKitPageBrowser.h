@@ -1,0 +1,43 @@
+#pragma once
+
+#include <sigc++/connection.h>
+
+#include <string>
+#include <vector>
+
+#include "app/mainwindow/PageBrowser.h"
+#include "capture/WebBrowser.h"
+
+namespace quoralt {
+
+// The main window's browser over our WebKitGTK layer.
+class WebKitPageBrowser : public PageBrowser {
+public:
+    explicit WebKitPageBrowser(std::string homeAddress);
+    ~WebKitPageBrowser() override;
+
+    Gtk::Widget& Widget() override { return browser_.Widget(); }
+    void SetEvents(BrowserEvents events) override { events_ = std::move(events); }
+
+    void Navigate(const std::string& address) override { browser_.Navigate(address); }
+    void GoBack() override { browser_.GoBack(); }
+    void GoForward() override { browser_.GoForward(); }
+    void GoHome() override { browser_.GoHome(); }
+    void Refresh() override { browser_.Refresh(); }
+    void Stop() override { browser_.Stop(); }
+
+    std::string LocationURL() const override { return browser_.LocationURL(); }
+    std::string LocationName() const override { return browser_.LocationName(); }
+
+    PixelPoint PageScrollSize() override;
+    RasterImage RenderWholePage(PixelPoint size) override;
+
+    WebBrowser& Layer() { return browser_; }
+
+private:
+    WebBrowser browser_;
+    BrowserEvents events_;
+    std::vector<sigc::connection> connections_;
+};
+
+}  // namespace quoralt

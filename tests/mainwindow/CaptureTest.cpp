@@ -1,0 +1,173 @@
+#include "tests/mainwindow/MainWindowFixture.h"
+
+namespace quoralt {
+namespace {
+
+using Capture = MainWindowFixture;
+using Commands4 = std::array<bool, 4>;
+
+TEST_F(Capture, ACompletedPageGoesWholeIntoThePreview) {
+    settings.Pdf = false;
+    form->Edit1.set_text("typed text");
+    LoadPage();
+    ASSERT_EQ(browser.Renders.size(), 1u);
+    EXPECT_EQ(browser.Renders[0].X, 800);
+    EXPECT_EQ(browser.Renders[0].Y, 1200);
+    EXPECT_EQ(form->Preview.Image().Width(), 800);
+    EXPECT_EQ(form->Preview.Image().Height(), 1200);
+    EXPECT_TRUE(form->Preview.Model().FitMode());
+    EXPECT_LE(form->Preview.Model().ContentHeight(), form->Preview.Model().ViewHeight());
+    EXPECT_FALSE(form->Preview.ScrollBarsShown());
+    EXPECT_TRUE(form->Flags.PageReady);
+    EXPECT_TRUE(form->Flags.HeaderPending);
+    EXPECT_EQ(form->Edit1.get_text(), browser.Location);
+    EXPECT_FALSE(form->Label5.get_visible());
+    EXPECT_FALSE(form->Timer1.Enabled());
+    EXPECT_EQ(form->Navigation.ProgressPosition(), 0);
+    EXPECT_EQ(Commands(), (Commands4{true, false, false, true}));
+    EXPECT_TRUE(prompts.Silent());
+}
+
+TEST_F(Capture, EveryCompletionCapturesTheWholePageAgain) {
+    for (const char* frame : {"http://127.0.0.1/a.html", "http://127.0.0.1/frame1.html", "http://127.0.0.1/frame2.html"}) {
+        browser.FireDocumentComplete(frame);
+    }
+    EXPECT_EQ(browser.Renders.size(), 3u);
+    EXPECT_EQ(form->Edit1.get_text(), browser.Location);  // the top-level address every time
+}
+
+struct AutoSelectCase {
+    const char* Name;
+    PreviewSelection Stored;
+    std::optional<PreviewSelection> Before;
+    std::optional<PreviewSelection> After;
+};
+
+class AutoSelection : public MainWindowFixture, public ::testing::WithParamInterface<AutoSelectCase> {};
+
+TEST_P(AutoSelection, SelectsTheStoredRectangleByTheSelectionRules) {
+    const AutoSelectCase& c = GetParam();
+    settings.Auto = true;
+    settings.Stored = c.Stored;
+    browser.PageSize = {800, 1200};
+    form->Preview.TakeBitmap(RasterImage(800, 1200));
+    if (c.Before) {
+        form->Preview.Select(c.Before->X1, c.Before->Y1, c.Before->X2, c.Before->Y2);
+    }
+    LoadPage();
+    ASSERT_TRUE(form->Flags.PageReady);
+    ASSERT_EQ(form->Preview.HasSelection(), c.After.has_value());
+    if (c.After) {
+        EXPECT_EQ(form->Preview.Selection(), *c.After);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AutoSelection,
+    ::testing::Values(
+        AutoSelectCase{"LimitedToThePage", {10, 20, 5000, 5000}, std::nullopt, PreviewSelection{10, 20, 800, 1200}},
+        AutoSelectCase{"ReversedCorners", {300, 200, 100, 50}, std::nullopt, PreviewSelection{100, 50, 300, 200}},
+        AutoSelectCase{"ReplacesTheOldSelection", {100, 50, 300, 200}, PreviewSelection{1, 2, 3, 4},
+                       PreviewSelection{100, 50, 300, 200}},
+        AutoSelectCase{"AllZeroKeepsTheOldSelection", {0, 0, 0, 0}, PreviewSelection{30, 40, 500, 900},
+                       PreviewSelection{30, 40, 500, 900}},
+        AutoSelectCase{"AllZeroMakesNone", {0, 0, 0, 0}, std::nullopt, std::nullopt}),
+    [](const ::testing::TestParamInfo<AutoSelectCase>& param) { return std::string(param.param.Name); });
+
+TEST_F(Capture, WithoutAutomaticSelectionTheOldSelectionStaysOnTheNewPage) {
+    settings.Auto = false;
+    settings.Stored = {10, 10, 50, 50};
+    LoadPage();
+    form->Preview.Select(30, 40, 500, 900);
+    LoadPage();
+    EXPECT_EQ(form->Preview.Selection(), (PreviewSelection{30, 40, 500, 900}));
+    form->XPBitBtn4.clicked();
+    EXPECT_FALSE(form->Preview.HasSelection());
+}
+
+TEST_F(Capture, AboutBlankLeavesThePreviewButEnablesSaveAndHidesTheCaption) {
+    settings.Pdf = true;
+    LoadPage();
+    form->Preview.Select(30, 40, 500, 900);
+    form->Flags.PageReady = false;
+    form->Commands.PdfClosed();  // Save and Grab from list off, Create new PDF on
+    browser.FireDownloadBegin();
+    ASSERT_TRUE(form->Label5.get_visible());
+    browser.FireDocumentComplete("about:blank");
+    EXPECT_EQ(browser.Renders.size(), 1u);
+    EXPECT_EQ(form->Preview.Image().Height(), 1200);
+    EXPECT_EQ(form->Preview.Selection(), (PreviewSelection{30, 40, 500, 900}));
+    EXPECT_FALSE(form->Flags.PageReady);
+    EXPECT_FALSE(form->Label5.get_visible());
+    EXPECT_FALSE(form->Timer1.Enabled());
+    EXPECT_EQ(Commands(), (Commands4{true, true, false, true}));
+}
+
+TEST_F(Capture, GrabNowWithAboutBlankInTheAddressCapturesNothing) {
+    browser.FireDownloadBegin();
+    form->Edit1.set_text("about:blank");
+    form->Button3.clicked();
+    EXPECT_TRUE(browser.Renders.empty());
+    EXPECT_FALSE(form->Label5.get_visible());
+    EXPECT_TRUE(form->ActionSave.Enabled());
+    EXPECT_TRUE(form->ActionGrabFromList.Enabled());
+}
+
+TEST_F(Capture, ANonHtmlDocumentShowsTheErrorAndLeavesPageReadyFalse) {
+    browser.SizeFailure = "Interface not supported";
+    form->Commands.PdfClosed();
+    browser.FireDownloadBegin();
+    browser.FireDocumentComplete(browser.Location);
+    EXPECT_EQ(prompts.Errors, (std::vector<std::string>{"Interface not supported."}));
+    EXPECT_FALSE(form->Flags.PageReady);
+    EXPECT_TRUE(browser.Renders.empty());
+    // Save and Grab from list stay on from before the failure; the others keep their state.
+    EXPECT_EQ(Commands(), (Commands4{true, true, false, true}));
+    EXPECT_FALSE(form->Label5.get_visible());
+}
+
+TEST_F(Capture, AFailedRenderLeavesThePreviewCleared) {
+    LoadPage();
+    form->Flags.PageReady = false;
+    browser.RenderFailure = "Image is too large";
+    browser.FireDocumentComplete(browser.Location);
+    EXPECT_EQ(prompts.Errors, (std::vector<std::string>{"Image is too large."}));
+    EXPECT_FALSE(form->Flags.PageReady);
+    EXPECT_EQ(form->Preview.Image().Width(), 1);
+    EXPECT_EQ(form->Preview.Image().Height(), 1);
+    // The next completion works again.
+    browser.RenderFailure.reset();
+    browser.FireDocumentComplete(browser.Location);
+    EXPECT_TRUE(form->Flags.PageReady);
+}
+
+TEST_F(Capture, CommandsAfterACaptureFollowTheRule) {
+    struct Row {
+        bool Pdf;
+        bool PdfOpen;
+        Commands4 Expected;
+    };
+    for (const Row& row : {Row{false, false, {true, false, false, true}}, Row{true, true, {true, false, true, true}},
+                           Row{true, false, {false, true, false, false}}}) {
+        settings.Pdf = row.Pdf;
+        form->Flags.PdfOpen = row.PdfOpen;
+        LoadPage();
+        EXPECT_EQ(Commands(), row.Expected) << "PDF " << row.Pdf << ", open " << row.PdfOpen;
+    }
+}
+
+TEST_F(Capture, SaveIsOffWhileLoadingAndGrabNowTurnsItBackOn) {
+    settings.Pdf = false;
+    browser.FireDownloadBegin();
+    EXPECT_FALSE(form->ActionSave.Enabled());
+    EXPECT_FALSE(form->ActionGrabFromList.Enabled());
+    EXPECT_TRUE(form->ActionNewPDF.Enabled());
+    EXPECT_TRUE(form->ActionClosePDF.Enabled());
+    form->Button3.clicked();  // "Grab now!": the address field's text as the address
+    EXPECT_EQ(browser.Renders.size(), 1u);
+    EXPECT_TRUE(form->ActionSave.Enabled());
+    EXPECT_TRUE(form->Flags.PageReady);
+}
+
+}  // namespace
+}  // namespace quoralt

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <gtkmm/label.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/mainwindow/PageBrowser.h"
+#include "app/mainwindow/WindowSettings.h"
+#include "image/Error.h"
+
+namespace quoralt {
+
+// A browser that does what the test says: records navigation, fires the
+// events on request, and gives a page of a chosen size or a failure.
+class FakePageBrowser : public PageBrowser {
+public:
+    std::vector<std::string> Navigations;
+    std::vector<std::string> ToolCalls;
+    std::optional<std::string> NavigateFailure;
+    std::optional<std::string> ToolFailure;
+    std::optional<std::string> SizeFailure;
+    std::optional<std::string> RenderFailure;
+    std::string Location = "http://127.0.0.1/page.html";
+    std::string Title = "A page";
+    PixelPoint PageSize{800, 1200};
+    std::vector<PixelPoint> Renders;
+    std::function<void()> OnRender;
+
+    Gtk::Widget& Widget() override { return view_; }
+    void SetEvents(BrowserEvents events) override { events_ = std::move(events); }
+
+    void Navigate(const std::string& address) override {
+        if (NavigateFailure) {
+            throw Error(*NavigateFailure);
+        }
+        Navigations.push_back(address);
+    }
+    void GoBack() override { Tool("GoBack"); }
+    void GoForward() override { Tool("GoForward"); }
+    void GoHome() override { Tool("GoHome"); }
+    void Refresh() override { Tool("Refresh"); }
+    void Stop() override { Tool("Stop"); }
+
+    std::string LocationURL() const override { return Location; }
+    std::string LocationName() const override { return Title; }
+
+    PixelPoint PageScrollSize() override {
+        if (SizeFailure) {
+            throw Error(*SizeFailure);
+        }
+        return PageSize;
+    }
+    RasterImage RenderWholePage(PixelPoint size) override {
+        Renders.push_back(size);
+        if (OnRender) {
+            OnRender();
+        }
+        if (RenderFailure) {
+            throw Error(*RenderFailure);
+        }
+        RasterImage page(size.X, size.Y);
+        page.Fill(200, 150, 100);
+        return page;
+    }
+
+    // The browser's events, as WebKit would deliver them.
+    void FireDownloadBegin() { events_.DownloadBegin(); }
+    void FireDownloadComplete() { events_.DownloadComplete(); }
+    void FireDocumentComplete(const std::string& url) { events_.DocumentComplete(url); }
+    bool EventsConnected() const { return static_cast<bool>(events_.DocumentComplete); }
+
+private:
+    void Tool(const char* name) {
+        ToolCalls.emplace_back(name);
+        if (ToolFailure) {
+            throw Error(*ToolFailure);
+        }
+    }
+
+    Gtk::Label view_{"browser"};
+    BrowserEvents events_;
+};
+
+// The live settings as plain fields.
+class FakeWindowSettings : public WindowSettings {
+public:
+    int Timeout = 0;
+    bool Auto = false;
+    PreviewSelection Stored;
+    bool Pdf = true;
+
+    int DownloadTimeout() const override { return Timeout; }
+    bool AutoSelect() const override { return Auto; }
+    PreviewSelection StoredSelection() const override { return Stored; }
+    bool PdfChosen() const override { return Pdf; }
+};
+
+}  // namespace quoralt

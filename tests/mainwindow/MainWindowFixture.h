@@ -1,0 +1,55 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "app/mainwindow/ManualTimerClock.h"
+#include "app/mainwindow/TForm1.h"
+#include "tests/mainwindow/FakePageBrowser.h"
+#include "tests/mainwindow/GuiPump.h"
+#include "tests/mainwindow/ScriptedPrompts.h"
+
+namespace quoralt {
+
+// The main window on a scripted browser, scripted boxes and a clock the test moves.
+class MainWindowFixture : public ::testing::Test {
+protected:
+    static constexpr const char* StartAddress = "http://127.0.0.1:9/start";
+
+    void SetUp() override { Open(); }
+    void TearDown() override {
+        form.reset();
+        PumpEvents();
+    }
+
+    void Open() {
+        form = std::make_unique<TForm1>(TForm1::Services{prompts, clock, browser, settings, StartAddress});
+        form->show();
+        PumpEvents();
+    }
+
+    // One transfer and the completion of the page, as the browser reports them.
+    void LoadPage(const std::string& url) {
+        browser.FireDownloadBegin();
+        browser.FireDownloadComplete();
+        browser.FireDocumentComplete(url);
+    }
+    void LoadPage() { LoadPage(browser.Location); }
+
+    // Save, Create new PDF, Close PDF, Grab from list.
+    std::array<bool, 4> Commands() const {
+        return {form->ActionSave.Enabled(), form->ActionNewPDF.Enabled(), form->ActionClosePDF.Enabled(),
+                form->ActionGrabFromList.Enabled()};
+    }
+
+    ScriptedPrompts prompts;
+    ManualTimerClock clock;
+    FakePageBrowser browser;
+    FakeWindowSettings settings;
+    std::unique_ptr<TForm1> form;
+};
+
+}  // namespace quoralt

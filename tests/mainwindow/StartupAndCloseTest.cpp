@@ -1,0 +1,135 @@
+#include <gtkmm/accellabel.h>
+
+#include "tests/mainwindow/MainWindowFixture.h"
+
+namespace quoralt {
+namespace {
+
+using Startup = MainWindowFixture;
+
+TEST_F(Startup, NavigatesOnceAndShowsTheWindowReadyForAnAddress) {
+    EXPECT_EQ(browser.Navigations, (std::vector<std::string>{StartAddress}));
+    EXPECT_TRUE(prompts.Silent());
+    EXPECT_EQ(Commands(), (std::array<bool, 4>{true, true, true, true}));
+    EXPECT_TRUE(form->Flags.HeaderPending);  // set by Go
+    EXPECT_FALSE(form->Flags.PageReady);
+    EXPECT_FALSE(form->Flags.PdfOpen);
+    EXPECT_FALSE(form->Flags.StopRequested);
+    EXPECT_FALSE(form->Flags.AddressSelected);
+    EXPECT_TRUE(form->Edit1.has_focus());
+    EXPECT_EQ(form->get_title(), "Quoralt");
+    EXPECT_FALSE(form->Label5.get_visible());
+    EXPECT_FALSE(form->Label18.get_visible());
+    EXPECT_FALSE(form->Timer1.Enabled());
+    EXPECT_FALSE(form->Timer2.Enabled());
+    EXPECT_EQ(form->StatusBarText(), " Version 1.21 (a)");
+    EXPECT_TRUE(browser.EventsConnected());
+}
+
+TEST_F(Startup, CommandsShowTheirCaptionsAndShortcuts) {
+    EXPECT_EQ(form->XPBitBtnSave.get_label(), "_Save");
+    EXPECT_EQ(form->XPBitBtnNewPDF.get_label(), "Create _new PDF");
+    EXPECT_EQ(form->XPBitBtnClosePDF.get_label(), "_Close PDF");
+    EXPECT_EQ(form->XPBitBtnGrabFromList.get_label(), "_Grab from list");
+    EXPECT_EQ(form->Savepage1.get_label(), "Save current page");
+    EXPECT_EQ(form->CreatenewPDF1.get_label(), "Create _new PDF");
+    guint key = 0;
+    Gdk::ModifierType modifiers{};
+    dynamic_cast<Gtk::AccelLabel*>(form->Savepage1.get_child())->get_accel(key, modifiers);
+    EXPECT_EQ(key, static_cast<guint>(GDK_KEY_s));
+    EXPECT_EQ(modifiers, Gdk::CONTROL_MASK);
+    // The widest of the four commands is Save.
+    for (Gtk::Button* other : {&form->XPBitBtnGrabFromList, &form->XPBitBtnNewPDF, &form->XPBitBtnClosePDF}) {
+        EXPECT_GT(form->XPBitBtnSave.get_allocated_width(), other->get_allocated_width());
+    }
+}
+
+TEST_F(Startup, WindowKeepsItsMinimumSize) {
+    int width = 0;
+    int height = 0;
+    form->get_size_request(width, height);
+    EXPECT_EQ(width, 650);
+    EXPECT_EQ(height, 450);
+    form->resize(100, 100);
+    PumpEvents();
+    EXPECT_GE(form->get_allocated_width(), 650);
+    EXPECT_GE(form->get_allocated_height(), 450);
+}
+
+TEST(StartupFailure, AFirstAddressThatCannotBeLoadedStartsWithoutAMessage) {
+    ScriptedPrompts prompts;
+    ManualTimerClock clock;
+    FakePageBrowser browser;
+    FakeWindowSettings settings;
+    browser.NavigateFailure = "Cannot load the address";
+    TForm1 form({prompts, clock, browser, settings, "http://unreachable.invalid/"});
+    form.show();
+    PumpEvents();
+    EXPECT_TRUE(prompts.Silent());
+    EXPECT_TRUE(form.get_visible());
+    EXPECT_TRUE(form.Flags.HeaderPending);
+}
+
+class Closing : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        form->SaveSettings = [this] {
+            ++saves;
+            if (saveFailure) {
+                throw Error(*saveFailure);
+            }
+        };
+    }
+    void RequestClose() {
+        form->close();
+        PumpEvents();
+    }
+    int saves = 0;
+    std::optional<std::string> saveFailure;
+};
+
+TEST_F(Closing, NoKeepsTheWindowAndWritesNothing) {
+    prompts.Answers = {false};
+    RequestClose();
+    EXPECT_EQ(prompts.Questions, (std::vector<std::string>{"Do you really want to exit ?"}));
+    EXPECT_EQ(saves, 0);
+    EXPECT_TRUE(form->get_visible());
+}
+
+TEST_F(Closing, YesWritesTheSettingsOnEveryConfirmedClose) {
+    prompts.Answers = {true};
+    RequestClose();
+    EXPECT_EQ(saves, 1);
+    EXPECT_FALSE(form->get_visible());
+
+    form->show();
+    prompts.Answers = {true};
+    form->Exit1.activate();
+    PumpEvents();
+    EXPECT_EQ(saves, 2);
+    EXPECT_FALSE(form->get_visible());
+}
+
+TEST_F(Closing, AFailedSettingsWriteIsShownAndKeepsTheWindowOpen) {
+    saveFailure = "Cannot write the settings";
+    prompts.Answers = {true};
+    RequestClose();
+    EXPECT_EQ(prompts.Errors, (std::vector<std::string>{"Cannot write the settings."}));
+    EXPECT_TRUE(form->get_visible());
+}
+
+TEST_F(Closing, DestroyingTheWindowFinishesTheOpenDocumentSilently) {
+    int finishes = 0;
+    form->FinishOpenPdf = [&finishes] {
+        ++finishes;
+        throw Error("disk full");
+    };
+    form.reset();
+    EXPECT_EQ(finishes, 1);
+    EXPECT_TRUE(prompts.Silent());
+    EXPECT_FALSE(browser.EventsConnected());
+}
+
+}  // namespace
+}  // namespace quoralt
