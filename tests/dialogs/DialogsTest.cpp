@@ -1,0 +1,283 @@
+// The settings dialog and the About box in a real display.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <stdexcept>
+
+#include "app/dialogs/TForm2.h"
+#include "app/dialogs/TForm3.h"
+#include "tests/dialogs/GuiTestMain.h"
+#include "tests/dialogs/ScriptedPrompts.h"
+
+namespace quoralt {
+namespace {
+
+using quoralt::testing::PumpEvents;
+
+class FakeHost : public SettingsDialogHost {
+public:
+    std::optional<SelectionCorners> Selection;
+    bool Open = false;
+    int ClosedPdf = 0;
+    int RuleApplied = 0;
+
+    std::optional<SelectionCorners> CurrentSelection() override { return Selection; }
+    bool PdfOpen() override { return Open; }
+    void ClosePdfForSettings() override {
+        ++ClosedPdf;
+        Open = false;
+    }
+    void ApplyAvailabilityRule() override { ++RuleApplied; }
+};
+
+// Runs `whileShown` once the modal dialog is up; it must close the dialog.
+void WhenShown(Gtk::Dialog& dialog, std::function<void()> whileShown) {
+    Glib::signal_timeout().connect(
+        [&dialog, whileShown] {
+            if (!dialog.get_visible()) return true;  // not yet up: look again
+            whileShown();
+            return false;
+        },
+        10);
+}
+
+class SettingsDialogTest : public ::testing::Test {
+protected:
+    ScriptedPrompts Prompts;
+    FakeHost Host;
+    TForm3 Form{Prompts, Host};
+};
+
+TEST_F(SettingsDialogTest, ClosingRewritesTheFontSizeAsAWholeNumber) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"abc", "12"}, {"014", "14"}, {"", "12"}, {" 8", "8"}, {"-3", "-3"}, {"$E", "14"}, {"99999999999", "12"},
+    };
+    bool viaOk = true;
+    for (const auto& [typed, shown] : cases) {
+        Form.cbFontSize.get_entry()->set_text(typed);
+        Form.response(viaOk ? Gtk::RESPONSE_OK : Gtk::RESPONSE_DELETE_EVENT);
+        EXPECT_EQ(FontSizeText(Form.cbFontSize), shown) << '"' << typed << '"';
+        viaOk = !viaOk;
+    }
+}
+
+TEST_F(SettingsDialogTest, OpensOnItsFirstPageAndAppliesTheRuleAfterClosing) {
+    for (bool closeBox : {false, true}) {
+        Form.PageControl1.set_current_page(2);
+        Form.cbFontSize.get_entry()->set_text("014");
+        int pageWhenShown = -1;
+        WhenShown(Form, [&] {
+            pageWhenShown = Form.PageControl1.get_current_page();
+            EXPECT_EQ(Host.RuleApplied, closeBox ? 1 : 0);  // not before it closes
+            if (closeBox) {
+                Form.close();  // as the title bar's close box does
+            } else {
+                Form.Button1.clicked();
+            }
+        });
+        Form.ShowSettings();
+        EXPECT_EQ(pageWhenShown, 0);
+        EXPECT_FALSE(Form.get_visible());
+        EXPECT_EQ(FontSizeText(Form.cbFontSize), "14");
+    }
+    EXPECT_EQ(Host.RuleApplied, 2);
+    EXPECT_TRUE(Prompts.Questions.empty());
+}
+
+TEST_F(SettingsDialogTest, OpenPdfDocumentIsQuestionedFirst) {
+    const std::string question = "PDF file is open. Do you want to close the file in order to go to properties?";
+    // No: the document stays open and no dialog appears.
+    Host.Open = true;
+    Prompts.YesNoAnswers = {false};
+    bool shown = false;
+    auto watch = Glib::signal_timeout().connect([&] { return !(shown = Form.get_visible()); }, 5);
+    Form.ShowSettings();
+    for (int i = 0; i < 5; ++i) PumpEvents();
+    watch.disconnect();
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(Prompts.Questions, std::vector<std::string>{question});
+    EXPECT_TRUE(Host.Open);
+    EXPECT_EQ(Host.ClosedPdf, 0);
+    EXPECT_EQ(Host.RuleApplied, 0);
+
+    // Yes: the document is closed before the dialog shows.
+    Prompts.YesNoAnswers = {true};
+    int closedWhenShown = -1;
+    WhenShown(Form, [&] {
+        closedWhenShown = Host.ClosedPdf;
+        Form.Button1.clicked();
+    });
+    Form.ShowSettings();
+    EXPECT_EQ(closedWhenShown, 1);
+    EXPECT_FALSE(Host.Open);
+    EXPECT_EQ(Host.RuleApplied, 1);
+    EXPECT_EQ(Prompts.Questions.size(), 2u);
+}
+
+TEST_F(SettingsDialogTest, GetCurrentCopiesTheSelectionAndSwitchesOnAutomaticSelection) {
+    Form.Button4Click();  // no selection yet
+    EXPECT_EQ(Prompts.Notices, std::vector<std::string>{"No selection active."});
+    EXPECT_TRUE(Form.rbManSelection.get_active());
+    EXPECT_EQ(SpinEditValue(Form.SpinEdit1), 0);
+
+    Host.Selection = SelectionCorners{30, 40, 500, 900};
+    Form.Button4.clicked();
+    EXPECT_EQ(SpinEditValue(Form.SpinEdit1), 30);
+    EXPECT_EQ(SpinEditValue(Form.SpinEdit2), 40);
+    EXPECT_EQ(SpinEditValue(Form.SpinEdit3), 500);
+    EXPECT_EQ(SpinEditValue(Form.SpinEdit4), 900);
+    EXPECT_TRUE(Form.rbAutoSelect.get_active());
+    EXPECT_FALSE(Form.rbManSelection.get_active());
+    EXPECT_EQ(Prompts.Notices.size(), 1u);
+}
+
+TEST_F(SettingsDialogTest, SpinFieldTextThatIsNoNumberCountsAsZero) {
+    Form.SpinEdit1.set_text("12x");
+    EXPECT_EQ(SpinEditValue(Form.SpinEdit1), 0);
+    Form.SpinEdit5.set_text("70000");
+    EXPECT_EQ(SpinEditValue(Form.SpinEdit5), 65535);
+    Form.SpinEdit2.set_text("-2000000000");
+    EXPECT_EQ(SpinEditValue(Form.SpinEdit2), -2000000000);
+}
+
+TEST_F(SettingsDialogTest, BrowseStartsAtThePathAndTakesOnlyAConfirmedFolder) {
+    Form.ePath.set_text("/srv/start/");
+    Prompts.FolderAnswers = {std::string("/data/shots"), std::nullopt};
+    Form.Button5.clicked();
+    EXPECT_EQ(Form.ePath.get_text(), "/data/shots");
+    Form.Button5.clicked();
+    EXPECT_EQ(Form.ePath.get_text(), "/data/shots");
+    EXPECT_EQ(Prompts.FolderStarts, (std::vector<std::string>{"/srv/start/", "/data/shots"}));
+}
+
+TEST_F(SettingsDialogTest, ControlsHaveTheirCaptionsRangesAndChoices) {
+    EXPECT_EQ(Form.get_title(), "Settings");
+    EXPECT_EQ(Form.PageControl1.get_n_pages(), 3);
+    EXPECT_EQ(Form.PageControl1.get_tab_label_text(Form.TabSheet2), "Outputfile settings");
+    EXPECT_EQ(Form.rbPDF.get_label(), "PDF (Many pages to one file)");
+    EXPECT_EQ(Form.Button4.get_label(), "Get current");
+    double lower = 0, upper = 0;
+    Form.SpinEdit5.get_range(lower, upper);
+    EXPECT_EQ(lower, 0);
+    EXPECT_EQ(upper, 65535);
+    Form.tbQuality.set_value(500);
+    EXPECT_EQ(TrackBarPosition(Form.tbQuality), 100);
+    EXPECT_EQ(Form.cbSize.get_active_text(), "Corresponding to capture size");
+    EXPECT_EQ(Form.cbSize.get_model()->children().size(), 5u);
+    EXPECT_EQ(Form.cbFontSize.get_model()->children().size(), 12u);
+    // One member of a group on switches the others off.
+    Form.rbGIF.set_active(true);
+    EXPECT_FALSE(Form.rbPDF.get_active());
+    EXPECT_TRUE(Form.rbAutomatically.get_active() && !Form.rbManually.get_active());
+}
+
+TEST(ColorBoxTest, CustomEntryTakesTheChosenColourAndKeepsTheOldOneOnCancel) {
+    ColorBox box;
+    std::optional<Colour> answer = RgbColour(1, 2, 3);
+    int asked = 0;
+    box.AskColour = [&](Gtk::Window*, Colour start) {
+        ++asked;
+        EXPECT_EQ(start, asked == 1 ? clWhite : clGreen);  // the chooser starts at the chosen colour
+        return answer;
+    };
+    box.SetSelected(clWhite);
+    EXPECT_EQ(box.get_active_row_number(), 16);  // Custom, then the colours in order
+    box.set_active(0);
+    PumpEvents();
+    EXPECT_EQ(box.Selected(), RgbColour(1, 2, 3));
+
+    answer.reset();
+    box.set_active(3);  // Green
+    EXPECT_EQ(box.Selected(), clGreen);
+    box.set_active(0);
+    PumpEvents();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(box.Selected(), clGreen);
+    EXPECT_EQ(box.get_active_row_number(), 3);
+
+    box.SetSelected(0xFF00000Fu);  // a system colour from the store stays as it is
+    EXPECT_EQ(box.get_active_row_number(), 0);
+    EXPECT_EQ(box.Selected(), 0xFF00000Fu);
+}
+
+TEST(AboutBoxTest, ShowsTheVersionTextOpensTheWebSiteAndCloses) {
+    TForm2 about;
+    std::vector<std::string> opened;
+    about.OpenAddress = [&](Gtk::Window&, const std::string& address) { opened.push_back(address); };
+    std::string shownVersion;
+    WhenShown(about, [&] {
+        shownVersion = about.Label1.get_text();
+        about.XPBitBtn2.clicked();
+        about.XPBitBtn3.clicked();
+    });
+    about.ShowAbout(" Version 1.21 (a)");
+    EXPECT_EQ(shownVersion, " Version 1.21 (a)");
+    EXPECT_EQ(opened, std::vector<std::string>{kMakerWebSite});
+    EXPECT_FALSE(about.get_visible());
+    EXPECT_EQ(about.get_title(), "About");
+
+    // The desktop failing to open the address changes nothing.
+    about.OpenAddress = [](Gtk::Window&, const std::string&) { throw std::runtime_error("no browser"); };
+    EXPECT_NO_THROW(about.XPBitBtn2.clicked());
+}
+
+// Lets the window draw itself.
+void Settle() {
+    for (int i = 0; i < 15; ++i) {
+        PumpEvents();
+        g_usleep(20000);
+    }
+}
+
+// Saves the window's pixels; returns how many different colours they hold.
+size_t SaveWindowPicture(Gtk::Window& window, const std::string& file) {
+    const int width = window.get_allocated_width();
+    const int height = window.get_allocated_height();
+    auto pixbuf = Gdk::Pixbuf::create(window.get_window(), 0, 0, width, height);
+    if (!pixbuf) return 0;
+    pixbuf->save(file, "png");
+    std::set<uint32_t> colours;
+    const guint8* pixels = pixbuf->get_pixels();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const guint8* p = pixels + y * pixbuf->get_rowstride() + x * pixbuf->get_n_channels();
+            colours.insert(static_cast<uint32_t>(p[0] << 16 | p[1] << 8 | p[2]));
+        }
+    }
+    return colours.size();
+}
+
+TEST(Screenshots, EverySettingsPageAndTheAboutBox) {
+    const char* wanted = std::getenv("QUORALT_SHOTS_DIR");
+    const std::string folder = wanted != nullptr ? wanted : ::testing::TempDir();
+    std::filesystem::create_directories(folder);
+
+    ScriptedPrompts prompts;
+    FakeHost host;
+    TForm3 form(prompts, host);
+    form.fFont.SetFontName("DejaVu Sans");
+    form.show();
+    for (int page = 0; page < 3; ++page) {
+        form.PageControl1.set_current_page(page);
+        Settle();
+        const std::string file = folder + "/settings-page" + std::to_string(page + 1) + ".png";
+        EXPECT_GT(SaveWindowPicture(form, file), 20u) << file;
+    }
+    form.hide();
+
+    TForm2 about;
+    about.Label1.set_text(" Version 1.21 (a)");
+    about.show();
+    Settle();
+    EXPECT_GT(SaveWindowPicture(about, folder + "/about.png"), 20u);
+    about.hide();
+}
+
+}  // namespace
+}  // namespace quoralt
+
+int main(int argc, char** argv) { return quoralt::testing::RunGuiTests(argc, argv); }
