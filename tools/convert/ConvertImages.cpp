@@ -5,6 +5,7 @@
 #include "image/readers/ImageReaders.h"
 #include "tools/convert/ReplacingOutputFile.h"
 #include "writers/bmp/BmpWriter.h"
+#include "writers/gif/GifWriter.h"
 #include "writers/jpeg/JpegWriter.h"
 #include "writers/pdf/PdfDocumentWriter.h"
 
@@ -35,8 +36,9 @@ void WriteSingleFile(const ConvertOptions& options, const ReplacingOutputFile& o
             SaveBmpFile(image, params, output.TemporaryPath(), ioAborted);
             break;
         case OutputFormat::Gif:
-            // The GIF writer goes here: params.GifInterlaced = false, then SaveGifFile.
-            throw Error("GIF output is not available in this build");
+            params.GifInterlaced = false;
+            SaveGifFile(image, params, output.TemporaryPath(), ioAborted);
+            break;
         case OutputFormat::Pdf:
             break;
     }
