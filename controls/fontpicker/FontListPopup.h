@@ -25,6 +25,8 @@ public:
     void RedrawRows() { rows_.queue_draw(); }
     // The row under a y position of the rows area; -1 outside the list.
     int RowAt(double y) const;
+    // The area the rows are drawn on (pointer events arrive there).
+    Gtk::Widget& RowsArea() { return rows_; }
 
 protected:
     bool on_key_press_event(GdkEventKey* event) override;

@@ -125,6 +125,27 @@ TEST_F(FontPickerGui, AClickElsewhereClosesAndCommits) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(FontPickerGui, ThePointerHighlightsRowsAndAClickOnOneCommitsIt) {
+    picker.DropDown();
+    ASSERT_TRUE(PumpUntil([this] { return ListOpen() && PreviewShown(); }));
+    Gtk::Widget& rows = picker.ListWindow().RowsArea();
+    const int rowHeight = picker.ItemHeight();
+    SendPointer(rows, GDK_MOTION_NOTIFY, 30, 2.5 * rowHeight);
+    ASSERT_EQ(picker.ItemIndex(), 2);
+    EXPECT_EQ(picker.PreviewWindow().NameCaption(), ItemFaceName(picker.Items()[2]));
+    SendPointer(rows, GDK_MOTION_NOTIFY, 30, 3.5 * rowHeight);
+    ASSERT_EQ(picker.ItemIndex(), 3);
+    const std::string item = picker.Items()[3];
+    EXPECT_EQ(picker.FontName(), "");
+    SendPointer(rows, GDK_BUTTON_PRESS, 30, 3.5 * rowHeight);
+    SendPointer(rows, GDK_BUTTON_RELEASE, 30, 3.5 * rowHeight);
+    EXPECT_FALSE(ListOpen());
+    EXPECT_FALSE(PreviewShown());
+    EXPECT_EQ(picker.FontName(), ItemFaceName(item));
+    EXPECT_EQ(picker.Items().front(), item);
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(FontPickerGui, TheArrowKeysOfTheClosedPickerChooseWithoutUsedEntries) {
     picker.grab_focus();
     picker.ChooseItem(IndexOf("DejaVu Serif=TA"));

@@ -62,6 +62,38 @@ inline void SendPress(Gtk::Widget& target, int rootX, int rootY) {
     Pump();
 }
 
+// Delivers a pointer event at (x, y) of a widget's own window: a motion, or a
+// press or release of the first button.
+inline void SendPointer(Gtk::Widget& target, GdkEventType type, double x, double y) {
+    GdkEvent* event = gdk_event_new(type);
+    GdkWindow* window = GDK_WINDOW(g_object_ref(target.get_window()->gobj()));
+    int originX = 0, originY = 0;
+    gdk_window_get_origin(window, &originX, &originY);
+    if (type == GDK_MOTION_NOTIFY) {
+        event->motion.window = window;
+        event->motion.send_event = TRUE;
+        event->motion.time = GDK_CURRENT_TIME;
+        event->motion.x = x;
+        event->motion.y = y;
+        event->motion.x_root = originX + x;
+        event->motion.y_root = originY + y;
+    } else {
+        event->button.window = window;
+        event->button.send_event = TRUE;
+        event->button.time = GDK_CURRENT_TIME;
+        event->button.button = 1;
+        event->button.x = x;
+        event->button.y = y;
+        event->button.x_root = originX + x;
+        event->button.y_root = originY + y;
+    }
+    auto seat = Gdk::Display::get_default()->get_default_seat();
+    if (seat && seat->get_pointer()) gdk_event_set_device(event, seat->get_pointer()->gobj());
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+    Pump();
+}
+
 // The widget's top-left corner on the screen.
 inline Gdk::Point ScreenOrigin(Gtk::Widget& widget) {
     int x = 0, y = 0;
