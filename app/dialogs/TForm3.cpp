@@ -236,7 +236,14 @@ void TForm3::BuildAdvancedPage() {
         cbFontSize.append(size);
     }
     cbFontSize.get_entry()->set_width_chars(4);
-    fFont.set_size_request(185, -1);
+    fFont.SetPreviewText("Quoralt - custom header");
+    fFont.SetPreviewWidth(240);
+    fFont.SetPreviewHeight(60);
+    fFont.SetFontTypes(TscFontTypes::All());
+    fFont.SetItemHeight(18);
+    fFont.SetDropDownCount(12);
+    fFont.set_size_request(185, 24);
+    fFont.Loaded();  // the font list is filled while the dialog is made
     auto* fontRow = Gtk::make_managed<Gtk::Grid>();
     fontRow->set_column_spacing(8);
     fontRow->attach(*MakeLabel("Font"), 0, 0);

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "app/dialogs/FontPickerStandIn.h"
 #include "app/settings/Settings.h"
 #include "controls/colorbox/ColorBox.h"
+#include "controls/fontpicker/scFontCombobox.h"
 #include "controls/prompts/Prompts.h"
 
 namespace quoralt {
@@ -89,7 +89,7 @@ public:
     Gtk::Scale tbQuality;                 // Quality, 1 to 100
     Gtk::ComboBoxText cbSize;             // PDFPaperSize: index 0 to 4, -1 none chosen
     Gtk::Entry eHeader;                   // Header
-    FontPickerStandIn fFont;              // FontName()
+    scFontCombobox fFont;                 // FontName()
     Gtk::ComboBoxText cbFontSize{true};   // FontSize: FontSizeText()
     ColorBox cbForeground;                // ForegroundColor: Selected()
     ColorBox cbBackground;                // BackgroundColor: Selected()
