@@ -22,6 +22,8 @@ struct DecodeCase {
     bool interlaced;
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
+
 RasterImage Greys(int width, int height) {
     RasterImage image(width, height);
     for (int y = 0; y < height; ++y) {

@@ -57,6 +57,8 @@ struct RoundTrip {
     std::function<std::vector<std::uint8_t>(std::size_t)> pixels;
 };
 
+void PrintTo(const RoundTrip& c, std::ostream* out) { *out << c.name; }
+
 class GifLzwRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 
 TEST_P(GifLzwRoundTrip, DecodesToTheSameIndexesInSubBlocksOf254) {
