@@ -64,42 +64,35 @@ protected:
     std::shared_future<void> released_ = releaseSlow_.get_future().share();
 };
 
-// Each case ends with a plain page: its events directly after the case's own
-// show that nothing stray came in between.
-TEST_F(BrowserEvents, NormalPage) {
-    const std::string page = server_.Url("/page");
-    const std::string next = server_.Url("/next");
-    EXPECT_EQ(window_.Load(page), page);
-    EXPECT_EQ(window_.Browser.LocationURL(), page);
-    EXPECT_EQ(window_.Load(next), next);
-    EXPECT_EQ(window_.Events, Joined({PageEvents(page), PageEvents(next)}));
-}
+struct LoadCase {
+    const char* Name;
+    std::string Address;    // what is asked for
+    std::string Completed;  // the address the document completion carries
+    Events Before;          // events before the completed document's own
+};
 
-TEST_F(BrowserEvents, RedirectCompletesWithTheFinalAddress) {
-    const std::string final = server_.Url("/page");
-    EXPECT_EQ(window_.Load(server_.Url("/redirect")), final);
-    EXPECT_EQ(window_.Load(server_.Url("/next")), server_.Url("/next"));
-    EXPECT_EQ(window_.Events, Joined({PageEvents(final), PageEvents(server_.Url("/next"))}));
-}
-
-TEST_F(BrowserEvents, FailedLoadCompletesWithWebKitsErrorPage) {
+// Each case is followed by a plain page: its events directly after the
+// case's own show that nothing stray came in between.
+TEST_F(BrowserEvents, OrderForEachKindOfLoad) {
     const std::string refused = "http://127.0.0.1:" + std::to_string(testing::ClosedPort()) + "/";
-    EXPECT_EQ(window_.Load(refused), refused);
-    EXPECT_EQ(window_.Browser.LocationURL(), refused);
-    EXPECT_EQ(window_.Load(server_.Url("/next")), server_.Url("/next"));
-    // The failed transfer, then the error page as a document of its own.
-    EXPECT_EQ(window_.Events,
-              Joined({{"begin", "complete"}, PageEvents(refused), PageEvents(server_.Url("/next"))}));
-}
-
-TEST_F(BrowserEvents, BlockedPortCompletesWithTheAddressAskedFor) {
     const std::string blocked = "http://127.0.0.1:9/";
-    EXPECT_EQ(window_.Load(blocked), blocked);
-    EXPECT_EQ(window_.Browser.LocationURL(), blocked);
-    EXPECT_EQ(window_.Load(server_.Url("/next")), server_.Url("/next"));
-    // WebKit shows about:blank without an error; we replace it by an error page.
-    EXPECT_EQ(window_.Events, Joined({{"begin", "complete", "begin", "complete"}, PageEvents(blocked),
-                                      PageEvents(server_.Url("/next"))}));
+    const std::vector<LoadCase> cases = {
+        {"normal page", server_.Url("/page"), server_.Url("/page"), {}},
+        {"redirect", server_.Url("/redirect"), server_.Url("/page"), {}},
+        // The failed transfer, then WebKit's error page as a document of its own.
+        {"refused connection", refused, refused, {"begin", "complete"}},
+        // WebKit shows about:blank without an error; an error page replaces it.
+        {"blocked port", blocked, blocked, {"begin", "complete", "begin", "complete"}},
+    };
+    const std::string next = server_.Url("/next");
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        window_.Events.clear();
+        EXPECT_EQ(window_.Load(c.Address), c.Completed);
+        EXPECT_EQ(window_.Browser.LocationURL(), c.Completed);
+        EXPECT_EQ(window_.Load(next), next);
+        EXPECT_EQ(window_.Events, Joined({c.Before, PageEvents(c.Completed), PageEvents(next)}));
+    }
 }
 
 TEST_F(BrowserEvents, SlowPageShowsACompletedTransferWhileItStreams) {
@@ -202,16 +195,14 @@ TEST_F(BrowserEvents, UserInputDuringAWaitIsDeliveredAfterIt) {
     EXPECT_FALSE(probe.ClosedInsideWait);
 }
 
-TEST_F(BrowserEvents, ScriptTimeOutAndScriptErrorAreFailures) {
-    ASSERT_FALSE(window_.Load(server_.Url("/page")).empty());
-    EXPECT_THROW(window_.Browser.EvaluateScript("(() => { const t = Date.now(); while (Date.now() - t < 1500); })()",
-                                                   std::chrono::milliseconds(300)), Error);
-    EXPECT_THROW(window_.Browser.EvaluateScript("no_such_function()"), Error);
-}
-
-TEST_F(BrowserEvents, GoBackWithoutHistoryFails) {
+TEST_F(BrowserEvents, FailuresAreReported) {
     EXPECT_THROW(window_.Browser.GoBack(), Error);
     EXPECT_THROW(window_.Browser.GoForward(), Error);
+    ASSERT_FALSE(window_.Load(server_.Url("/page")).empty());
+    EXPECT_THROW(window_.Browser.EvaluateScript("(() => { const t = Date.now(); while (Date.now() - t < 1500); })()",
+                                                std::chrono::milliseconds(300)),
+                 Error);
+    EXPECT_THROW(window_.Browser.EvaluateScript("no_such_function()"), Error);
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ TEST(LoadEventMapper, StopBeforeCommitGivesNoDocumentAndAfterCommitOne) {
 }
 
 struct AddressCase {
+    const char* Name;
     const char* Typed;
     const char* Expected;
 };
@@ -71,15 +72,16 @@ TEST_P(AddressCompletionTest, CompletesLikeABrowser) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AddressCompletionTest,
-    ::testing::Values(AddressCase{"example.com", "http://example.com"},
-                      AddressCase{"  example.com/a?b=c  ", "http://example.com/a?b=c"},
-                      AddressCase{"localhost:8080/x", "http://localhost:8080/x"},
-                      AddressCase{"127.0.0.1:9/", "http://127.0.0.1:9/"},
-                      AddressCase{"https://example.com/", "https://example.com/"},
-                      AddressCase{"about:blank", "about:blank"},
-                      AddressCase{"file:///tmp/x.html", "file:///tmp/x.html"},
-                      AddressCase{"/tmp/a b#1.html", "file:///tmp/a%20b%231.html"},
-                      AddressCase{"", ""}));
+    ::testing::Values(AddressCase{"Host", "example.com", "http://example.com"},
+                      AddressCase{"HostWithSpacesAndPath", "  example.com/a?b=c  ", "http://example.com/a?b=c"},
+                      AddressCase{"HostWithPort", "localhost:8080/x", "http://localhost:8080/x"},
+                      AddressCase{"AddressWithPort", "127.0.0.1:9/", "http://127.0.0.1:9/"},
+                      AddressCase{"Https", "https://example.com/", "https://example.com/"},
+                      AddressCase{"AboutBlank", "about:blank", "about:blank"},
+                      AddressCase{"FileAddress", "file:///tmp/x.html", "file:///tmp/x.html"},
+                      AddressCase{"AbsolutePath", "/tmp/a b#1.html", "file:///tmp/a%20b%231.html"},
+                      AddressCase{"Empty", "", ""}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.Name); });
 
 }  // namespace
 }  // namespace quoralt

@@ -64,26 +64,17 @@ int FirstDifferentRow(const RasterImage& a, const RasterImage& b) {
     return -1;
 }
 
-struct PageSize {
-    int Width;
-    int Height;
-};
-
-class StitchedEqualsWebKit : public WholePageCapture, public ::testing::WithParamInterface<PageSize> {};
-
-TEST_P(StitchedEqualsWebKit, PixelForPixel) {
-    const RasterImage stitched = Capture(GetParam().Width, GetParam().Height);
-    const RasterImage reference = testing::SurfaceToImage(window_.Browser.SnapshotFullDocument());
-    ASSERT_EQ(stitched.Width(), reference.Width());
-    ASSERT_EQ(stitched.Height(), reference.Height());
-    EXPECT_EQ(FirstDifferentRow(stitched, reference), -1);
+TEST_F(WholePageCapture, StitchedPageEqualsWebKitsOwnSnapshot) {
+    // Tall pages, and one wider than the view.
+    for (const auto& [width, height] : {std::pair{800, 6000}, std::pair{800, 30000}, std::pair{2100, 2600}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const RasterImage stitched = Capture(width, height);
+        const RasterImage reference = testing::SurfaceToImage(window_.Browser.SnapshotFullDocument());
+        ASSERT_EQ(stitched.Width(), reference.Width());
+        ASSERT_EQ(stitched.Height(), reference.Height());
+        EXPECT_EQ(FirstDifferentRow(stitched, reference), -1);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Pages, StitchedEqualsWebKit,
-                         ::testing::Values(PageSize{800, 6000}, PageSize{800, 30000}, PageSize{2100, 2600}),
-                         [](const auto& page) {
-                             return std::to_string(page.param.Width) + "x" + std::to_string(page.param.Height);
-                         });
 
 TEST_F(WholePageCapture, PageBeyondWebKitsSnapshotLimitIsWholeAndRight) {
     const int height = 60000;
