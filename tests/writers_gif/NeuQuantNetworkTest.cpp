@@ -176,12 +176,25 @@ TEST(NeuQuantNetwork, LearnStaysInsideAnImageSmallerThanTheStep) {
                            static_cast<std::uint8_t>(x * y));
         }
     }
-    NeuQuantNetwork network(256);
-    network.Learn(image);
-    std::array<std::uint8_t, 768> map{};
-    network.Finish(map);
+    NeuQuantNetwork learnt(256);
+    learnt.Learn(image);
+
+    // 300 samples in cycles of 3; the position wraps around the image
+    // however far the step carries it: 0, 199, 98, 297, 196, ...
+    NeuQuantNetwork expected(256);
+    int p = 0;
+    for (int s = 1; s <= 300; ++s) {
+        const std::uint8_t* pixel = image.Pixel(p % 20, p / 20);
+        expected.LearnSample(pixel[0] * 16, pixel[1] * 16, pixel[2] * 16);
+        p = (p + 499) % 300;
+        if (s % 3 == 0) {
+            expected.ShrinkAfterCycle(30);
+        }
+    }
     for (int i = 0; i < 256; ++i) {
-        EXPECT_LE(network.Neurons()[static_cast<std::size_t>(i)].Blue, 255);
+        const Neuron& a = learnt.Neurons()[static_cast<std::size_t>(i)];
+        const Neuron& b = expected.Neurons()[static_cast<std::size_t>(i)];
+        ASSERT_TRUE(a.Blue == b.Blue && a.Green == b.Green && a.Red == b.Red) << "neuron " << i;
     }
 }
 
