@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/mainwindow/WindowSettings.h"
+
+namespace quoralt {
+
+class TForm3;
+
+// The main window's settings, read from the settings dialog's controls at the
+// moment they are needed. Until the dialog exists (start-up creates it after
+// the main window) the controls' defaults answer.
+class DialogSettings : public WindowSettings {
+public:
+    void Attach(const TForm3* dialog) { dialog_ = dialog; }
+
+    int DownloadTimeout() const override;
+    bool AutoSelect() const override;
+    PreviewSelection StoredSelection() const override;
+    bool PdfChosen() const override;
+
+private:
+    const TForm3* dialog_ = nullptr;
+};
+
+}  // namespace quoralt

@@ -1,0 +1,5 @@
+#include "app/mainwindow/QuoraltApplication.h"
+
+int main() {
+    return quoralt::RunQuoralt();
+}
