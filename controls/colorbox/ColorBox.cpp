@@ -51,6 +51,11 @@ ColorBox::ColorBox() : AskColour(AskColourWithChooser) {
     set_cell_data_func(SwatchCell_, sigc::mem_fun(*this, &ColorBox::RenderSwatch));
     add_attribute(NameCell_, "text", Columns_.Name);
     SetSelected(clBlack);
+    // Closing the list on the custom entry asks again, so that a second
+    // custom colour can be chosen after a first.
+    property_popup_shown().signal_changed().connect([this] {
+        if (!property_popup_shown().get_value() && IsCustomActive()) ScheduleChooser();
+    });
 }
 
 ColorBox::~ColorBox() { PendingChooser_.disconnect(); }
@@ -91,6 +96,15 @@ void ColorBox::on_changed() {
         Chosen_ = (*row)[Columns_.Value];
         return;
     }
+    ScheduleChooser();
+}
+
+bool ColorBox::IsCustomActive() const {
+    auto row = get_active();
+    return row && (*row)[Columns_.Custom];
+}
+
+void ColorBox::ScheduleChooser() {
     // Open the chooser once the list has closed, not from inside its signal.
     PendingChooser_.disconnect();
     PendingChooser_ = Glib::signal_idle().connect([this] {

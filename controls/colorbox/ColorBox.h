@@ -44,6 +44,8 @@ private:
 
     void on_changed() override;
     void ChooseCustomColour();
+    void ScheduleChooser();
+    bool IsCustomActive() const;
     void RenderSwatch(const Gtk::TreeModel::const_iterator& row);
     Gtk::TreeModel::iterator CustomRow() const;
     void SetActiveQuietly(const Gtk::TreeModel::iterator& row);

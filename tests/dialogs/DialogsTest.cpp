@@ -179,9 +179,10 @@ TEST(ColorBoxTest, CustomEntryTakesTheChosenColourAndKeepsTheOldOneOnCancel) {
     ColorBox box;
     std::optional<Colour> answer = RgbColour(1, 2, 3);
     int asked = 0;
+    std::vector<Colour> starts;  // the chooser starts at the colour chosen so far
     box.AskColour = [&](Gtk::Window*, Colour start) {
         ++asked;
-        EXPECT_EQ(start, asked == 1 ? clWhite : clGreen);  // the chooser starts at the chosen colour
+        starts.push_back(start);
         return answer;
     };
     box.SetSelected(clWhite);
@@ -198,6 +199,23 @@ TEST(ColorBoxTest, CustomEntryTakesTheChosenColourAndKeepsTheOldOneOnCancel) {
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(box.Selected(), clGreen);
     EXPECT_EQ(box.get_active_row_number(), 3);
+
+    // Closing the open list on the custom entry asks again.
+    Gtk::Window window;
+    window.add(box);
+    window.show_all();
+    answer = RgbColour(9, 9, 9);
+    box.set_active(0);
+    PumpEvents();
+    EXPECT_EQ(asked, 3);
+    box.popup();
+    PumpEvents();
+    box.popdown();
+    PumpEvents();
+    EXPECT_EQ(asked, 4);
+    EXPECT_EQ(box.Selected(), RgbColour(9, 9, 9));
+    EXPECT_EQ(starts, (std::vector<Colour>{clWhite, clGreen, clGreen, RgbColour(9, 9, 9)}));
+    window.remove();
 
     box.SetSelected(0xFF00000Fu);  // a system colour from the store stays as it is
     EXPECT_EQ(box.get_active_row_number(), 0);
