@@ -19,6 +19,24 @@ constexpr std::size_t SubBlockSize = 254;
 // Whole sub-blocks are gathered into larger writes; the bytes are the same.
 constexpr std::size_t OutputChunk = 256 * (SubBlockSize + 1);
 
+// The order in which rows are stored: top to bottom, or the interlaced passes.
+template <typename Visit>
+void ForEachGifRow(int height, bool interlaced, Visit visit) {
+    if (!interlaced) {
+        for (int y = 0; y < height; ++y) {
+            visit(y);
+        }
+        return;
+    }
+    constexpr int starts[] = {0, 4, 2, 1};
+    constexpr int steps[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass) {
+        for (int y = starts[pass]; y < height; y += steps[pass]) {
+            visit(y);
+        }
+    }
+}
+
 class LzwEncoder {
 public:
     LzwEncoder(OutputStream& stream, int codeSize)

@@ -15,22 +15,4 @@ namespace quoralt {
 void GifLzwEncode(OutputStream& stream, int width, int height, bool interlaced,
                   std::span<const std::uint8_t> indexes, int bitsPerPixel);
 
-// The order in which rows are stored: top to bottom, or the interlaced passes.
-template <typename Visit>
-void ForEachGifRow(int height, bool interlaced, Visit visit) {
-    if (!interlaced) {
-        for (int y = 0; y < height; ++y) {
-            visit(y);
-        }
-        return;
-    }
-    constexpr int starts[] = {0, 4, 2, 1};
-    constexpr int steps[] = {8, 8, 4, 2};
-    for (int pass = 0; pass < 4; ++pass) {
-        for (int y = starts[pass]; y < height; y += steps[pass]) {
-            visit(y);
-        }
-    }
-}
-
 }  // namespace quoralt
