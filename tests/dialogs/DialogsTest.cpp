@@ -285,6 +285,14 @@ TEST(Screenshots, EverySettingsPageAndTheAboutBox) {
         const std::string file = folder + "/settings-page" + std::to_string(page + 1) + ".png";
         EXPECT_GT(SaveWindowPicture(form, file), 20u) << file;
     }
+    // The open colour list is a window of its own: take the screen.
+    form.cbForeground.popup();
+    Settle();
+    auto root = Gdk::Screen::get_default()->get_root_window();
+    auto screen = Gdk::Pixbuf::create(root, 0, 0, root->get_width(), root->get_height());
+    ASSERT_TRUE(screen);
+    screen->save(folder + "/settings-colour-list.png", "png");
+    form.cbForeground.popdown();
     form.hide();
 
     TForm2 about;
