@@ -1,0 +1,83 @@
+#pragma once
+
+#include <sigc++/connection.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "capture/WebBrowser.h"
+
+namespace quoralt {
+
+struct LoadLimits {
+    // After the first completed transfer, the page is taken as it stands; 0: never.
+    std::chrono::seconds Timeout{0};
+    // From the start of the navigation, the page is taken as it stands.
+    std::chrono::seconds MaxWait{120};
+};
+
+// How loading one address ended.
+struct LoadOutcome {
+    enum class Kind {
+        Complete,    // the document completed
+        AsItStands,  // a limit passed; the page shows what has arrived so far
+        Failed,      // nothing to capture; Reason says why
+    };
+    Kind Result = Kind::Failed;
+    std::string Reason;
+};
+
+// Loads one address after another into a browser and tells when each can be captured.
+// Besides the browser layer's events it listens to WebKit's own load signals, for what
+// they alone tell: why a load failed, whether the page committed, refused ports.
+class AddressLoader {
+public:
+    struct Hooks {
+        // Called about ten times a second while an address loads, with WebKit's
+        // estimate from 0 to 1.
+        std::function<void(double progress)> Progress;
+        // True when the wait should end at once (the run is being abandoned).
+        std::function<bool()> Abandon;
+    };
+
+    AddressLoader(WebBrowser& browser, LoadLimits limits, Hooks hooks);
+    ~AddressLoader();
+    AddressLoader(const AddressLoader&) = delete;
+    AddressLoader& operator=(const AddressLoader&) = delete;
+
+    // Navigates and waits until the page can be captured or has failed. Returns
+    // within the limits; a previous page still loading is stopped first.
+    LoadOutcome Load(const std::string& address);
+
+    // Stops whatever is loading and lets its last events pass unheard.
+    void Settle();
+
+private:
+    struct Navigation {
+        std::string Requested;
+        bool Committed = false;
+        std::optional<std::string> Failure;
+        std::optional<std::string> CompletedUrl;
+        std::optional<std::chrono::steady_clock::time_point> FirstTransferDone;
+    };
+
+    struct WebKitSignals;
+    friend struct WebKitSignals;
+
+    std::optional<LoadOutcome> Decide(std::chrono::steady_clock::time_point start);
+    bool QuietFor(std::chrono::milliseconds span);
+
+    WebBrowser& browser_;
+    LoadLimits limits_;
+    Hooks hooks_;
+    bool listening_ = false;
+    Navigation current_;
+    std::optional<std::chrono::steady_clock::time_point> idleSince_;
+    std::vector<sigc::connection> connections_;
+    std::vector<unsigned long> webkitHandlers_;
+};
+
+}  // namespace quoralt

@@ -1,0 +1,76 @@
+#include "tools/grab/AddressReport.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace quoralt {
+namespace {
+
+std::string OneLine(std::string text) {
+    for (char& c : text) {
+        if (c == '\n' || c == '\r') {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
+std::string SecondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", seconds);
+    return text;
+}
+
+int TerminalWidth() {
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+        return size.ws_col;
+    }
+    return 80;
+}
+
+}  // namespace
+
+std::string ReportLine(const AddressReport& report) {
+    if (!report.Captured) {
+        return OneLine(report.Address) + " failed after " + SecondsText(report.Seconds) + ": " +
+               OneLine(report.Reason);
+    }
+    std::string line = OneLine(report.Address) + " -> " + OneLine(report.Destination) + " " +
+                       std::to_string(report.Width) + "x" + std::to_string(report.Height) + " " +
+                       SecondsText(report.Seconds);
+    if (!report.Reason.empty()) {
+        line += " (" + OneLine(report.Reason) + ")";
+    }
+    return line;
+}
+
+ProgressLine::ProgressLine() : terminal_(::isatty(STDERR_FILENO) == 1) {}
+
+void ProgressLine::Show(const std::string& address, double progress, double seconds) {
+    if (!terminal_) {
+        return;
+    }
+    char status[64];
+    std::snprintf(status, sizeof status, "  loading %3d%%  %.1f s", static_cast<int>(progress * 100 + 0.5), seconds);
+    std::string line = OneLine(address);
+    const std::size_t room = static_cast<std::size_t>(TerminalWidth()) - 1;
+    const std::string tail = status;
+    if (line.size() + tail.size() > room) {
+        line = line.substr(0, room > tail.size() + 3 ? room - tail.size() - 3 : 0) + "...";
+    }
+    std::fprintf(stderr, "\r\033[K%s%s", line.c_str(), tail.c_str());
+    std::fflush(stderr);
+    shown_ = true;
+}
+
+void ProgressLine::Clear() {
+    if (shown_) {
+        std::fputs("\r\033[K", stderr);
+        shown_ = false;
+    }
+}
+
+}  // namespace quoralt

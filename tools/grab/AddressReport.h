@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+namespace quoralt {
+
+// What became of one address: the line it gets on standard error.
+struct AddressReport {
+    std::string Address;
+    bool Captured = false;
+    std::string Destination;  // where the page went, when captured
+    int Width = 0;            // the captured page, before selection and header
+    int Height = 0;
+    double Seconds = 0;
+    // Why it failed; or, for a capture, a remark such as a page taken as it stood.
+    std::string Reason;
+};
+
+// "ADDRESS -> FILE WxH 1.23 s" with any remark in brackets, or
+// "ADDRESS failed after 1.23 s: REASON". Line breaks in the parts become spaces.
+std::string ReportLine(const AddressReport& report);
+
+// Shows how an address is loading on one terminal line, rewritten in place; does
+// nothing unless standard error is a terminal.
+class ProgressLine {
+public:
+    ProgressLine();
+    void Show(const std::string& address, double progress, double seconds);
+    // Clears the progress line, so a report line can take its place.
+    void Clear();
+
+private:
+    bool terminal_;
+    bool shown_ = false;
+};
+
+}  // namespace quoralt

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "output/ImageCanvas.h"
+#include "output/OutputSettings.h"
+
+namespace quoralt {
+
+// The command line of quoralt-grab. Defaults are the main program's defaults.
+struct GrabOptions {
+    bool Help = false;
+    int ViewportWidth = 1280;
+    int ViewportHeight = 800;
+    // Unset: from the extension of Output, otherwise JPG.
+    std::optional<OutputFormat> Format;
+    int Quality = 75;
+    // Entry of the paper list: 0 capture size, 1 A3, 2 A4, 3 A5, 4 A6.
+    int PaperSizeIndex = 0;
+    std::string Header;
+    std::string FontName = "Verdana";
+    int FontSize = 12;
+    // The automatic selection; unset means the whole page.
+    std::optional<ImageSelection> Selection;
+    // Seconds after a completed transfer before the page is captured as it stands; 0 waits for completion.
+    int TimeoutSeconds = 0;
+    // Hard limit per address from the start of its navigation.
+    int MaxWaitSeconds = 120;
+    std::string Output;
+    std::vector<std::string> Addresses;
+    std::string ListFile;
+};
+
+// Reads the command line (without the program name). Throws Error with a one-line
+// reason for anything it cannot accept.
+GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments);
+
+// The format named by a file name's extension (any letter case): jpg or jpeg, bmp, gif,
+// pdf. nullopt when the name has no extension; throws Error for any other extension.
+std::optional<OutputFormat> FormatOfFileName(const std::string& fileName);
+
+const char* GrabUsage();
+
+}  // namespace quoralt

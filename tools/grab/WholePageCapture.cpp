@@ -1,0 +1,22 @@
+#include "tools/grab/WholePageCapture.h"
+
+#include "capture/PageRenderer.h"
+#include "image/Error.h"
+
+namespace quoralt {
+
+RasterImage CaptureWholePage(WebBrowser& browser) {
+    // The scrolling element, not the body: a standards-mode body's scroll size leaves
+    // out its margins.
+    const ScrollElementLookup lookup = FindScrollElement(browser);
+    if (lookup.Result != LookupResult::Ok || !lookup.Element) {
+        throw Error("Interface not supported");
+    }
+    const PixelPoint size{lookup.Element->ScrollWidth(), lookup.Element->ScrollHeight()};
+    if (size.X <= 0 || size.Y <= 0) {
+        throw Error("The page has no size");
+    }
+    return RenderWholePage(browser, size);
+}
+
+}  // namespace quoralt
