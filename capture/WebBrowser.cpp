@@ -183,6 +183,8 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
 
     template <typename Result, typename Start>
     Result Await(Start start, std::chrono::milliseconds limit, const char* what) {
+        // A handler run inside the wait may destroy the browser; this state stays until we return.
+        std::shared_ptr<Impl> self = shared_from_this();
         WaitScope scope(*this);
         auto state = std::make_shared<AsyncState<Result>>();
         GCancellable* cancellable = g_cancellable_new();
@@ -192,6 +194,9 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
             g_cancellable_cancel(cancellable);
         }
         g_object_unref(cancellable);
+        if (Closed) {
+            throw Error("The browser has been closed");
+        }
         if (!answered) {
             throw Error(std::string("The page did not answer in time (") + what + ")");
         }

@@ -68,9 +68,9 @@ std::array<std::uint8_t, 3> BandColour(int band) {
             static_cast<std::uint8_t>(20 + band * 31 % 220)};
 }
 
-std::string BandsPage(int width, int height, int bandHeight) {
-    std::string html =
-        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Bands</title><style>"
+std::string BandsPage(int width, int height, int bandHeight, bool quirks) {
+    std::string html = std::string(quirks ? "" : "<!DOCTYPE html>") +
+        "<html><head><meta charset=\"utf-8\"><title>Bands</title><style>"
         "html,body{margin:0;padding:0}div{overflow:hidden;white-space:nowrap;font:16px sans-serif}"
         "span{display:inline-block;width:250px}</style></head><body>";
     for (int top = 0, band = 0; top < height; top += bandHeight, ++band) {

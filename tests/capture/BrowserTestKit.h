@@ -35,9 +35,9 @@ public:
 // The surface's pixels (device pixels, laid on white) as an image of its size.
 RasterImage SurfaceToImage(const Cairo::RefPtr<Cairo::ImageSurface>& surface);
 
-// A standards-mode page width x height pixels of horizontal bands, each
-// bandHeight high in its own colour, with text spread across it.
-std::string BandsPage(int width, int height, int bandHeight);
+// A page width x height pixels of horizontal bands, each bandHeight high in
+// its own colour, with text spread across it. Without a doctype when quirks.
+std::string BandsPage(int width, int height, int bandHeight, bool quirks = false);
 // Colour of band i as blue, green, red.
 std::array<std::uint8_t, 3> BandColour(int band);
 

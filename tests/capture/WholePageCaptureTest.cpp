@@ -26,21 +26,26 @@ protected:
               int width = 0;
               int height = 0;
               if (std::sscanf(path.c_str(), "/bands/%dx%d", &width, &height) == 2) {
-                  LoopbackServer::Respond(connection, "200 OK", "text/html", BandsPage(width, height, BandHeight));
+                  const bool quirks = path.find("quirks") != std::string::npos;
+                  LoopbackServer::Respond(connection, "200 OK", "text/html",
+                                          BandsPage(width, height, BandHeight, quirks));
               } else {
                   LoopbackServer::Respond(connection, "404 Not Found", "text/html", "<title>Missing</title>");
               }
           }) {}
 
     // Loads the page and captures it at the scrolling element's scroll size.
-    RasterImage Capture(int width, int height) {
-        const std::string address = server_.Url("/bands/" + std::to_string(width) + "x" + std::to_string(height));
+    RasterImage Capture(int width, int height, bool quirks = false) {
+        const std::string address = server_.Url("/bands/" + std::to_string(width) + "x" + std::to_string(height) +
+                                                (quirks ? "/quirks" : ""));
         EXPECT_EQ(window_.Load(address), address);
         ScrollElementLookup lookup = FindScrollElement(window_.Browser);
         EXPECT_EQ(lookup.Result, LookupResult::Ok);
         if (lookup.Result != LookupResult::Ok) {
             return {};
         }
+        // Only the body has a parent: a quirks-mode page scrolls through its body.
+        EXPECT_EQ(lookup.Element->ParentElement() != nullptr, quirks);
         const PixelPoint size{lookup.Element->ScrollWidth(), lookup.Element->ScrollHeight()};
         EXPECT_EQ(size.X, std::max(width, window_.Browser.Widget().get_allocated_width()));
         EXPECT_EQ(size.Y, height);
@@ -65,10 +70,16 @@ int FirstDifferentRow(const RasterImage& a, const RasterImage& b) {
 }
 
 TEST_F(WholePageCapture, StitchedPageEqualsWebKitsOwnSnapshot) {
-    // Tall pages, and one wider than the view.
-    for (const auto& [width, height] : {std::pair{800, 6000}, std::pair{800, 30000}, std::pair{2100, 2600}}) {
-        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
-        const RasterImage stitched = Capture(width, height);
+    // Tall pages, one wider than the view, and a quirks-mode page (scrolled through its body).
+    struct Page {
+        int Width;
+        int Height;
+        bool Quirks;
+    };
+    for (const Page& page : {Page{800, 6000, false}, Page{800, 30000, false}, Page{2100, 2600, false},
+                             Page{1500, 5000, true}}) {
+        SCOPED_TRACE(std::to_string(page.Width) + " x " + std::to_string(page.Height) + (page.Quirks ? " quirks" : ""));
+        const RasterImage stitched = Capture(page.Width, page.Height, page.Quirks);
         const RasterImage reference = testing::SurfaceToImage(window_.Browser.SnapshotFullDocument());
         ASSERT_EQ(stitched.Width(), reference.Width());
         ASSERT_EQ(stitched.Height(), reference.Height());
