@@ -97,10 +97,13 @@ void AddressLoader::Settle() {
     listening_ = false;
     if (webkit_web_view_is_loading(browser_.View())) {
         browser_.Stop();
+        RunMainLoopUntil([this] { return !webkit_web_view_is_loading(browser_.View()); }, StopLimit);
+    }
+    // Whatever the stopped page still reports is delivered now, to no one.
+    for (int round = 0; round < 10000 && g_main_context_pending(nullptr); ++round) {
+        g_main_context_iteration(nullptr, FALSE);
     }
     idleSince_.reset();
-    // Anything the stopped page still reports is delivered here, to no one.
-    RunMainLoopUntil([this] { return QuietFor(Quiet); }, StopLimit);
 }
 
 std::optional<LoadOutcome> AddressLoader::Decide(Clock::time_point start) {

@@ -93,8 +93,8 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
         progress.Clear();
         Print(ReportLine(report));
         allCaptured = allCaptured && report.Captured;
+        loader.Settle();
     }
-    loader.Settle();
 
     try {
         output.Finish();

@@ -14,6 +14,7 @@
 #include "output/AddressList.h"
 #include "tools/grab/GrabOptions.h"
 #include "tools/grab/GrabRun.h"
+#include "tools/grab/InterruptRelay.h"
 #include "tools/grab/OutputPlan.h"
 #include "tools/grab/PrivateDisplay.h"
 
@@ -43,26 +44,17 @@ std::unique_ptr<quoralt::PrivateDisplay> StartPrivateDisplay(const quoralt::Grab
     return display;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    quoralt::GrabOptions options;
-    std::vector<std::string> addresses;
-    quoralt::OutputPlan plan;
+std::vector<std::string> ReadList(const std::string& fileName) {
     try {
-        options = quoralt::ParseGrabArguments(arguments);
-        if (options.Help) {
-            std::cout << quoralt::GrabUsage();
-            return 0;
-        }
-        addresses = options.ListFile.empty() ? options.Addresses : quoralt::ReadAddressListFile(options.ListFile);
-        plan = quoralt::PlanOutput(options, addresses.size());
+        return quoralt::ReadAddressListFile(fileName);
     } catch (const quoralt::Error& error) {
-        std::cerr << "quoralt-grab: " << error.what() << " (see --help)\n";
-        return BadCommandLine;
+        throw quoralt::Error("cannot read the list " + fileName + ": " + error.what());
     }
+}
 
+// Brings up a display and GTK, then the run itself.
+int CaptureAll(const quoralt::GrabOptions& options, const quoralt::OutputPlan& plan,
+               const std::vector<std::string>& addresses) {
     std::unique_ptr<quoralt::PrivateDisplay> display;
     try {
         if (!quoralt::DisplayConfigured()) {
@@ -98,4 +90,27 @@ int main(int argc, char** argv) {
         gdk_display_close(gdk_display_get_default());
     }
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    quoralt::GrabOptions options;
+    std::vector<std::string> addresses;
+    quoralt::OutputPlan plan;
+    try {
+        options = quoralt::ParseGrabArguments(arguments);
+        if (options.Help) {
+            std::cout << quoralt::GrabUsage();
+            return 0;
+        }
+        addresses = options.ListFile.empty() ? options.Addresses : ReadList(options.ListFile);
+        plan = quoralt::PlanOutput(options, addresses.size());
+    } catch (const quoralt::Error& error) {
+        std::cerr << "quoralt-grab: " << error.what() << " (see --help)\n";
+        return BadCommandLine;
+    }
+
+    return quoralt::RunWithInterruptRelay([&] { return CaptureAll(options, plan, addresses); });
 }

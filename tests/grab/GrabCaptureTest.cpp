@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "capture/BitmapCopy.h"
+#include "capture/MainLoopWait.h"
+#include "capture/WebKitDocument.h"
+#include "image/readers/ImageReaders.h"
+#include "output/HeaderStamp.h"
+#include "tests/grab/PageServer.h"
+#include "tests/grab/ToolRun.h"
+#include "tools/grab/HiddenBrowser.h"
+
+namespace quoralt {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+using grabtest::PageServer;
+using grabtest::RunGrabTool;
+using grabtest::ToolResult;
+using grabtest::ToolRunOptions;
+
+// What a shell command printed, and whether it succeeded.
+std::pair<bool, std::string> Shell(const std::string& command) {
+    std::string output;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        return {false, {}};
+    }
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        output += buffer;
+    }
+    return {::pclose(pipe) == 0, output};
+}
+
+std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+// Pages of a PDF by poppler, after qpdf found the file sound.
+int PdfPages(const fs::path& pdf) {
+    const auto [sound, check] = Shell("qpdf --check " + Quoted(pdf));
+    EXPECT_TRUE(sound) << check;
+    const auto [read, info] = Shell("pdfinfo " + Quoted(pdf));
+    EXPECT_TRUE(read) << info;
+    const std::size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+// Index of the first row where the images differ, or -1.
+int FirstDifferentRow(const RasterImage& a, const RasterImage& b, int bx = 0, int by = 0) {
+    for (int y = 0; y < a.Height(); ++y) {
+        if (std::memcmp(a.Row(y), b.Pixel(bx, by + y), a.RowBytes()) != 0) {
+            return y;
+        }
+    }
+    return -1;
+}
+
+// The title part of "QOR_yy-mm-dd_hh-nn-ss_TITLE.jpg"; "?" for any other name.
+std::string TitleOfAutomaticName(const std::string& name) {
+    const std::string pattern = "QOR_00-00-00_00-00-00_";
+    if (name.size() < pattern.size() + 4 || name.compare(name.size() - 4, 4, ".jpg") != 0) {
+        return "?";
+    }
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const bool digit = pattern[i] == '0';
+        if (digit ? std::isdigit(static_cast<unsigned char>(name[i])) == 0 : name[i] != pattern[i]) {
+            return "?";
+        }
+    }
+    return name.substr(pattern.size(), name.size() - pattern.size() - 4);
+}
+
+class GrabTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("quoralt-grab-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        run_.WorkingFolder = dir_.string();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Bands(int width, int height) const {
+        return server_.Url("/bands/" + std::to_string(width) + "x" + std::to_string(height));
+    }
+
+    // WebKit's own snapshot of the whole document, taken through the browser layer in
+    // a view of the given size.
+    static RasterImage WebKitSnapshot(const std::string& address, int viewWidth, int viewHeight) {
+        HiddenBrowser hidden(viewWidth, viewHeight);
+        WebBrowser& browser = hidden.Browser();
+        bool complete = false;
+        browser.signal_document_complete().connect([&](const std::string&) { complete = true; });
+        browser.Navigate(address);
+        EXPECT_TRUE(RunMainLoopUntil([&] { return complete; }, std::chrono::seconds(30)));
+        const auto surface = browser.SnapshotFullDocument(std::chrono::seconds(30));
+        RasterImage painted(surface->get_width() + 2, surface->get_height() + 2);
+        PaintSnapshot(surface, 1.0, painted);
+        RasterImage image(surface->get_width(), surface->get_height());
+        CopyRect(painted, 2, 2, image.Width(), image.Height(), image, 0, 0);
+        return image;
+    }
+
+    PageServer server_;
+    fs::path dir_;
+    ToolRunOptions run_;
+};
+
+struct PageSize {
+    int Width;
+    int Height;
+};
+
+class GrabEqualsWebKit : public GrabTool, public ::testing::WithParamInterface<PageSize> {};
+
+TEST_P(GrabEqualsWebKit, BmpIsTheFullDocumentSnapshotPixelForPixel) {
+    const auto [width, height] = GetParam();
+    const std::string address = Bands(width, height);
+    const ToolResult result = RunGrabTool({"--viewport", "800x600", "-o", "page.bmp", address}, run_);
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    ASSERT_EQ(result.ErrLines.size(), 1u) << result.Err;
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    EXPECT_EQ(result.ErrLines[0].rfind(address + " -> page.bmp " + size + " ", 0), 0u) << result.ErrLines[0];
+
+    const RasterImage grabbed = ReadImageFile((dir_ / "page.bmp").string());
+    const RasterImage reference = WebKitSnapshot(address, 800, 600);
+    ASSERT_EQ(reference.Width(), width);
+    ASSERT_EQ(reference.Height(), height);
+    ASSERT_EQ(grabbed.Width(), width);
+    ASSERT_EQ(grabbed.Height(), height);
+    EXPECT_EQ(FirstDifferentRow(grabbed, reference), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, GrabEqualsWebKit,
+                         ::testing::Values(PageSize{800, 6000}, PageSize{800, 30000}, PageSize{2100, 2600}),
+                         [](const auto& test) {
+                             return std::to_string(test.param.Width) + "x" + std::to_string(test.param.Height);
+                         });
+
+TEST_F(GrabTool, PageOfSixtyThousandPixelsIsCapturedWhole) {
+    // Beyond what WebKit's own full-document snapshot can take.
+    const int width = 640;
+    const int height = 60000;
+    const ToolResult result =
+        RunGrabTool({"--viewport", "640x480", "--format", "bmp", "-o", "tall.bmp", Bands(width, height)}, run_);
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    const RasterImage image = ReadImageFile((dir_ / "tall.bmp").string());
+    ASSERT_EQ(image.Width(), width);
+    ASSERT_EQ(image.Height(), height);
+    int wrong = 0;
+    for (int band = 0; band * grabtest::BandHeight < height && wrong < 5; ++band) {
+        unsigned char colour[3];
+        grabtest::BandColour(band, colour);
+        const int top = band * grabtest::BandHeight;
+        // Below the text: both edges, the middle and the band's last row.
+        for (const auto& [x, y] : {std::pair{1, top + 200}, std::pair{320, top + 300}, std::pair{638, top + 400},
+                                   std::pair{500, top + 499}}) {
+            if (std::memcmp(image.Pixel(x, y), colour, 3) != 0) {
+                ++wrong;
+                ADD_FAILURE() << "band " << band << " wrong at (" << x << ", " << y << ")";
+            }
+        }
+    }
+    // The last band's text is in its place too.
+    int dark = 0;
+    for (int y = height - grabtest::BandHeight; y < height - grabtest::BandHeight + 20; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            dark += image.Pixel(x, y)[1] < 30 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(dark, 50);
+}
+
+TEST_F(GrabTool, SelectionAndHeaderAsTheMainWindowsSave) {
+    const std::string address = Bands(800, 6000);
+    // Corners in reverse order and beyond the page: ordered and clamped.
+    const ToolResult result = RunGrabTool({"--viewport", "800x600", "--selection", "900,5000,100,50", "--header",
+                                           "Grabbed", "--font", "DejaVu Sans", "-o", "part.bmp", address},
+                                          run_);
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    const RasterImage grabbed = ReadImageFile((dir_ / "part.bmp").string());
+    const int strip = HeaderLineHeight("Grabbed", HeaderFont{"DejaVu Sans", 12, {0, 0, 0}, {255, 255, 255}});
+    ASSERT_GT(strip, 0);
+    ASSERT_EQ(grabbed.Width(), 700);
+    ASSERT_EQ(grabbed.Height(), 4950 + strip);
+    // The strip is white with black text; below it, exactly the selected part of the page.
+    EXPECT_EQ(grabbed.Pixel(699, 0)[0], 255);
+    RasterImage page(700, 4950);
+    CopyRect(grabbed, 0, strip, 700, 4950, page, 0, 0);
+    EXPECT_EQ(FirstDifferentRow(page, WebKitSnapshot(address, 800, 600), 100, 50), -1);
+}
+
+TEST_F(GrabTool, AutomaticNamesInTheFolderAndExitZero) {
+    fs::create_directories(dir_ / "shots");
+    const ToolResult result = RunGrabTool(
+        {"--viewport", "640x480", "-o", "shots", server_.Url("/page/a:b"), server_.Url("/page/c")}, run_);
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    ASSERT_EQ(result.ErrLines.size(), 2u) << result.Err;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_ / "shots")) {
+        names.push_back(entry.path().filename().string());
+        const fs::path decoded = dir_ / "decoded.ppm";
+        const auto [sound, text] = Shell("djpeg -outfile " + Quoted(decoded) + " " + Quoted(entry.path()));
+        EXPECT_TRUE(sound) << text;
+        std::ifstream ppm(decoded, std::ios::binary);
+        std::string header(11, '\0');
+        ppm.read(header.data(), 11);
+        EXPECT_EQ(header, "P6\n640 480\n");
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return a.substr(a.size() - 6) < b.substr(b.size() - 6);
+    });
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(TitleOfAutomaticName(names[0]), "a_b") << names[0];
+    EXPECT_EQ(TitleOfAutomaticName(names[1]), "c") << names[1];
+    EXPECT_NE(result.ErrLines[0].find(" -> shots/" + names[0] + " 640x480 "), std::string::npos)
+        << result.ErrLines[0];
+}
+
+TEST_F(GrabTool, ListWithFailuresGivesAPageForEveryLoadedAddressInBoundedTime) {
+    const std::string closed = "http://127.0.0.1:" + std::to_string(grabtest::ClosedPort()) + "/";
+    const std::string blocked = "http://127.0.0.1:9/";  // a port WebKit refuses
+    Args addresses;
+    Args loaded;
+    for (int i = 1; i <= 20; ++i) {
+        std::string address;
+        switch (i) {
+            case 3: address = closed; break;
+            case 6: address = server_.Url("/stream"); break;
+            case 8: address = blocked; break;
+            case 10: address = server_.Url("/silent"); break;
+            case 12: address = "about:blank"; break;
+            case 14: address = ""; break;
+            case 15: address = server_.Url("/stream"); break;
+            case 17: address = server_.Url("/missing"); break;  // a 404 page still loads
+            case 19: address = server_.Url("/silent"); break;
+            default: address = server_.Url("/page/p" + std::to_string(i)); break;
+        }
+        addresses.push_back(address);
+        if (i != 3 && i != 8 && i != 10 && i != 12 && i != 14 && i != 19) {
+            loaded.push_back(address);
+        }
+    }
+    std::ofstream list(dir_ / "list.txt", std::ios::binary);
+    for (const std::string& address : addresses) {
+        list << address << "\r\n";
+    }
+    list.close();
+
+    const ToolResult result = RunGrabTool(
+        {"--viewport", "640x480", "--max-wait", "2", "--list", "list.txt", "-o", "all.pdf"}, run_);
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    ASSERT_EQ(result.ErrLines.size(), addresses.size()) << result.Err;
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        const std::string& line = result.ErrLines[i];
+        const bool wasLoaded = std::find(loaded.begin(), loaded.end(), addresses[i]) != loaded.end();
+        const std::string expected = addresses[i] + (wasLoaded ? " -> all.pdf, page " : " failed after ");
+        EXPECT_EQ(line.rfind(expected, 0), 0u) << line;
+        EXPECT_EQ(line.find('\r'), std::string::npos) << "progress shown on a pipe";
+    }
+    EXPECT_NE(result.ErrLines[5].find("(not complete after 2 s)"), std::string::npos) << result.ErrLines[5];
+    EXPECT_NE(result.ErrLines[2].find("Connection refused"), std::string::npos) << result.ErrLines[2];
+    EXPECT_NE(result.ErrLines[9].find("No answer within 2 s"), std::string::npos) << result.ErrLines[9];
+    EXPECT_EQ(PdfPages(dir_ / "all.pdf"), static_cast<int>(loaded.size()));
+    // Four addresses wait out their 2 seconds; everything else is quick. A hang guard, not a speed test.
+    EXPECT_LT(result.Seconds, 60.0);
+}
+
+TEST_F(GrabTool, InterruptFinishesTheCurrentAddressAndKeepsTheDocument) {
+    std::ofstream(dir_ / "list.txt") << server_.Url("/page/one") << "\n"
+                                     << server_.Url("/stream") << "\n"
+                                     << server_.Url("/page/three") << "\n";
+    // Ctrl+C at a terminal: the whole process group gets it, while the endless page loads.
+    run_.OwnProcessGroup = true;
+    run_.OnErrLine = [](int pid, const std::string& line) {
+        if (line.find("/page/one") != std::string::npos) {
+            ::kill(-pid, SIGINT);
+        }
+    };
+    const ToolResult result =
+        RunGrabTool({"--max-wait", "3", "--viewport", "640x480", "--list", "list.txt", "-o", "doc.pdf"}, run_);
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    ASSERT_EQ(result.ErrLines.size(), 3u) << result.Err;
+    EXPECT_NE(result.ErrLines[1].find("/stream -> doc.pdf, page 2"), std::string::npos) << result.ErrLines[1];
+    EXPECT_NE(result.ErrLines[2].find("stopped"), std::string::npos) << result.ErrLines[2];
+    EXPECT_EQ(PdfPages(dir_ / "doc.pdf"), 2);
+}
+
+// Every process still alive that carries the variable in its environment.
+std::vector<int> ProcessesWith(const std::string& variable) {
+    std::vector<int> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream environ(entry.path() / "environ", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(environ)), std::istreambuf_iterator<char>());
+        if (text.find(variable) != std::string::npos) {
+            found.push_back(std::stoi(name));
+        }
+    }
+    return found;
+}
+
+TEST_F(GrabTool, WithoutADisplayItBringsItsOwnAndStopsIt) {
+    const std::string tag = "QUORALT_GRAB_TEST_TAG=" + std::to_string(::getpid()) + "-" +
+                            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    run_.Environment = {{"DISPLAY", std::nullopt},
+                        {"WAYLAND_DISPLAY", std::nullopt},
+                        {"QUORALT_GRAB_TEST_TAG", tag.substr(tag.find('=') + 1)}};
+    const ToolResult result = RunGrabTool({"--viewport", "640x480", "-o", "p.gif", server_.Url("/page/gif")}, run_);
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    const auto [decoded, text] = Shell("gif2rgb -1 -o " + Quoted(dir_ / "p.rgb") + " " + Quoted(dir_ / "p.gif"));
+    EXPECT_TRUE(decoded) << text;
+    std::error_code error;
+    EXPECT_EQ(fs::file_size(dir_ / "p.rgb", error), 640u * 480u * 3u);
+    // Neither the virtual display nor any helper outlives the tool.
+    std::vector<int> left = ProcessesWith(tag);
+    for (int wait = 0; !left.empty() && wait < 50; ++wait) {
+        ::usleep(100000);
+        left = ProcessesWith(tag);
+    }
+    EXPECT_TRUE(left.empty());
+}
+
+}  // namespace
+}  // namespace quoralt

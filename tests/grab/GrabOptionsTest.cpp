@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "image/Error.h"
+#include "tests/grab/ToolRun.h"
+#include "tools/grab/AddressReport.h"
+#include "tools/grab/GrabOptions.h"
+#include "tools/grab/OutputPlan.h"
+
+namespace quoralt {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+TEST(GrabOptions, DefaultsAreTheMainProgramsDefaults) {
+    const GrabOptions options = ParseGrabArguments({"example.org"});
+    EXPECT_EQ(options.ViewportWidth, 1280);
+    EXPECT_EQ(options.ViewportHeight, 800);
+    EXPECT_FALSE(options.Format.has_value());
+    EXPECT_EQ(options.Quality, 75);
+    EXPECT_EQ(options.PaperSizeIndex, 0);
+    EXPECT_EQ(options.Header, "");
+    EXPECT_EQ(options.FontName, "Verdana");
+    EXPECT_EQ(options.FontSize, 12);
+    EXPECT_FALSE(options.Selection.has_value());
+    EXPECT_EQ(options.TimeoutSeconds, 0);
+    EXPECT_EQ(options.MaxWaitSeconds, 120);
+    EXPECT_EQ(options.Addresses, Args{"example.org"});
+}
+
+TEST(GrabOptions, EveryOptionInBothSpellings) {
+    const GrabOptions options = ParseGrabArguments(
+        {"--viewport", "800X600", "--format=GIF", "--quality", "150", "--paper=A5", "--header", "[url] at [time]",
+         "--font=DejaVu Sans", "--font-size", "9", "--selection=300,200,100,-50", "--timeout", "-3", "--max-wait=7",
+         "-oshots", "--", "--odd-address", "b"});
+    EXPECT_EQ(options.ViewportWidth, 800);
+    EXPECT_EQ(options.ViewportHeight, 600);
+    EXPECT_EQ(options.Format, OutputFormat::Gif);
+    EXPECT_EQ(options.Quality, 100);  // moved to the nearer bound, as the setting is
+    EXPECT_EQ(options.PaperSizeIndex, 3);
+    EXPECT_EQ(options.Header, "[url] at [time]");
+    EXPECT_EQ(options.FontName, "DejaVu Sans");
+    EXPECT_EQ(options.FontSize, 9);
+    ASSERT_TRUE(options.Selection.has_value());
+    EXPECT_EQ(*options.Selection, (ImageSelection{300, 200, 100, -50}));
+    EXPECT_EQ(options.TimeoutSeconds, 0);
+    EXPECT_EQ(options.MaxWaitSeconds, 7);
+    EXPECT_EQ(options.Output, "shots");
+    EXPECT_EQ(options.Addresses, (Args{"--odd-address", "b"}));
+}
+
+TEST(GrabOptions, ListFileInsteadOfAddresses) {
+    const GrabOptions options = ParseGrabArguments({"--list", "pages.txt", "--output=doc.pdf"});
+    EXPECT_EQ(options.ListFile, "pages.txt");
+    EXPECT_EQ(options.Output, "doc.pdf");
+    EXPECT_TRUE(options.Addresses.empty());
+}
+
+TEST(GrabOptions, FormatFromFileName) {
+    EXPECT_EQ(FormatOfFileName("a/b.JPEG"), OutputFormat::Jpg);
+    EXPECT_EQ(FormatOfFileName("b.bmp"), OutputFormat::Bmp);
+    EXPECT_EQ(FormatOfFileName("x.y/page"), std::nullopt);
+    EXPECT_EQ(FormatOfFileName("page."), std::nullopt);
+    EXPECT_THROW(FormatOfFileName("page.png"), Error);
+}
+
+class GrabPlan : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("quoralt-grab-plan-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    OutputPlan Plan(const Args& arguments, std::size_t count) {
+        return PlanOutput(ParseGrabArguments(arguments), count);
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(GrabPlan, WhereTheCapturesGo) {
+    const std::string folder = dir_.string();
+    OutputPlan plan = Plan({"a"}, 1);
+    EXPECT_EQ(plan.Format, OutputFormat::Jpg);
+    EXPECT_EQ(plan.File, "");
+    EXPECT_EQ(plan.Folder, "");
+
+    plan = Plan({"-o", folder, "a", "b"}, 2);
+    EXPECT_EQ(plan.Format, OutputFormat::Jpg);
+    EXPECT_EQ(plan.Folder, folder + "/");
+
+    plan = Plan({"-o", folder + "/shot.bmp", "a"}, 1);
+    EXPECT_EQ(plan.Format, OutputFormat::Bmp);
+    EXPECT_EQ(plan.File, folder + "/shot.bmp");
+
+    plan = Plan({"-o", folder + "/shot", "--format", "gif", "a"}, 1);
+    EXPECT_EQ(plan.Format, OutputFormat::Gif);
+    EXPECT_EQ(plan.File, folder + "/shot");
+
+    plan = Plan({"-o", folder + "/all.pdf", "--list", "x"}, 20);
+    EXPECT_EQ(plan.Format, OutputFormat::Pdf);
+    EXPECT_EQ(plan.File, folder + "/all.pdf");
+
+    plan = Plan({"-o", folder, "--format", "pdf", "a", "b"}, 2);
+    EXPECT_EQ(plan.File, "");
+    EXPECT_EQ(plan.Folder, folder + "/");
+}
+
+TEST(GrabReport, OneLinePerAddress) {
+    AddressReport report{"http://a/", true, "out/QOR_x.jpg", 1280, 6000, 1.234, ""};
+    EXPECT_EQ(ReportLine(report), "http://a/ -> out/QOR_x.jpg 1280x6000 1.23 s");
+    report.Reason = "not complete after 2 s";
+    EXPECT_EQ(ReportLine(report), "http://a/ -> out/QOR_x.jpg 1280x6000 1.23 s (not complete after 2 s)");
+    const AddressReport failed{"http://b/\nc", false, "", 0, 0, 0.5, "Could not connect:\nrefused"};
+    EXPECT_EQ(ReportLine(failed), "http://b/ c failed after 0.50 s: Could not connect: refused");
+}
+
+// Wrong command lines: each refused with a one-line reason.
+struct UsageCase {
+    const char* Name;
+    Args Arguments;
+    const char* Message;
+};
+
+Args WithFolder(const Args& arguments, const fs::path& folder) {
+    Args result;
+    for (std::string text : arguments) {
+        if (const std::size_t at = text.find("DIR"); at != std::string::npos) {
+            text.replace(at, 3, folder.string());
+        }
+        result.push_back(text);
+    }
+    return result;
+}
+
+class GrabRefuses : public GrabPlan, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(GrabRefuses, WithOneLineReason) {
+    try {
+        const GrabOptions options = ParseGrabArguments(WithFolder(GetParam().Arguments, dir_));
+        PlanOutput(options, options.Addresses.size());
+        FAIL() << "accepted";
+    } catch (const Error& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find(GetParam().Message), std::string::npos) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GrabRefuses,
+    ::testing::Values(UsageCase{"Nothing", {}, "no address given"},
+                      UsageCase{"UnknownOption", {"--colour", "red", "a"}, "unknown option --colour"},
+                      UsageCase{"MissingValue", {"a", "--quality"}, "--quality wants a value"},
+                      UsageCase{"QualityNotANumber", {"--quality", "high", "a"}, "--quality wants a whole number"},
+                      UsageCase{"BadViewport", {"--viewport", "800", "a"}, "--viewport wants WIDTHxHEIGHT"},
+                      UsageCase{"TinyViewport", {"--viewport", "4x4", "a"}, "--viewport wants WIDTHxHEIGHT"},
+                      UsageCase{"BadFormat", {"--format", "png", "a"}, "--format wants jpg, bmp, gif or pdf"},
+                      UsageCase{"BadPaper", {"--paper", "letter", "a"}, "--paper wants capture"},
+                      UsageCase{"ShortSelection", {"--selection", "1,2,3", "a"}, "--selection wants"},
+                      UsageCase{"LongSelection", {"--selection", "1,2,3,4,5", "a"}, "--selection wants"},
+                      UsageCase{"FontSizeText", {"--font-size", "abc", "a"}, "--font-size wants a whole number"},
+                      UsageCase{"MaxWaitZero", {"--max-wait", "0", "a"}, "--max-wait wants a whole number from 1"},
+                      UsageCase{"AddressesAndList", {"--list", "list.txt", "a"}, "not both"},
+                      UsageCase{"UnknownExtension", {"-o", "DIR/shot.png", "a"}, "cannot tell the format"},
+                      UsageCase{"FileForManyPages", {"-o", "DIR/shot.jpg", "a", "b"}, "-o must be a folder"},
+                      UsageCase{"MissingFolder", {"-o", "DIR/no/such/", "a"}, "no such folder"}),
+    [](const auto& test) { return std::string(test.param.Name); });
+
+// The program itself: exit status 2, one line on standard error, nothing written.
+class GrabUsage : public GrabRefuses {};
+
+TEST_P(GrabUsage, ExitsWithTwoAndWritesNothing) {
+    std::ofstream(dir_ / "list.txt") << "http://127.0.0.1:1/\nhttp://127.0.0.1:1/b\n";
+    grabtest::ToolRunOptions run;
+    run.WorkingFolder = dir_.string();
+    run.Limit = std::chrono::seconds(20);
+    const grabtest::ToolResult result = grabtest::RunGrabTool(WithFolder(GetParam().Arguments, dir_), run);
+    EXPECT_EQ(result.ExitCode, 2);
+    ASSERT_EQ(result.ErrLines.size(), 1u) << result.Err;
+    EXPECT_EQ(result.ErrLines[0].rfind("quoralt-grab: ", 0), 0u);
+    EXPECT_NE(result.ErrLines[0].find(GetParam().Message), std::string::npos) << result.ErrLines[0];
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, Args{"list.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GrabUsage,
+    ::testing::Values(UsageCase{"Nothing", {}, "no address given"},
+                      UsageCase{"BadFormat", {"--format", "png", "-o", "DIR", "a"}, "--format wants"},
+                      UsageCase{"MissingList", {"--list", "nowhere.txt"}, "cannot read the list nowhere.txt: File not found"},
+                      UsageCase{"FileForAList", {"-o", "DIR/shot.bmp", "--list", "list.txt"}, "-o must be a folder"}),
+    [](const auto& test) { return std::string(test.param.Name); });
+
+}  // namespace
+}  // namespace quoralt

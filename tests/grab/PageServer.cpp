@@ -1,0 +1,188 @@
+#include "tests/grab/PageServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+namespace quoralt::grabtest {
+namespace {
+
+int ListeningSocket(int& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        throw std::runtime_error("socket failed");
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd, 64) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(fd);
+        throw std::runtime_error("cannot listen on 127.0.0.1");
+    }
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+bool SendAll(int connection, const std::string& text) {
+    std::size_t sent = 0;
+    while (sent < text.size()) {
+        const ssize_t n = ::send(connection, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) {
+            return false;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void Respond(int connection, const std::string& status, const std::string& body) {
+    SendAll(connection, "HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+}
+
+std::string RequestPath(int connection) {
+    std::string request;
+    char buffer[2048];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+        if (got <= 0) {
+            return {};
+        }
+        request.append(buffer, static_cast<std::size_t>(got));
+    }
+    const std::size_t start = request.find(' ');
+    const std::size_t end = request.find(' ', start + 1);
+    return start == std::string::npos || end == std::string::npos ? std::string()
+                                                                   : request.substr(start + 1, end - start - 1);
+}
+
+}  // namespace
+
+void BandColour(int band, unsigned char bgr[3]) {
+    bgr[0] = static_cast<unsigned char>(30 + band * 71 % 200);
+    bgr[1] = static_cast<unsigned char>(40 + band * 113 % 190);
+    bgr[2] = static_cast<unsigned char>(20 + band * 37 % 220);
+}
+
+std::string BandsPage(int width, int height) {
+    std::string html =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Bands " + std::to_string(width) + "x" +
+        std::to_string(height) +
+        "</title><style>html,body{margin:0;padding:0}"
+        "div{overflow:hidden;white-space:nowrap;font:15px sans-serif}span{display:inline-block;width:300px}"
+        "</style></head><body>";
+    for (int top = 0, band = 0; top < height; top += BandHeight, ++band) {
+        unsigned char c[3];
+        BandColour(band, c);
+        char style[128];
+        std::snprintf(style, sizeof style, "width:%dpx;height:%dpx;background:rgb(%d,%d,%d)", width,
+                      std::min(BandHeight, height - top), c[2], c[1], c[0]);
+        html += "<div style=\"" + std::string(style) + "\">";
+        for (int x = 0; x + 300 <= width; x += 300) {
+            html += "<span>Band " + std::to_string(band) + " / " + std::to_string(x) + "</span>";
+        }
+        html += "</div>";
+    }
+    return html + "</body></html>";
+}
+
+PageServer::PageServer() {
+    listener_ = ListeningSocket(port_);
+    acceptor_ = std::thread([this] { AcceptLoop(); });
+}
+
+PageServer::~PageServer() {
+    stopping_ = true;
+    ::shutdown(listener_, SHUT_RDWR);
+    acceptor_.join();
+    ::close(listener_);
+    std::lock_guard<std::mutex> lock(workersMutex_);
+    for (std::thread& worker : workers_) {
+        worker.join();
+    }
+}
+
+std::string PageServer::Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+void PageServer::AcceptLoop() {
+    while (!stopping_) {
+        pollfd ready{listener_, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0) {
+            continue;
+        }
+        const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0) {
+            continue;
+        }
+        std::lock_guard<std::mutex> lock(workersMutex_);
+        workers_.emplace_back([this, connection] {
+            Serve(connection);
+            ::close(connection);
+        });
+    }
+}
+
+bool PageServer::Linger(int connection, int milliseconds) const {
+    for (int waited = 0; waited < milliseconds; waited += 50) {
+        if (stopping_) {
+            return false;
+        }
+        pollfd peer{connection, POLLIN, 0};
+        if (::poll(&peer, 1, 50) > 0) {
+            char byte;
+            if (::recv(connection, &byte, 1, MSG_DONTWAIT) <= 0) {
+                return false;  // the browser gave up on us
+            }
+        }
+    }
+    return !stopping_;
+}
+
+void PageServer::Serve(int connection) {
+    const std::string path = RequestPath(connection);
+    int width = 0;
+    int height = 0;
+    if (std::sscanf(path.c_str(), "/bands/%dx%d", &width, &height) == 2) {
+        Respond(connection, "200 OK", BandsPage(width, height));
+    } else if (path.rfind("/page/", 0) == 0) {
+        const std::string name = path.substr(6);
+        Respond(connection, "200 OK",
+                "<!DOCTYPE html><html><head><title>" + name + "</title></head><body style=\"background:#3a6\"><h1>" +
+                    name + "</h1></body></html>");
+    } else if (path == "/stream") {
+        // Headers and the start of the page at once, then a trickle that never ends.
+        // WebKit commits a page only after its first kilobyte or so.
+        if (!SendAll(connection, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n"
+                                 "<!DOCTYPE html><html><head><title>Endless</title></head>"
+                                 "<body style=\"background:#c33\"><h1>Endless</h1><!--" +
+                                     std::string(2048, '.') + "-->\n")) {
+            return;
+        }
+        while (Linger(connection, 200) && SendAll(connection, "<!-- more -->\n")) {
+        }
+    } else if (path == "/silent") {
+        while (Linger(connection, 1000)) {
+        }
+    } else if (!path.empty()) {
+        Respond(connection, "404 Not Found", "<!DOCTYPE html><title>Missing</title><p>Not here</p>");
+    }
+}
+
+int ClosedPort() {
+    int port = 0;
+    const int fd = ListeningSocket(port);
+    ::close(fd);  // nothing listens there any more
+    return port;
+}
+
+}  // namespace quoralt::grabtest

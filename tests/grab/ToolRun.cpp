@@ -1,0 +1,131 @@
+#include "tests/grab/ToolRun.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace quoralt::grabtest {
+namespace {
+
+std::vector<std::string> ChildEnvironment(const ToolRunOptions& options) {
+    std::map<std::string, std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const std::size_t equals = text.find('=');
+        if (equals != std::string::npos) {
+            variables[text.substr(0, equals)] = text.substr(equals + 1);
+        }
+    }
+    for (const auto& [name, value] : options.Environment) {
+        if (value) {
+            variables[name] = *value;
+        } else {
+            variables.erase(name);
+        }
+    }
+    std::vector<std::string> result;
+    for (const auto& [name, value] : variables) {
+        result.push_back(name + "=" + value);
+    }
+    return result;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+}  // namespace
+
+ToolResult RunGrabTool(const std::vector<std::string>& arguments, const ToolRunOptions& options) {
+    std::vector<std::string> argv{QUORALT_GRAB};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> envp = ChildEnvironment(options);
+    std::vector<char*> argvPointers = Pointers(argv);
+    std::vector<char*> envPointers = Pointers(envp);
+
+    int err[2];
+    if (::pipe2(err, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (pid == 0) {
+        if (options.OwnProcessGroup) {
+            ::setpgid(0, 0);
+        }
+        ::dup2(err[1], STDERR_FILENO);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(null, STDOUT_FILENO);
+        if (!options.WorkingFolder.empty() && ::chdir(options.WorkingFolder.c_str()) != 0) {
+            ::_exit(126);
+        }
+        ::execve(argvPointers[0], argvPointers.data(), envPointers.data());
+        ::_exit(127);
+    }
+    ::close(err[1]);
+
+    ToolResult result;
+    std::string partial;
+    bool killed = false;
+    for (;;) {
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        if (elapsed > options.Limit && !killed) {
+            ::kill(pid, SIGKILL);
+            killed = true;
+        }
+        if (killed && elapsed > options.Limit + std::chrono::seconds(5)) {
+            break;  // a helper of the killed tool still holds the pipe
+        }
+        pollfd ready{err[0], POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0) {
+            continue;
+        }
+        char buffer[4096];
+        const ssize_t got = ::read(err[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        result.Err.append(buffer, static_cast<std::size_t>(got));
+        partial.append(buffer, static_cast<std::size_t>(got));
+        for (std::size_t end; (end = partial.find('\n')) != std::string::npos;) {
+            const std::string line = partial.substr(0, end);
+            partial.erase(0, end + 1);
+            result.ErrLines.push_back(line);
+            if (options.OnErrLine) {
+                options.OnErrLine(pid, line);
+            }
+        }
+    }
+    ::close(err[0]);
+    if (!partial.empty()) {
+        result.ErrLines.push_back(partial);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.ExitCode = !killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+}  // namespace quoralt::grabtest

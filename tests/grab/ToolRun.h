@@ -1,0 +1,35 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quoralt::grabtest {
+
+struct ToolResult {
+    int ExitCode = -1;  // -1 when it had to be killed
+    std::string Err;
+    std::vector<std::string> ErrLines;
+    double Seconds = 0;
+};
+
+struct ToolRunOptions {
+    std::string WorkingFolder;
+    // Variables to set; a value of nullopt removes the variable.
+    std::map<std::string, std::optional<std::string>> Environment;
+    // Killed after this long, so no test can hang on the tool.
+    std::chrono::seconds Limit{90};
+    // The tool leads a process group of its own, as a command started at a terminal
+    // does, so a signal can be sent to the whole group (kill(-pid, ...)).
+    bool OwnProcessGroup = false;
+    // Called with the child's pid for each line it writes to standard error.
+    std::function<void(int pid, const std::string& line)> OnErrLine;
+};
+
+// Runs quoralt-grab with the arguments and collects its standard error.
+ToolResult RunGrabTool(const std::vector<std::string>& arguments, const ToolRunOptions& options = {});
+
+}  // namespace quoralt::grabtest
