@@ -300,6 +300,24 @@ TEST_F(GrabTool, InterruptFinishesTheCurrentAddressAndKeepsTheDocument) {
     EXPECT_EQ(PdfPages(dir_ / "doc.pdf"), 2);
 }
 
+TEST_F(GrabTool, DownloadTimeOutTakesAnEndlessPageAsItStands) {
+    const ToolResult result = RunGrabTool(
+        {"--viewport", "640x480", "--timeout", "1", "-o", "endless.jpg", server_.Url("/stream")}, run_);
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    ASSERT_EQ(result.ErrLines.size(), 1u) << result.Err;
+    EXPECT_NE(result.ErrLines[0].find("-> endless.jpg 640x480"), std::string::npos) << result.ErrLines[0];
+    EXPECT_NE(result.ErrLines[0].find("(no more data after 1 s)"), std::string::npos) << result.ErrLines[0];
+    EXPECT_TRUE(fs::exists(dir_ / "endless.jpg"));
+}
+
+TEST_F(GrabTool, DocumentWithoutAPageIsNotLeftBehind) {
+    const ToolResult result = RunGrabTool({"-o", "none.pdf", "about:blank"}, run_);
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    ASSERT_EQ(result.ErrLines.size(), 2u) << result.Err;
+    EXPECT_EQ(result.ErrLines[0].rfind("about:blank failed after ", 0), 0u) << result.ErrLines[0];
+    EXPECT_FALSE(fs::exists(dir_ / "none.pdf"));
+}
+
 // Every process still alive that carries the variable in its environment.
 std::vector<int> ProcessesWith(const std::string& variable) {
     std::vector<int> found;

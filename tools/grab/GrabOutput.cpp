@@ -1,5 +1,8 @@
 #include "tools/grab/GrabOutput.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "image/Error.h"
 #include "output/OutputNames.h"
 
@@ -91,11 +94,19 @@ std::string GrabOutput::SavePage(RasterImage page, const std::string& address, c
     return name;
 }
 
-void GrabOutput::Finish() {
+bool GrabOutput::Finish() {
     if (!document_.IsOpen()) {
-        return;
+        return true;
     }
+    const std::string name = document_.FileName();
+    const bool empty = document_.PageCount() == 0;
     pdfCommands_.CloseQuietly();
+    if (empty) {
+        std::error_code ignored;
+        std::filesystem::remove(name, ignored);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace quoralt

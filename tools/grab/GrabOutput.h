@@ -32,9 +32,10 @@ public:
     // the document or one file. Returns where it went ("name" or "name, page N").
     // Throws Error when it could not be written.
     std::string SavePage(RasterImage page, const std::string& address, const std::string& title);
-    // Completes the PDF document with the pages saved so far. Throws Error when it
-    // cannot be written.
-    void Finish();
+    // Completes the PDF document with the pages saved so far. A document without a page
+    // is no PDF a reader can open, so its file is removed instead; returns false then.
+    // Throws Error when the document cannot be written.
+    bool Finish();
 
     bool WritesDocument() const { return plan_.Format == OutputFormat::Pdf; }
     const std::string& DocumentName() const { return document_.FileName(); }

@@ -97,7 +97,9 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
     }
 
     try {
-        output.Finish();
+        if (!output.Finish()) {
+            Print("quoralt-grab: no page was captured, so no PDF file was written");
+        }
     } catch (const std::exception& error) {
         Print(std::string("quoralt-grab: the PDF file could not be written: ") + error.what());
         return 1;
