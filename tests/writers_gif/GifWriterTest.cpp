@@ -108,6 +108,7 @@ TEST(WriteGif, WritesTheGifFieldsOfTheParameterSet) {
     // 300-byte line split, as a sub-block holds at most 255 bytes.
     const std::string first = "first line";
     Bytes comment{0x21, 0xFE, static_cast<std::uint8_t>(first.size())};
+    comment.reserve(3 + first.size() + 1 + 255 + 1 + 45 + 1);
     comment.insert(comment.end(), first.begin(), first.end());
     comment.push_back(255);
     comment.insert(comment.end(), 255, 'x');
