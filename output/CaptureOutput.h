@@ -32,7 +32,8 @@ public:
     // document is completed without a word.
     void FinishAtExit() noexcept;
 
-    // From the window's capture on completion, for a running list.
+    // From the window's browser events and capture on completion, for a running list.
+    void DownloadBegan() { list_.DownloadBegan(); }
     void CaptureSkippedBlankPage() { list_.CaptureSkippedBlankPage(); }
     void CaptureFailed() { list_.CaptureFailed(); }
     // The window is closing while a list may run: the list ends at once.

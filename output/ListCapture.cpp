@@ -79,6 +79,7 @@ void ListCapture::RunList(const std::vector<std::string>& addresses) {
         window.SetPageReady(false);
         window.SetCommandEnabled(OutputCommand::ClosePdf, false);
         reported_ = Outcome::Waiting;
+        downloadBegun_ = false;
         window.Go();
 
         switch (WaitForCapture(address)) {
@@ -113,11 +114,14 @@ ListCapture::Outcome ListCapture::WaitForCapture(const std::string& address) {
         if (abandoned_) {
             return Outcome::Abandoned;
         }
-        if (window.PageReady()) {
-            return Outcome::Captured;
-        }
-        if (reported_ != Outcome::Waiting) {
-            return reported_;
+        // A forced capture is of this address whatever the browser reported before.
+        if (downloadBegun_ || forced) {
+            if (window.PageReady()) {
+                return Outcome::Captured;
+            }
+            if (reported_ != Outcome::Waiting) {
+                return reported_;
+            }
         }
         if (forced) {
             // "Grab now!" captures at once; a page it could not capture is given up.
@@ -140,6 +144,16 @@ std::chrono::milliseconds ListCapture::AddressLimit() const {
 }
 
 void ListCapture::StopClick() { context_.window.SetStopRequested(true); }
+
+void ListCapture::DownloadBegan() {
+    if (!running_) {
+        return;
+    }
+    downloadBegun_ = true;
+    // Whatever completed before belongs to the page that was cut short.
+    context_.window.SetPageReady(false);
+    reported_ = Outcome::Waiting;
+}
 
 void ListCapture::CaptureSkippedBlankPage() {
     if (running_ && reported_ == Outcome::Waiting) {

@@ -30,6 +30,10 @@ public:
     void StopClick();
     bool Running() const { return running_; }
 
+    // A download of the page has begun. Only what completes after it belongs to the
+    // address the list asked for: a completion of the page before (a load that the
+    // new address cut short) is not taken for it.
+    void DownloadBegan();
     // The main window's capture reports what happened to a completed document:
     // the blank page, which is never captured, and a capture that failed. Either ends
     // the wait for the current address, which then counts as done.
@@ -51,6 +55,7 @@ private:
     ListCaptureLimits limits_;
     bool running_ = false;
     bool abandoned_ = false;
+    bool downloadBegun_ = false;
     Outcome reported_ = Outcome::Waiting;
 };
 

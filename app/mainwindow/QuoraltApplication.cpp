@@ -56,6 +56,9 @@ QuoraltApplication::QuoraltApplication(Prompts& prompts, TimerClock& clock, Page
     form1_->ShowSettings = [this] { form3_->ShowSettings(); };
     form1_->ShowAbout = [this](const std::string& version) { form2_->ShowAbout(version); };
     form1_->SaveSettings = [this] { SaveSettings(*form3_, storeFile_); };
+
+    output_ = std::make_unique<MainWindowOutput>(*form1_, *form3_, prompts);
+    ClosePdfForSettings = [this] { output_->Output().ClosePdfBeforeSettings(); };
 }
 
 QuoraltApplication::~QuoraltApplication() {

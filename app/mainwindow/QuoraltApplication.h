@@ -6,6 +6,7 @@
 #include "app/dialogs/TForm2.h"
 #include "app/dialogs/TForm3.h"
 #include "app/mainwindow/DialogSettings.h"
+#include "app/mainwindow/MainWindowOutput.h"
 #include "app/mainwindow/TForm1.h"
 
 namespace quoralt {
@@ -31,6 +32,7 @@ public:
     TForm1& Form1() { return *form1_; }
     TForm2& Form2() { return *form2_; }
     TForm3& Form3() { return *form3_; }
+    CaptureOutput& Output() { return output_->Output(); }
     // Destroys the main window now (as the end of the program does).
     void DestroyMainWindow() { form1_.reset(); }
 
@@ -46,6 +48,9 @@ private:
     std::unique_ptr<SettingsHost> host_;
     std::unique_ptr<TForm2> form2_;
     std::unique_ptr<TForm3> form3_;
+    // Save, the PDF commands and Grab from list; outlives nothing it points to,
+    // because the main window goes first in the destructor.
+    std::unique_ptr<MainWindowOutput> output_;
 };
 
 // The program: the toolkit, the real browser and boxes, the windows, the main loop.

@@ -317,6 +317,9 @@ void TForm1::ToolButton5Click() {
 
 void TForm1::WebBrowser1DownloadBegin() {
     Navigation.DownloadBegin();
+    if (DownloadBegan) {
+        DownloadBegan();
+    }
 }
 
 void TForm1::WebBrowser1DownloadComplete() {
@@ -324,7 +327,21 @@ void TForm1::WebBrowser1DownloadComplete() {
 }
 
 void TForm1::WebBrowser1DocumentComplete(const std::string& url) {
-    Capture.DocumentComplete(url);
+    RunCapture(url);
+}
+
+void TForm1::RunCapture(const std::string& url) {
+    try {
+        Capture.DocumentComplete(url);
+    } catch (...) {
+        if (CaptureFailed) {
+            CaptureFailed();
+        }
+        throw;
+    }
+    if (url == "about:blank" && CaptureSkippedBlankPage) {
+        CaptureSkippedBlankPage();
+    }
 }
 
 void TForm1::Timer1Timer() {
@@ -337,7 +354,7 @@ void TForm1::Timer2Timer() {
 }
 
 void TForm1::Label5Click() {
-    Capture.DocumentComplete(Edit1.get_text());
+    RunCapture(Edit1.get_text());
 }
 
 void TForm1::XPBitBtn4Click() {

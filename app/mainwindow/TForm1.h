@@ -61,6 +61,9 @@ public:
     std::function<void()> ShowSettings;                      // Configuration > Settings
     std::function<void(const std::string& version)> ShowAbout;  // About > About Quoralt
     std::function<void()> FinishOpenPdf;                     // the window is destroyed
+    std::function<void()> CaptureSkippedBlankPage;           // a completed "about:blank" captured nothing
+    std::function<void()> CaptureFailed;                     // a capture on completion failed
+    std::function<void()> DownloadBegan;                     // after the window handled a download begin
 
     // Part of the log panel: one line per completed operation.
     void LogPanelAppend(const std::string& line);
@@ -157,6 +160,8 @@ private:
     bool on_delete_event(GdkEventAny* event) override;
     bool on_key_press_event(GdkEventKey* event) override;
     Action::Guard GuardFunction();
+    // The capture on completion, telling the hooks when it ended without a page.
+    void RunCapture(const std::string& url);
 
     Services services_;
     bool splitterPlaced_ = false;

@@ -89,9 +89,15 @@ protected:
             if (onGo) {
                 onGo(window.Address);
             }
+            beginPending = true;
         };
         window.OnGrabNow = [this] { Complete(); };
         pump.OnRound = [this] {
+            if (beginPending) {
+                beginPending = false;
+                output.DownloadBegan();
+                return;
+            }
             if (countdown > 0 && --countdown == 0) {
                 switch (current.What) {
                     case ScriptedPage::Completes:
@@ -156,6 +162,7 @@ protected:
     CaptureOutput output{window, settings, prompts, log, pump, clock, {}, limits};
     std::map<std::string, ScriptedPage> pages;
     ScriptedPage current;
+    bool beginPending = false;
     int countdown = 0;
     std::function<void(const std::string&)> onGo;
 };
@@ -244,6 +251,23 @@ TEST_F(ListRun, ADisabledSaveSkipsThePageAndTheListGoesOn) {
     Run("a\nb");
     EXPECT_EQ(window.Navigations, (Lines{"a", "b"}));
     EXPECT_EQ(output.Document().PageCount(), 1u);
+}
+
+TEST_F(ListRun, ACompletionOfThePageBeforeIsNotTakenForTheNextAddress) {
+    OpenPdf();
+    // The browser reports the page that the new navigation cut short first, as
+    // captured, and then as blank, before the new page's download begins.
+    onGo = [this](const std::string& address) {
+        if (address == "b") {
+            window.Ready = true;
+            output.CaptureSkippedBlankPage();
+        }
+    };
+    Run("a\nb\nc");
+    EXPECT_EQ(LinesStartingWith("Page "), (Lines{"Title of a has been added to PDF file", "Title of b has been added to PDF file",
+                                                 "Title of c has been added to PDF file"}));
+    EXPECT_EQ(output.Document().PageCount(), 3u);
+    EXPECT_GT(pump.Rounds, 9);  // every page was waited for
 }
 
 TEST_F(ListRun, OnlyForPdfOutput) {

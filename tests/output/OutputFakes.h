@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -257,6 +258,24 @@ inline std::string Quoted(const std::string& text) {
         }
     }
     return quoted + "'";
+}
+
+// The colour of the top-left corner of a page, red, green and blue.
+inline std::vector<int> TopLeftColour(const std::string& file, int page) {
+    const std::string p = std::to_string(page);
+    const CommandResult ppm = RunCommand("pdftoppm -r 36 -f " + p + " -l " + p + " -x 2 -y 2 -W 1 -H 1 -singlefile " +
+                                         Quoted(file));
+    if (ppm.Output.size() < 3) {
+        return {};
+    }
+    const std::string rgb = ppm.Output.substr(ppm.Output.size() - 3);
+    return {static_cast<unsigned char>(rgb[0]), static_cast<unsigned char>(rgb[1]),
+            static_cast<unsigned char>(rgb[2])};
+}
+
+inline bool NearColour(const std::vector<int>& colour, int red, int green, int blue) {
+    return colour.size() == 3 && std::abs(colour[0] - red) < 24 && std::abs(colour[1] - green) < 24 &&
+           std::abs(colour[2] - blue) < 24;
 }
 
 // An image whose every pixel differs, so a flip, a shift or a swap shows at once.

@@ -1,0 +1,256 @@
+// Grab from list in the real program: the three windows, WebKit and the real timers,
+// against pages served on 127.0.0.1. Dialogs are answered through the prompts interface.
+#include <gtest/gtest.h>
+#include <gtkmm/application.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+
+#include "app/dialogs/TForm3.h"
+#include "app/mainwindow/QuoraltApplication.h"
+#include "app/mainwindow/Timer.h"
+#include "app/mainwindow/WebKitPageBrowser.h"
+#include "tests/output/OutputFakes.h"
+
+namespace quoralt {
+namespace {
+
+using namespace quoralt::testing;
+using Lines = std::vector<std::string>;
+
+// The page server script as a child process; it ends when its standard input closes.
+class PageServer {
+public:
+    PageServer() {
+        int toChild[2];
+        int fromChild[2];
+        // Close-on-exec, so that the browser's own processes do not hold the server's input open.
+        if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(toChild[0], 0);
+            ::dup2(fromChild[1], 1);
+            ::close(toChild[1]);
+            ::close(fromChild[0]);
+            const std::string script = QUORALT_OUTPUT_TEST_DIR "/list_pages_server.py";
+            ::execlp("python3", "python3", script.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        input_ = toChild[1];
+        std::string port;
+        char c = 0;
+        while (::read(fromChild[0], &c, 1) == 1 && c != '\n') {
+            port += c;
+        }
+        ::close(fromChild[0]);
+        port_ = std::atoi(port.c_str());
+    }
+    ~PageServer() {
+        ::close(input_);
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    PageServer(const PageServer&) = delete;
+    PageServer& operator=(const PageServer&) = delete;
+
+    int Port() const { return port_; }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int port_ = 0;
+};
+
+// A port on 127.0.0.1 where nothing listens.
+int ClosedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+Lines SplitLines(const std::string& text) {
+    Lines lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool PumpUntil(const std::function<bool()>& condition, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        if (!g_main_context_iteration(nullptr, FALSE)) {
+            g_usleep(2000);
+        }
+    }
+    return true;
+}
+
+class ListCaptureProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StartupOptions options;
+        options.InitialAddress = "about:blank";
+        options.StoreFile = folder.File("Quoralt.reg");
+        application = std::make_unique<QuoraltApplication>(prompts, clock, browser, options);
+        application->Form1().show();
+        TForm3& settings = application->Form3();
+        settings.rbPDF.set_active(true);
+        settings.rbAutomatically.set_active(true);
+        settings.ePath.set_text(folder.Path());
+        settings.cbSize.set_active(0);
+        // Let the start-up navigation settle before the list begins.
+        PumpUntil([] { return false; }, std::chrono::seconds(1));
+        application->Form1().ActionNewPDF.Execute();
+        ASSERT_TRUE(application->Output().Document().IsOpen());
+        pdf = application->Output().Document().FileName();
+    }
+    void TearDown() override {
+        application.reset();
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+    }
+
+    void RunList(const std::string& text) {
+        const std::string list = folder.File("list.txt");
+        WriteWholeFile(list, text);
+        prompts.FileAnswers.push_back(list);
+        application->Form1().ActionGrabFromList.Execute();
+    }
+
+    void ClosePdf() {
+        prompts.YesNoAnswers.push_back(true);
+        application->Form1().ActionClosePDF.Execute();
+    }
+
+    Lines LogLines() const { return SplitLines(application->Form1().LogPanelText()); }
+    int LinesStartingWith(const std::string& prefix) const {
+        int count = 0;
+        for (const std::string& line : LogLines()) {
+            count += line.rfind(prefix, 0) == 0 ? 1 : 0;
+        }
+        return count;
+    }
+    std::string PageCount() const { return RunCommand("qpdf --show-npages " + Quoted(pdf)).Output; }
+
+    TempFolder folder;
+    PageServer server;
+    ScriptedPrompts prompts;
+    GlibTimerClock clock;
+    WebKitPageBrowser browser{"about:blank"};
+    std::unique_ptr<QuoraltApplication> application;
+    std::string pdf;
+};
+
+TEST_F(ListCaptureProgram, EveryKindOfAddressEndsItsWaitAndTheListMakesAValidPdf) {
+    application->Form3().SpinEdit5.set_value(5);  // download time-out in seconds
+    const std::string unreachable = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/gone";
+    RunList(server.Url("/page/First") + "\n" +     // a normal page
+            server.Url("/page/Second") + "\r\n" +  // a CR LF line
+            "about:blank\n" +                      // nothing to capture
+            unreachable + "\n" +                   // nothing listens there
+            server.Url("/never/Endless") + "\n" +  // never completes: the time-out captures it
+            server.Url("/page/Last"));             // no line end
+    EXPECT_EQ(application->Form1().ActionGrabFromList.Caption(), "Grab from list");
+    EXPECT_FALSE(application->Form1().Label18.get_visible());
+    // Known fault of the browser layer: the load that the next address cuts short
+    // (the never-ending page) still reports a completion, whose capture can fail.
+    for (const std::string& error : prompts.Errors) {
+        EXPECT_EQ(error, "The page changed while it was being read.");
+    }
+
+    const Lines log = LogLines();
+    const Lines grabbed{
+        "Grabbing webpage from list : " + server.Url("/page/First"),
+        "Grabbing webpage from list : " + server.Url("/page/Second"),
+        "Grabbing webpage from list : about:blank",
+        "Grabbing webpage from list : " + unreachable,
+        "Grabbing webpage from list : " + server.Url("/never/Endless"),
+        "Grabbing webpage from list : " + server.Url("/page/Last"),
+    };
+    Lines seen;
+    for (const std::string& line : log) {
+        if (line.rfind("Grabbing webpage from list : ", 0) == 0) {
+            seen.push_back(line);
+        }
+    }
+    EXPECT_EQ(seen, grabbed);
+    EXPECT_NE(std::find(log.begin(), log.end(), "Nothing to grab, the page is blank : about:blank"), log.end());
+    // The unreachable address gives the browser's error page.
+    EXPECT_EQ(LinesStartingWith("Page "), 5) << application->Form1().LogPanelText();
+
+    ClosePdf();
+    EXPECT_EQ(RunCommand("qpdf --check " + Quoted(pdf) + " >/dev/null").ExitCode, 0);
+    ASSERT_EQ(PageCount(), "5\n");
+    // The pages in list order, told apart by the served pages' colours.
+    EXPECT_TRUE(NearColour(TopLeftColour(pdf, 1), 0xc0, 0x40, 0x40));
+    EXPECT_TRUE(NearColour(TopLeftColour(pdf, 2), 0xc0, 0x40, 0x40));
+    EXPECT_TRUE(NearColour(TopLeftColour(pdf, 4), 0x40, 0x40, 0xc0));  // page 3 is the error page
+    EXPECT_TRUE(NearColour(TopLeftColour(pdf, 5), 0xc0, 0x40, 0x40));
+}
+
+TEST_F(ListCaptureProgram, StopWhilePageThreeLoadsEndsTheRunAfterPageThree) {
+    TForm1& form = application->Form1();
+    // The tool bar's Stop, pressed once page 3 has begun to show.
+    bool stopped = false;
+    const sigc::connection watcher = Glib::signal_timeout().connect(
+        [&] {
+            if (!stopped && form.Browser().LocationName() == "Third") {
+                stopped = true;
+                form.ToolButton4Click();
+            }
+            return !stopped;
+        },
+        20);
+    RunList(server.Url("/page/First") + "\n" + server.Url("/page/Second") + "\n" + server.Url("/never/Third") + "\n" +
+            server.Url("/page/Fourth") + "\n" + server.Url("/page/Fifth") + "\n");
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(prompts.Errors.empty()) << prompts.Errors.front();
+    EXPECT_EQ(LinesStartingWith("Grabbing webpage from list : "), 3);
+    EXPECT_EQ(LinesStartingWith("Page "), 3) << application->Form1().LogPanelText();
+
+    ClosePdf();
+    ASSERT_EQ(PageCount(), "3\n");
+    EXPECT_TRUE(NearColour(TopLeftColour(pdf, 3), 0x40, 0x40, 0xc0));  // the page being loaded
+}
+
+TEST_F(ListCaptureProgram, LeavingWithTheDocumentOpenLeavesACompletePdf) {
+    RunList(server.Url("/page/Only"));
+    EXPECT_TRUE(prompts.Errors.empty()) << prompts.Errors.front();
+    application.reset();  // the program ends: the main window finishes the document
+    EXPECT_EQ(RunCommand("qpdf --check " + Quoted(pdf) + " >/dev/null").ExitCode, 0);
+    EXPECT_EQ(PageCount(), "1\n");
+}
+
+}  // namespace
+}  // namespace quoralt
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::signal(SIGPIPE, SIG_IGN);
+    const auto toolkit = Gtk::Application::create("org.quoralt.outputtests", Gio::APPLICATION_NON_UNIQUE);
+    return RUN_ALL_TESTS();
+}
