@@ -247,11 +247,10 @@ TEST_F(GrabTool, ListWithFailuresGivesAPageForEveryLoadedAddressInBoundedTime) {
             case 14: address = ""; break;
             case 15: address = server_.Url("/stream"); break;
             case 17: address = server_.Url("/missing"); break;  // a 404 page still loads
-            case 19: address = server_.Url("/silent"); break;
             default: address = server_.Url("/page/p" + std::to_string(i)); break;
         }
         addresses.push_back(address);
-        if (i != 3 && i != 8 && i != 10 && i != 12 && i != 14 && i != 19) {
+        if (i != 3 && i != 8 && i != 10 && i != 12 && i != 14) {
             loaded.push_back(address);
         }
     }
@@ -262,7 +261,7 @@ TEST_F(GrabTool, ListWithFailuresGivesAPageForEveryLoadedAddressInBoundedTime) {
     list.close();
 
     const ToolResult result = RunGrabTool(
-        {"--viewport", "640x480", "--max-wait", "2", "--list", "list.txt", "-o", "all.pdf"}, run_);
+        {"--viewport", "640x480", "--max-wait", "3", "--list", "list.txt", "-o", "all.pdf"}, run_);
     EXPECT_EQ(result.ExitCode, 1) << result.Err;
     ASSERT_EQ(result.ErrLines.size(), addresses.size()) << result.Err;
     for (std::size_t i = 0; i < addresses.size(); ++i) {
@@ -272,11 +271,11 @@ TEST_F(GrabTool, ListWithFailuresGivesAPageForEveryLoadedAddressInBoundedTime) {
         EXPECT_EQ(line.rfind(expected, 0), 0u) << line;
         EXPECT_EQ(line.find('\r'), std::string::npos) << "progress shown on a pipe";
     }
-    EXPECT_NE(result.ErrLines[5].find("(not complete after 2 s)"), std::string::npos) << result.ErrLines[5];
+    EXPECT_NE(result.ErrLines[5].find("(not complete after 3 s)"), std::string::npos) << result.ErrLines[5];
     EXPECT_NE(result.ErrLines[2].find("Connection refused"), std::string::npos) << result.ErrLines[2];
-    EXPECT_NE(result.ErrLines[9].find("No answer within 2 s"), std::string::npos) << result.ErrLines[9];
+    EXPECT_NE(result.ErrLines[9].find("No answer within 3 s"), std::string::npos) << result.ErrLines[9];
     EXPECT_EQ(PdfPages(dir_ / "all.pdf"), static_cast<int>(loaded.size()));
-    // Four addresses wait out their 2 seconds; everything else is quick. A hang guard, not a speed test.
+    // Three addresses wait out their 3 seconds; everything else is quick. A hang guard, not a speed test.
     EXPECT_LT(result.Seconds, 60.0);
 }
 
@@ -288,6 +287,7 @@ TEST_F(GrabTool, InterruptFinishesTheCurrentAddressAndKeepsTheDocument) {
     run_.OwnProcessGroup = true;
     run_.OnErrLine = [](int pid, const std::string& line) {
         if (line.find("/page/one") != std::string::npos) {
+            ::usleep(1000000);  // well into the 3 seconds of the next address
             ::kill(-pid, SIGINT);
         }
     };
@@ -316,6 +316,24 @@ TEST_F(GrabTool, DocumentWithoutAPageIsNotLeftBehind) {
     ASSERT_EQ(result.ErrLines.size(), 2u) << result.Err;
     EXPECT_EQ(result.ErrLines[0].rfind("about:blank failed after ", 0), 0u) << result.ErrLines[0];
     EXPECT_FALSE(fs::exists(dir_ / "none.pdf"));
+}
+
+TEST_F(GrabTool, PagesThatAskOrDownloadDoNotStallTheRun) {
+    const ToolResult result = RunGrabTool(
+        {"--viewport", "640x480", "--max-wait", "60", "-o", ".", server_.Url("/dialogs"), server_.Url("/download")},
+        run_);
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    ASSERT_EQ(result.ErrLines.size(), 2u) << result.Err;
+    // Questions are answered "no" at once, also while the page is scrolled for the capture.
+    EXPECT_NE(result.ErrLines[0].find("_no.jpg 640x3000 "), std::string::npos) << result.ErrLines[0];
+    EXPECT_NE(result.ErrLines[1].find("failed after"), std::string::npos) << result.ErrLines[1];
+    EXPECT_NE(result.ErrLines[1].find("(application/zip)"), std::string::npos) << result.ErrLines[1];
+    EXPECT_LT(result.Seconds, 30.0);  // far below the 60 s a stalled page would take
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        files += entry.path().extension() == ".jpg" ? 1 : 0;
+    }
+    EXPECT_EQ(files, 1);
 }
 
 // Every process still alive that carries the variable in its environment.

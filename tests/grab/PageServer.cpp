@@ -170,6 +170,14 @@ void PageServer::Serve(int connection) {
         }
         while (Linger(connection, 200) && SendAll(connection, "<!-- more -->\n")) {
         }
+    } else if (path == "/dialogs") {
+        Respond(connection, "200 OK",
+                "<!DOCTYPE html><html><head><title>Asking</title></head><body style=\"margin:0;height:3000px\">"
+                "<script>alert('hello'); document.title = confirm('sure?') ? 'yes' : 'no';"
+                "addEventListener('scroll', () => alert('scrolled'));</script><div>Dialogs</div></body></html>");
+    } else if (path == "/download") {
+        SendAll(connection, "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: 4\r\n"
+                            "Connection: close\r\n\r\nPK\x03\x04");
     } else if (path == "/silent") {
         while (Linger(connection, 1000)) {
         }

@@ -14,6 +14,8 @@ namespace quoralt::grabtest {
 //   /bands/WxH    a page of WxH pixels made of coloured bands (BandsPage)
 //   /page/NAME    a short page titled NAME
 //   /stream       a page that starts at once and never finishes
+//   /dialogs      a page that asks questions while it loads and when it scrolls
+//   /download     a file that is not a page
 //   /silent       a connection that is accepted and never answered
 // anything else   404 with a small page
 class PageServer {

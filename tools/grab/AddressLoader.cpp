@@ -43,6 +43,28 @@ struct AddressLoader::WebKitSignals {
         navigation.Committed = true;
     }
 
+    static gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer data) {
+        if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+            return FALSE;
+        }
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        if (!webkit_response_policy_decision_is_main_frame_main_resource(response) ||
+            webkit_response_policy_decision_is_mime_type_supported(response)) {
+            return FALSE;
+        }
+        // What cannot be shown would be downloaded: refuse it, nothing is written.
+        auto* loader = static_cast<AddressLoader*>(data);
+        if (loader->listening_ && !loader->current_.Failure) {
+            const char* mimeType =
+                webkit_uri_response_get_mime_type(webkit_response_policy_decision_get_response(response));
+            loader->current_.Failure =
+                std::string("The address is not a page that can be shown (") + (mimeType != nullptr ? mimeType : "") + ")";
+        }
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+
     static gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
         auto* loader = static_cast<AddressLoader*>(data);
         // Our own stops are not failures of the page.
@@ -70,6 +92,8 @@ AddressLoader::AddressLoader(WebBrowser& browser, LoadLimits limits, Hooks hooks
     webkitHandlers_.push_back(
         g_signal_connect(view, "load-changed", G_CALLBACK(&WebKitSignals::LoadChanged), this));
     webkitHandlers_.push_back(g_signal_connect(view, "load-failed", G_CALLBACK(&WebKitSignals::LoadFailed), this));
+    webkitHandlers_.push_back(
+        g_signal_connect(view, "decide-policy", G_CALLBACK(&WebKitSignals::DecidePolicy), this));
 }
 
 AddressLoader::~AddressLoader() {

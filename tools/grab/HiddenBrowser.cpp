@@ -1,11 +1,44 @@
 #include "tools/grab/HiddenBrowser.h"
 
+#include <webkit2/webkit2.h>
+
 #include "capture/MainLoopWait.h"
 #include "image/Error.h"
 
 namespace quoralt {
 
+struct HiddenBrowser::Answers {
+    static gboolean ScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+        // Leaving the page is allowed; every other question is answered "no".
+        const bool leaving = webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM;
+        if (leaving || webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_CONFIRM) {
+            webkit_script_dialog_confirm_set_confirmed(dialog, leaving);
+        }
+        return TRUE;
+    }
+    static gboolean Authenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer) {
+        webkit_authentication_request_cancel(request);
+        return TRUE;
+    }
+    static gboolean Permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+        webkit_permission_request_deny(request);
+        return TRUE;
+    }
+    static gboolean FileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer) {
+        webkit_file_chooser_request_cancel(request);
+        return TRUE;
+    }
+    static gboolean Print(WebKitWebView*, WebKitPrintOperation*, gpointer) { return TRUE; }
+};
+
 HiddenBrowser::HiddenBrowser(int width, int height) {
+    WebKitWebView* webView = browser_.View();
+    g_signal_connect(webView, "script-dialog", G_CALLBACK(&Answers::ScriptDialog), nullptr);
+    g_signal_connect(webView, "authenticate", G_CALLBACK(&Answers::Authenticate), nullptr);
+    g_signal_connect(webView, "permission-request", G_CALLBACK(&Answers::Permission), nullptr);
+    g_signal_connect(webView, "run-file-chooser", G_CALLBACK(&Answers::FileChooser), nullptr);
+    g_signal_connect(webView, "print", G_CALLBACK(&Answers::Print), nullptr);
+
     Gtk::Widget& view = browser_.Widget();
     view.set_size_request(width, height);
     window_.add(view);

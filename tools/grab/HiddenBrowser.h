@@ -7,7 +7,10 @@
 namespace quoralt {
 
 // One browser in a window that is never on screen. WebKit still lays out and paints
-// the page, so snapshots work, at a client area of exactly the given size.
+// the page, so snapshots work, at a client area of exactly the given size. Nobody is
+// there to answer a page: its script dialogs are dismissed at once, password and
+// permission requests refused, print and file dialogs never shown, so that no page
+// can stall the run.
 class HiddenBrowser {
 public:
     // Throws Error when the view does not get its size.
@@ -19,6 +22,8 @@ public:
     WebBrowser& Browser() { return browser_; }
 
 private:
+    struct Answers;
+
     WebBrowser browser_;
     Gtk::OffscreenWindow window_;
 };
