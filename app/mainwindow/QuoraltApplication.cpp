@@ -2,8 +2,10 @@
 
 #include <glibmm/miscutils.h>
 #include <gtkmm/application.h>
+#include <gtkmm/icontheme.h>
 
 #include "app/mainwindow/WebKitPageBrowser.h"
+#include "app/settings/ProgramFolders.h"
 #include "app/settings/Settings.h"
 #include "controls/prompts/GtkPrompts.h"
 
@@ -70,6 +72,8 @@ int RunQuoralt() {
     Glib::set_application_name(GtkPrompts::ApplicationTitle);
     // Several copies may run at once; no command line is read.
     const auto toolkit = Gtk::Application::create("com.orvessa.Quoralt", Gio::APPLICATION_NON_UNIQUE);
+    // Installed, the icon comes from the theme; in the build tree it lies next to the program.
+    Gtk::IconTheme::get_default()->append_search_path(ProgramFolder());
     Gtk::Window::set_default_icon_name("quoralt");
     GtkPrompts prompts;
     GlibTimerClock clock;

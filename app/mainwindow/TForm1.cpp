@@ -164,12 +164,11 @@ void TForm1::BuildCoolBar() {
     Edit1.set_hexpand(true);
     Edit1.set_activates_default(true);
     Edit1.add_events(Gdk::BUTTON_RELEASE_MASK | Gdk::FOCUS_CHANGE_MASK);
-    Edit1.signal_button_release_event().connect(
-        [this](GdkEventButton*) {
-            Guarded([this] { Edit1Click(); });
-            return false;
-        },
-        true);
+    // Before the entry's own handler, which ends the emission.
+    Edit1.signal_button_release_event().connect([this](GdkEventButton*) {
+        Guarded([this] { Edit1Click(); });
+        return false;
+    });
     Edit1.signal_focus_out_event().connect([this](GdkEventFocus*) {
         Guarded([this] { Edit1Exit(); });
         return false;
