@@ -65,6 +65,15 @@ struct AddressLoader::WebKitSignals {
         return TRUE;
     }
 
+    static void ProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+        auto* loader = static_cast<AddressLoader*>(data);
+        if (loader->listening_ && !loader->current_.Failure) {
+            loader->current_.Failure = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                                           ? "The page needed more memory than the browser allows"
+                                           : "The browser's page process ended unexpectedly";
+        }
+    }
+
     static gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
         auto* loader = static_cast<AddressLoader*>(data);
         // Our own stops are not failures of the page.
@@ -94,6 +103,8 @@ AddressLoader::AddressLoader(WebBrowser& browser, LoadLimits limits, Hooks hooks
     webkitHandlers_.push_back(g_signal_connect(view, "load-failed", G_CALLBACK(&WebKitSignals::LoadFailed), this));
     webkitHandlers_.push_back(
         g_signal_connect(view, "decide-policy", G_CALLBACK(&WebKitSignals::DecidePolicy), this));
+    webkitHandlers_.push_back(
+        g_signal_connect(view, "web-process-terminated", G_CALLBACK(&WebKitSignals::ProcessEnded), this));
 }
 
 AddressLoader::~AddressLoader() {

@@ -49,15 +49,15 @@ std::string ReportLine(const AddressReport& report) {
 
 ProgressLine::ProgressLine() : terminal_(::isatty(STDERR_FILENO) == 1) {}
 
-void ProgressLine::Show(const std::string& address, double progress, double seconds) {
+void ProgressLine::Show(const std::string& address, const std::string& state, double seconds) {
     if (!terminal_) {
         return;
     }
-    char status[64];
-    std::snprintf(status, sizeof status, "  loading %3d%%  %.1f s", static_cast<int>(progress * 100 + 0.5), seconds);
+    char time[32];
+    std::snprintf(time, sizeof time, "  %.1f s", seconds);
     std::string line = OneLine(address);
     const std::size_t room = static_cast<std::size_t>(TerminalWidth()) - 1;
-    const std::string tail = status;
+    const std::string tail = "  " + state + time;
     if (line.size() + tail.size() > room) {
         line = line.substr(0, room > tail.size() + 3 ? room - tail.size() - 3 : 0) + "...";
     }

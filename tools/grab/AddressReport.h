@@ -25,7 +25,8 @@ std::string ReportLine(const AddressReport& report);
 class ProgressLine {
 public:
     ProgressLine();
-    void Show(const std::string& address, double progress, double seconds);
+    // state: what is going on, such as "loading 40%" or "capturing".
+    void Show(const std::string& address, const std::string& state, double seconds);
     // Clears the progress line, so a report line can take its place.
     void Clear();
 

@@ -37,6 +37,20 @@ bool Attempt(AddressReport& report, Step step) {
     return false;
 }
 
+// Captures the page the browser shows and saves it; a failure becomes the reason.
+void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& report) {
+    RasterImage page;
+    if (!Attempt(report, [&] { page = CaptureWholePage(browser); })) {
+        return;
+    }
+    report.Width = page.Width();
+    report.Height = page.Height();
+    // The header's [url] is the browser's address after redirects, as in the main window.
+    const std::string url = browser.LocationURL();
+    const std::string title = browser.LocationName();
+    report.Captured = Attempt(report, [&] { report.Destination = output.SavePage(std::move(page), url, title); });
+}
+
 }  // namespace
 
 int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vector<std::string>& addresses,
@@ -51,7 +65,11 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
     Steady::time_point started;
     AddressLoader loader(
         browser, LoadLimits{std::chrono::seconds(options.TimeoutSeconds), std::chrono::seconds(options.MaxWaitSeconds)},
-        AddressLoader::Hooks{[&](double estimate) { progress.Show(current, estimate, SecondsSince(started)); },
+        AddressLoader::Hooks{[&](double estimate) {
+                                 const int percent = static_cast<int>(estimate * 100 + 0.5);
+                                 progress.Show(current, "loading " + std::to_string(percent) + "%",
+                                               SecondsSince(started));
+                             },
                              [&] { return stop.Count >= 2; }});
 
     try {
@@ -73,19 +91,13 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
         started = Steady::now();
         AddressReport report;
         report.Address = address;
-
         const LoadOutcome loaded = loader.Load(address);
-        RasterImage page;
         if (loaded.Result == LoadOutcome::Kind::Failed) {
             report.Reason = loaded.Reason;
-        } else if (Attempt(report, [&] { page = CaptureWholePage(browser); })) {
-            report.Width = page.Width();
-            report.Height = page.Height();
-            // The header's [url] is the browser's address after redirects, as in the main window.
-            const std::string url = browser.LocationURL();
-            const std::string title = browser.LocationName();
-            if (Attempt(report, [&] { report.Destination = output.SavePage(std::move(page), url, title); })) {
-                report.Captured = true;
+        } else {
+            progress.Show(address, "capturing", SecondsSince(started));
+            CaptureAndSave(browser, output, report);
+            if (report.Captured) {
                 report.Reason = loaded.Reason;  // a page taken as it stood says so
             }
         }
