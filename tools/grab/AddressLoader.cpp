@@ -143,7 +143,7 @@ void AddressLoader::Settle() {
 
 std::optional<LoadOutcome> AddressLoader::Decide(Clock::time_point start) {
     using Kind = LoadOutcome::Kind;
-    const Navigation& navigation = current_;
+    Navigation& navigation = current_;
     const auto now = Clock::now();
     if (hooks_.Abandon && hooks_.Abandon()) {
         return LoadOutcome{Kind::Failed, "Interrupted"};
@@ -151,8 +151,11 @@ std::optional<LoadOutcome> AddressLoader::Decide(Clock::time_point start) {
     if (navigation.Failure) {
         // WebKit's error page follows most failures; wait for it, so that none of its
         // events reach the next address.
+        if (!navigation.FailureSeen) {
+            navigation.FailureSeen = now;
+        }
         if (navigation.CompletedUrl || QuietFor(Quiet) || now - start >= limits_.MaxWait ||
-            now - start >= FailureSettle + Quiet) {
+            now - *navigation.FailureSeen >= FailureSettle) {
             return LoadOutcome{Kind::Failed, *navigation.Failure};
         }
         return std::nullopt;

@@ -60,6 +60,7 @@ private:
         std::string Requested;
         bool Committed = false;
         std::optional<std::string> Failure;
+        std::optional<std::chrono::steady_clock::time_point> FailureSeen;
         std::optional<std::string> CompletedUrl;
         std::optional<std::chrono::steady_clock::time_point> FirstTransferDone;
     };
