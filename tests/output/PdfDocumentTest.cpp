@@ -266,9 +266,16 @@ TEST_F(PdfDocumentCommands, AFailedCloseIsShownAndNeverReportedAsSaved) {
     prompts.YesNoAnswers.push_back(true);
     EXPECT_THROW(output.ActionClosePDFExecute(), Error);
     EXPECT_NE(log.Lines.back(), "PDF file has been saved");
-    // The flag and the commands tell the truth about whether the document is still there.
-    EXPECT_EQ(window.Open, output.Document().IsOpen());
-    EXPECT_EQ(window.Enabled[OutputCommand::NewPdf], !output.Document().IsOpen());
+    // The document stays open with its page, so Close can be tried again.
+    EXPECT_TRUE(output.Document().IsOpen());
+    EXPECT_EQ(output.Document().PageCount(), 1u);
+    EXPECT_TRUE(window.Open);
+    EXPECT_TRUE(window.Enabled[OutputCommand::ClosePdf]);
+    EXPECT_FALSE(window.Enabled[OutputCommand::NewPdf]);
+    prompts.YesNoAnswers.push_back(true);
+    EXPECT_THROW(output.ActionClosePDFExecute(), Error);
+    EXPECT_EQ(prompts.Questions.size(), 2u);
+    EXPECT_TRUE(output.Document().IsOpen());
 }
 
 TEST_F(PdfDocumentCommands, SettingsCloseIsQuiet) {

@@ -323,7 +323,18 @@ TEST(PdfDocumentClose, FullDiskIsAnErrorNotASave) {
         EXPECT_STREQ(error.what(), "Cannot write file \"/dev/full\". No space left on device");
     }
     EXPECT_TRUE(ioAborted);
+    // The document stays open with its page, and closes whole once the output takes it.
+    ASSERT_NE(document, nullptr);
+    TempFolder folder;
+    const std::string retry = folder.File("retry.pdf");
+    document->Output = std::make_unique<FileOutputStream>(retry);
+    ClosePdfDocument(document, params, ioAborted);
+    EXPECT_FALSE(ioAborted);
     EXPECT_EQ(document, nullptr);
+    const std::string file = ReadWholeFile(retry);
+    EXPECT_EQ(Occurrences(file, "/Parent "), 1);
+    EXPECT_EQ(Occurrences(file, "/Type /Pages"), 1);
+    EXPECT_NE(file.find("<< /Size 8\n/Root 1 0 R\n/Info 7 0 R\n>>"), std::string::npos);
 }
 
 TEST(PdfDocumentClose, WithoutADocumentDoesNothing) {

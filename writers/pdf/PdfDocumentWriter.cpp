@@ -1,5 +1,6 @@
 #include "writers/pdf/PdfDocumentWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "image/Error.h"
@@ -212,25 +213,56 @@ void ClosePdfDocument(std::unique_ptr<PdfDocument>& document, const ImageIoParam
     if (!document) {
         return;
     }
-    // From here on no document is open, whatever happens; the objects go with it.
-    const std::unique_ptr<PdfDocument> closing = std::move(document);
+    PdfDocument& closing = *document;
+    // What closing adds to the tree is taken back when it fails, so that the document
+    // can be closed again later and no page is lost.
+    const std::size_t listed = closing.Objects.size();
+    const std::size_t catalogEntries = closing.Catalog->Entries.size();
+    std::vector<std::size_t> pageEntries;
+    pageEntries.reserve(closing.Pages.size());
+    for (const auto& page : closing.Pages) {
+        pageEntries.push_back(page->Entries.size());
+    }
+    struct Undo {
+        PdfDocument& Document;
+        std::size_t Listed;
+        std::size_t CatalogEntries;
+        const std::vector<std::size_t>& PageEntries;
+        bool Done = false;
+        ~Undo() {
+            if (Done) {
+                return;
+            }
+            const auto cut = [](auto& list, std::size_t size) {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(std::min(size, list.size())), list.end());
+            };
+            cut(Document.Objects, Listed);
+            cut(Document.Catalog->Entries, CatalogEntries);
+            for (std::size_t i = 0; i < Document.Pages.size(); ++i) {
+                cut(Document.Pages[i]->Entries, PageEntries[i]);
+            }
+        }
+    } undo{closing, listed, catalogEntries, pageEntries};
 
-    const std::unique_ptr<TIEPDFDictionaryObject> pageTree = PageTree(*closing);
+    const std::unique_ptr<TIEPDFDictionaryObject> pageTree = PageTree(closing);
     const SystemPdfClock systemClock;
-    const PdfClock& clock = closing->Seams.Clock ? *closing->Seams.Clock : systemClock;
+    const PdfClock& clock = closing.Seams.Clock ? *closing.Seams.Clock : systemClock;
     const std::unique_ptr<TIEPDFDictionaryObject> info = InformationDictionary(params, clock);
-    PdfAddObject(closing->Objects, info.get());
+    PdfAddObject(closing.Objects, info.get());
 
-    FileOutputStream& file = *closing->Output;
+    FileOutputStream& file = *closing.Output;
+    file.Seek(0);  // a second attempt writes the whole file again
     WriteFailureWatch output(file);
     PdfWriteHeader(output);
-    PdfWriteObjects(output, closing->Objects);
-    PdfWriteXrefAndTrailer(output, closing->Objects, *info);
-    file.Close();
+    PdfWriteObjects(output, closing.Objects);
+    PdfWriteXrefAndTrailer(output, closing.Objects, *info);
     if (output.Failed()) {
         ioAborted = true;
         throw Error("Cannot write file \"" + file.FullPath() + "\". " + output.Reason());
     }
+    undo.Done = true;
+    file.Close();
+    document.reset();
 }
 
 }  // namespace quoralt

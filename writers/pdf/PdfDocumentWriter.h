@@ -54,8 +54,9 @@ std::unique_ptr<PdfDocument> CreatePdfDocument(const std::string& fileName, PdfD
 void AddPdfPage(PdfDocument& document, const RasterImage& image, ImageIoParams& params);
 
 // Builds the page tree and the information dictionary (from the Pdf* strings of params
-// and the clock), writes the whole file in one pass and closes it. Afterwards document is
-// null, also when writing fails. Null document: does nothing.
+// and the clock), writes the whole file in one pass and closes it; afterwards document is
+// null. When writing fails the document stays as it was, open, so that it can be closed
+// again once the output takes it and no page is lost. Null document: does nothing.
 // A write the output does not fully accept (a full disk) sets ioAborted and throws
 // Error("Cannot write file \"<full path>\". <reason>"): the program never reports it as saved.
 void ClosePdfDocument(std::unique_ptr<PdfDocument>& document, const ImageIoParams& params);
