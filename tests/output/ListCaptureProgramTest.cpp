@@ -237,6 +237,30 @@ TEST_F(ListCaptureProgram, StopWhilePageThreeLoadsEndsTheRunAfterPageThree) {
     EXPECT_TRUE(NearColour(TopLeftColour(pdf, 3), 0x40, 0x40, 0xc0));  // the page being loaded
 }
 
+TEST_F(ListCaptureProgram, ClosingTheWindowDuringAListEndsItAndKeepsThePages) {
+    TForm1& form = application->Form1();
+    prompts.YesNoAnswers.push_back(true);  // "Do you really want to exit ?"
+    bool closed = false;
+    const sigc::connection watcher = Glib::signal_timeout().connect(
+        [&] {
+            if (!closed && form.Browser().LocationName() == "Endless") {
+                closed = true;
+                form.close();
+            }
+            return !closed;
+        },
+        20);
+    const auto start = std::chrono::steady_clock::now();
+    RunList(server.Url("/page/First") + "\n" + server.Url("/never/Endless") + "\n" + server.Url("/page/Never"));
+    EXPECT_TRUE(closed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_FALSE(application->Output().ListRunning());
+    EXPECT_EQ(LinesStartingWith("Grabbing webpage from list : "), 2);
+    application.reset();
+    EXPECT_EQ(RunCommand("qpdf --check " + Quoted(pdf) + " >/dev/null").ExitCode, 0);
+    EXPECT_EQ(PageCount(), "1\n");
+}
+
 TEST_F(ListCaptureProgram, LeavingWithTheDocumentOpenLeavesACompletePdf) {
     RunList(server.Url("/page/Only"));
     EXPECT_TRUE(prompts.Errors.empty()) << prompts.Errors.front();
