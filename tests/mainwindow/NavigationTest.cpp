@@ -61,7 +61,7 @@ TEST_F(Navigation, CtrlLPutsTheFocusOnTheWholeAddress) {
     event->key.state = GDK_CONTROL_MASK;
     form->event(event);
     gdk_event_free(event);
-    EXPECT_TRUE(form->Edit1.has_focus());
+    EXPECT_TRUE(form->Edit1.is_focus());
     int start = 0;
     int end = 0;
     ASSERT_TRUE(form->Edit1.get_selection_bounds(start, end));

@@ -16,7 +16,7 @@ TEST_F(Startup, NavigatesOnceAndShowsTheWindowReadyForAnAddress) {
     EXPECT_FALSE(form->Flags.PdfOpen);
     EXPECT_FALSE(form->Flags.StopRequested);
     EXPECT_FALSE(form->Flags.AddressSelected);
-    EXPECT_TRUE(form->Edit1.has_focus());
+    EXPECT_TRUE(form->Edit1.is_focus());
     EXPECT_EQ(form->get_title(), "Quoralt");
     EXPECT_FALSE(form->Label5.get_visible());
     EXPECT_FALSE(form->Label18.get_visible());
