@@ -30,7 +30,7 @@ void PrepareChooser(Gtk::FileChooserDialog& dialog, Gtk::Window* parent, const F
         const auto gtkFilter = Gtk::FileFilter::create();
         gtkFilter->set_name(filter.Name);
         for (const std::string& pattern : filter.Patterns) {
-            gtkFilter->add_pattern(pattern);
+            gtkFilter->add_pattern(CaseInsensitiveGlob(pattern));
         }
         dialog.add_filter(gtkFilter);
     }
@@ -40,6 +40,20 @@ void PrepareChooser(Gtk::FileChooserDialog& dialog, Gtk::Window* parent, const F
 }
 
 }  // namespace
+
+std::string CaseInsensitiveGlob(const std::string& pattern) {
+    std::string glob;
+    for (const char c : pattern) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (letter) {
+            const char lower = static_cast<char>(c | 0x20);
+            glob += std::string("[") + lower + static_cast<char>(lower - 0x20) + "]";
+        } else {
+            glob += c;
+        }
+    }
+    return glob;
+}
 
 std::string WithDefaultExtension(const std::string& fileName, const std::string& extension) {
     if (extension.empty() || extension == "*") {

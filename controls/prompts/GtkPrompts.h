@@ -25,6 +25,10 @@ private:
     Gtk::Window* parent_ = nullptr;
 };
 
+// A filter pattern that matches names in any letter case, as the patterns are meant
+// ("*.PDF" also shows "a.pdf"): "*.pdf" becomes "*.[pP][dD][fF]".
+std::string CaseInsensitiveGlob(const std::string& pattern);
+
 // A file name with the default extension added when it has none.
 std::string WithDefaultExtension(const std::string& fileName, const std::string& extension);
 

@@ -17,6 +17,7 @@
 #include "app/mainwindow/QuoraltApplication.h"
 #include "app/mainwindow/Timer.h"
 #include "app/mainwindow/WebKitPageBrowser.h"
+#include "controls/prompts/GtkPrompts.h"
 #include "tests/output/OutputFakes.h"
 
 namespace quoralt {
@@ -267,6 +268,20 @@ TEST_F(ListCaptureProgram, LeavingWithTheDocumentOpenLeavesACompletePdf) {
     application.reset();  // the program ends: the main window finishes the document
     EXPECT_EQ(RunCommand("qpdf --check " + Quoted(pdf) + " >/dev/null").ExitCode, 0);
     EXPECT_EQ(PageCount(), "1\n");
+}
+
+// The save dialog's "*.PDF" filter must show the PDF files there are, in any letter case.
+TEST(FileDialogFilters, PatternsMatchInAnyLetterCase) {
+    EXPECT_EQ(CaseInsensitiveGlob("*.PDF"), "*.[pP][dD][fF]");
+    EXPECT_EQ(CaseInsensitiveGlob("*"), "*");
+    const auto filter = Gtk::FileFilter::create();
+    filter->add_pattern(CaseInsensitiveGlob("*.PDF"));
+    for (const auto& [name, shown] : {std::pair{"a.pdf", true}, {"B.PDF", true}, {"c.Pdf", true}, {"d.jpg", false}}) {
+        GtkFileFilterInfo info{};
+        info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+        info.display_name = name;
+        EXPECT_EQ(gtk_file_filter_filter(filter->gobj(), &info) != FALSE, shown) << name;
+    }
 }
 
 }  // namespace
