@@ -135,6 +135,35 @@ TEST_F(ApplicationFixture, AboutShowsTheStatusBarVersion) {
     EXPECT_EQ(about.Label1.get_text(), " Version 1.21 (a)");
 }
 
+TEST_F(Shutdown, LeavingWithAnOpenPdfDocumentLeavesAWholeFile) {
+    const fs::path folder = fs::path(std::getenv("XDG_CONFIG_HOME")) / "out";
+    fs::create_directories(folder);
+    Start(fakeBrowser);
+    TForm1& form = application->Form1();
+    application->Form3().ePath.set_text(folder.string() + "/");
+    fakeBrowser.FireDocumentComplete(fakeBrowser.Location);
+    ASSERT_TRUE(form.Flags.PageReady);
+    ASSERT_TRUE(form.ActionNewPDF.Execute());
+    ASSERT_TRUE(form.Flags.PdfOpen);
+    ASSERT_TRUE(form.ActionSave.Execute());
+    prompts.Answers = {true};
+    RequestClose();
+    application->DestroyMainWindow();
+    EXPECT_TRUE(prompts.Errors.empty());
+
+    std::vector<fs::path> documents;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        documents.push_back(entry.path());
+    }
+    ASSERT_EQ(documents.size(), 1u);
+    EXPECT_EQ(documents[0].extension(), ".pdf");
+    const std::string check = "qpdf --check '" + documents[0].string() + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(check.c_str()), 0);
+    const std::string pages = "pdfinfo '" + documents[0].string() + "' | grep -q '^Pages: *1$'";
+    EXPECT_EQ(std::system(pages.c_str()), 0);
+    fs::remove_all(folder);
+}
+
 // A port nothing listens on: bound once, then released.
 int ClosedPort() {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
