@@ -13,38 +13,42 @@ std::vector<BrowserEvent> LoadEventMapper::Started(const std::string& requestedU
         events.push_back({BrowserEventKind::DownloadComplete, {}});
     }
     requested_ = requestedUri;
+    committedUri_.clear();
     started_ = true;
     committed_ = false;
-    failed_ = false;
-    errorPageFollows_ = false;
+    failure_.reset();
     events.push_back({BrowserEventKind::DownloadBegin, {}});
     return events;
 }
 
-std::vector<BrowserEvent> LoadEventMapper::Committed() {
+std::vector<BrowserEvent> LoadEventMapper::Committed(const std::string& committedUri) {
     if (!started_ || committed_) {
         return {};
     }
     committed_ = true;
+    committedUri_ = committedUri;
     return {{BrowserEventKind::DownloadComplete, {}}, {BrowserEventKind::DownloadBegin, {}}};
 }
 
-void LoadEventMapper::Failed(bool errorPageFollows) {
-    failed_ = true;
-    errorPageFollows_ = errorPageFollows;
+void LoadEventMapper::Failed(LoadFailure failure) {
+    if (started_) {
+        failure_ = failure;
+    }
 }
 
-LoadEventMapper::FinishOutcome LoadEventMapper::Finished(const std::string& finalUri) {
+LoadEventMapper::FinishOutcome LoadEventMapper::Finished(const std::string& finalUri, bool newerLoadPending) {
     FinishOutcome outcome;
     if (!started_) {
         return outcome;
     }
     started_ = false;
     outcome.Events.push_back({BrowserEventKind::DownloadComplete, {}});
-    if ((failed_ && errorPageFollows_) || !committed_) {
+    if (!committed_ || failure_ == LoadFailure::ErrorPageFollows || newerLoadPending) {
         return outcome;
     }
-    const bool refused = finalUri == BlankAddress && !requested_.empty() && requested_ != BlankAddress;
+    // Only what this load committed tells a refused address: by now the
+    // browser's address may already be that of a newer navigation.
+    const bool refused = committedUri_ == BlankAddress && !requested_.empty() && requested_ != BlankAddress;
     if (!refused) {
         blockedPageShownFor_.clear();
         outcome.Events.push_back({BrowserEventKind::DocumentComplete, finalUri});

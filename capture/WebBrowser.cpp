@@ -32,12 +32,21 @@ std::string TakeMessage(GError* error) {
     return message;
 }
 
-// WebKit shows its own error page for every failure except these.
-bool WebKitShowsErrorPage(const GError* error) {
-    return !(g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
-             g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
-             g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD));
+// WebKit shows its own error page for every failure except a cancelled load
+// (a stop, or a newer navigation) and these.
+LoadFailure KindOfFailure(const GError* error) {
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+        return LoadFailure::Cancelled;
+    }
+    if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+        g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD)) {
+        return LoadFailure::NoErrorPage;
+    }
+    return LoadFailure::ErrorPageFollows;
 }
+
+// How long a completed document may wait for its title before it is reported.
+constexpr std::chrono::milliseconds TitleWait{2000};
 
 std::string EscapeHtml(const std::string& text) {
     std::unique_ptr<char, decltype(&g_free)> escaped(g_markup_escape_text(text.c_str(), -1), &g_free);
@@ -60,6 +69,16 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
     std::deque<BrowserEvent> Pending;
     guint FlushSource = 0;
 
+    // WebKit tells the title only after a document has finished loading, so
+    // the title is read from the page before its completion is reported.
+    // ScriptTitle belongs to the document of ScriptTitleGeneration.
+    std::string ScriptTitle;
+    std::uint64_t ScriptTitleGeneration = 0;
+    bool TitlePending = false;
+    std::uint64_t TitleRequest = 0;
+    GCancellable* TitleCancellable = nullptr;
+    guint TitleTimer = 0;
+
     bool Waiting = false;
     int LockDepth = 0;
     GdkWindow* FrozenWindow = nullptr;
@@ -81,22 +100,124 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
         FlushSource = g_idle_add(&Impl::OnFlush, this);
     }
 
+    // The next event can go out now: nothing holds events back, and a
+    // completed document is not waiting for its title.
+    bool CanDeliver() const {
+        return !Closed && !Busy() && !Pending.empty() &&
+               !(TitlePending && Pending.front().Kind == BrowserEventKind::DocumentComplete);
+    }
+
     static gboolean OnFlush(gpointer data) {
         auto* impl = static_cast<Impl*>(data);
         // A handler may destroy the browser; keep this state alive until we return.
         std::shared_ptr<Impl> self = impl->shared_from_this();
-        if (impl->Closed || impl->Busy() || impl->Pending.empty()) {
+        if (!impl->CanDeliver()) {
             impl->FlushSource = 0;
             return G_SOURCE_REMOVE;
         }
         BrowserEvent event = std::move(impl->Pending.front());
         impl->Pending.pop_front();
         impl->Deliver(event);
-        if (!impl->Closed && !impl->Busy() && !impl->Pending.empty()) {
+        if (impl->CanDeliver()) {
             return G_SOURCE_CONTINUE;
         }
         impl->FlushSource = 0;
         return G_SOURCE_REMOVE;
+    }
+
+    // A newer top-level navigation has begun: a completion of the document
+    // before it that nobody has seen yet is no longer the page's, and its
+    // capture would only find the newer page coming in.
+    void DropUndeliveredDocuments() {
+        std::erase_if(Pending, [](const BrowserEvent& event) { return event.Kind == BrowserEventKind::DocumentComplete; });
+        EndTitleRequest();
+    }
+
+    // Title ------------------------------------------------------------------
+
+    struct TitleRequestData {
+        std::weak_ptr<Impl> Owner;
+        std::uint64_t Id;
+    };
+
+    // Reads document.title without waiting; the completion queued last is held
+    // until the answer comes or TitleWait has passed.
+    void RequestTitle() {
+        EndTitleRequest();
+        TitlePending = true;
+        const std::uint64_t id = ++TitleRequest;
+        TitleCancellable = g_cancellable_new();
+        static constexpr char Script[] = "document.title";
+        webkit_web_view_evaluate_javascript(View, Script, static_cast<gssize>(sizeof Script - 1), nullptr, nullptr,
+                                            TitleCancellable, &Impl::OnTitleRead,
+                                            new TitleRequestData{weak_from_this(), id});
+        TitleTimer = g_timeout_add_full(
+            G_PRIORITY_DEFAULT, static_cast<guint>(TitleWait.count()), &Impl::OnTitleLate,
+            new TitleRequestData{weak_from_this(), id},
+            [](gpointer data) { delete static_cast<TitleRequestData*>(data); });
+    }
+
+    void EndTitleRequest() {
+        TitlePending = false;
+        if (TitleTimer != 0) {
+            g_source_remove(TitleTimer);
+            TitleTimer = 0;
+        }
+        if (TitleCancellable != nullptr) {
+            g_cancellable_cancel(TitleCancellable);
+            g_object_unref(TitleCancellable);
+            TitleCancellable = nullptr;
+        }
+    }
+
+    static void OnTitleRead(GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<TitleRequestData> request(static_cast<TitleRequestData*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        std::string title;
+        if (value != nullptr) {
+            if (jsc_value_is_string(value)) {
+                char* text = jsc_value_to_string(value);
+                title = text != nullptr ? text : "";
+                g_free(text);
+            }
+            g_object_unref(value);
+        } else if (error != nullptr) {
+            g_error_free(error);
+        }
+        std::shared_ptr<Impl> impl = request->Owner.lock();
+        if (!impl || impl->Closed || !impl->TitlePending || impl->TitleRequest != request->Id) {
+            return;
+        }
+        impl->ScriptTitle = title;
+        impl->ScriptTitleGeneration = impl->Generation;
+        impl->EndTitleRequest();
+        impl->ScheduleFlush();
+    }
+
+    static gboolean OnTitleLate(gpointer data) {
+        const auto* request = static_cast<const TitleRequestData*>(data);
+        std::shared_ptr<Impl> impl = request->Owner.lock();
+        if (impl && !impl->Closed && impl->TitlePending && impl->TitleRequest == request->Id) {
+            // The page does not answer: report the document without its title.
+            impl->TitleTimer = 0;
+            impl->EndTitleRequest();
+            impl->ScheduleFlush();
+        }
+        return G_SOURCE_REMOVE;
+    }
+
+    static void OnTitleChanged(WebKitWebView*, GParamSpec*, gpointer data) {
+        // WebKit knows the title now; ours was only for the time before.
+        static_cast<Impl*>(data)->ScriptTitle.clear();
+    }
+
+    std::string Title() const {
+        const char* title = webkit_web_view_get_title(View);
+        if (title != nullptr && *title != '\0') {
+            return title;
+        }
+        return ScriptTitleGeneration == Generation ? ScriptTitle : std::string();
     }
 
     void Deliver(const BrowserEvent& event) {
@@ -126,16 +247,29 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
         const std::string address = uri != nullptr ? uri : "";
         switch (step) {
             case WEBKIT_LOAD_STARTED:
+                impl->DropUndeliveredDocuments();
                 impl->Enqueue(impl->Mapper.Started(address));
                 break;
             case WEBKIT_LOAD_REDIRECTED:
                 break;
             case WEBKIT_LOAD_COMMITTED:
                 ++impl->Generation;
-                impl->Enqueue(impl->Mapper.Committed());
+                impl->ScriptTitle.clear();
+                impl->Enqueue(impl->Mapper.Committed(address));
                 break;
             case WEBKIT_LOAD_FINISHED: {
-                LoadEventMapper::FinishOutcome outcome = impl->Mapper.Finished(address);
+                // A load that a newer navigation cut short finishes while WebKit
+                // is already loading the newer one.
+                LoadEventMapper::FinishOutcome outcome =
+                    impl->Mapper.Finished(address, webkit_web_view_is_loading(view) != FALSE);
+                const bool documentCompleted =
+                    !outcome.Events.empty() && outcome.Events.back().Kind == BrowserEventKind::DocumentComplete;
+                if (documentCompleted) {
+                    impl->DropUndeliveredDocuments();
+                    if (impl->Title().empty()) {
+                        impl->RequestTitle();
+                    }
+                }
                 impl->Enqueue(outcome.Events);
                 if (outcome.ShowBlockedPageFor) {
                     impl->ShowBlockedPage(*outcome.ShowBlockedPageFor);
@@ -146,7 +280,7 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
     }
 
     static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
-        static_cast<Impl*>(data)->Mapper.Failed(WebKitShowsErrorPage(error));
+        static_cast<Impl*>(data)->Mapper.Failed(KindOfFailure(error));
         return FALSE;  // let WebKit show its error page
     }
 
@@ -301,6 +435,7 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
             return;
         }
         Closed = true;
+        EndTitleRequest();
         if (FlushSource != 0) {
             g_source_remove(FlushSource);
             FlushSource = 0;
@@ -323,6 +458,7 @@ WebBrowser::WebBrowser(std::string homeAddress) : impl_(std::make_shared<Impl>()
     impl_->Widget = Glib::wrap(GTK_WIDGET(impl_->View));
     g_signal_connect(impl_->View, "load-changed", G_CALLBACK(&Impl::OnLoadChanged), impl_.get());
     g_signal_connect(impl_->View, "load-failed", G_CALLBACK(&Impl::OnLoadFailed), impl_.get());
+    g_signal_connect(impl_->View, "notify::title", G_CALLBACK(&Impl::OnTitleChanged), impl_.get());
 }
 
 WebBrowser::~WebBrowser() {
@@ -343,6 +479,7 @@ void WebBrowser::Navigate(const std::string& address) {
         throw Error("No address to go to");
     }
     webkit_web_view_load_uri(impl_->View, uri.c_str());
+    impl_->DropUndeliveredDocuments();
 }
 
 void WebBrowser::GoBack() {
@@ -350,6 +487,7 @@ void WebBrowser::GoBack() {
         throw Error("There is no previous page");
     }
     webkit_web_view_go_back(impl_->View);
+    impl_->DropUndeliveredDocuments();
 }
 
 void WebBrowser::GoForward() {
@@ -357,6 +495,7 @@ void WebBrowser::GoForward() {
         throw Error("There is no next page");
     }
     webkit_web_view_go_forward(impl_->View);
+    impl_->DropUndeliveredDocuments();
 }
 
 void WebBrowser::GoHome() {
@@ -365,6 +504,7 @@ void WebBrowser::GoHome() {
 
 void WebBrowser::Refresh() {
     webkit_web_view_reload(impl_->View);
+    impl_->DropUndeliveredDocuments();
 }
 
 void WebBrowser::Stop() {
@@ -384,8 +524,7 @@ std::string WebBrowser::LocationURL() const {
 }
 
 std::string WebBrowser::LocationName() const {
-    const char* title = webkit_web_view_get_title(impl_->View);
-    return title != nullptr ? title : "";
+    return impl_->Title();
 }
 
 sigc::signal<void()>& WebBrowser::signal_download_begin() {

@@ -18,9 +18,12 @@ namespace quoralt {
 // synchronous access to the laid-out page.
 //
 // Events, all on the GTK main thread, one pair of DownloadBegin/DownloadComplete
-// per transfer and one DocumentComplete per top-level load (also for WebKit's
-// error page after a failed load, and for a blocked address, both carrying the
-// address that was asked for).
+// per transfer and one DocumentComplete per top-level load that ends (also for
+// WebKit's error page after a failed load, and for a blocked address, both
+// carrying the address that was asked for). The newest navigation wins: a load
+// that a newer one cuts short completes no document, and a completion not yet
+// delivered when a newer navigation begins is dropped. When a document
+// completes, its title is already known to LocationName.
 //
 // Synchronous calls run the default main context until the answer arrives or
 // the time limit passes. While one runs, and while a CaptureLock is held, the
@@ -57,7 +60,8 @@ public:
     std::shared_ptr<WebDocument> Document() override;
     // The current top-level address; empty before anything was loaded.
     std::string LocationURL() const;
-    // The current page's title; empty when it has none.
+    // The current page's title; empty when it has none. Never waits: the title
+    // that WebKit tells only later is read ahead of the document's completion.
     std::string LocationName() const;
 
     sigc::signal<void()>& signal_download_begin();

@@ -2,6 +2,7 @@
 #include <webkit2/webkit2.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 
 #include "capture/MainLoopWait.h"
@@ -39,11 +40,14 @@ protected:
     void Serve(const std::string& path, int connection) {
         if (path == "/redirect") {
             LoopbackServer::Respond(connection, "302 Found", "text/html", "", "Location: /page\r\n");
-        } else if (path == "/slow") {
+        } else if (path == "/slow" || path == "/slow-leaving") {
+            // The leaving page sends itself to /next while it still streams.
+            const std::string leave =
+                path == "/slow-leaving" ? "<script>setTimeout(() => { location.href = '/next'; }, 300)</script>" : "";
             LoopbackServer::Send(connection,
                                  "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n"
                                  "<!DOCTYPE html><title>Slow</title><p>first part</p>" +
-                                     std::string(2048, ' '));
+                                     leave + std::string(2048, ' '));
             try {
                 slowSent_.set_value();
             } catch (const std::future_error&) {
@@ -51,6 +55,19 @@ protected:
             }
             released_.wait_for(std::chrono::seconds(30));
             LoopbackServer::Send(connection, "<p>last part</p>");
+        } else if (path.rfind("/titled/", 0) == 0) {
+            LoopbackServer::Respond(connection, "200 OK", "text/html",
+                                    "<!DOCTYPE html><title>" + path.substr(8) + "</title><p>titled</p>");
+        } else if (path == "/untitled") {
+            LoopbackServer::Respond(connection, "200 OK", "text/html", "<!DOCTYPE html><p>no title</p>");
+        } else if (path == "/script-title") {
+            LoopbackServer::Respond(connection, "200 OK", "text/html",
+                                    "<!DOCTYPE html><script>document.title = 'Set by script';</script><p>x</p>");
+        } else if (path == "/leaving") {
+            // Sends itself to /next as soon as it has loaded.
+            LoopbackServer::Respond(connection, "200 OK", "text/html",
+                                    "<!DOCTYPE html><title>Leaving</title><script>onload = () => setTimeout(() => "
+                                    "{ location.href = '/next'; }, 0);</script><p>x</p>");
         } else {
             LoopbackServer::Respond(connection, "200 OK", "text/html",
                                     "<!DOCTYPE html><title>Page</title><p>" + path + "</p>");
@@ -121,6 +138,67 @@ TEST_F(BrowserEvents, StopWhileStreamingCompletesThePartialDocument) {
     EXPECT_EQ(window_.Events, PageEvents(slow));
 }
 
+struct CutShortCase {
+    const char* Name;
+    std::string Streaming;             // the page that is still loading
+    std::function<void()> CutShort;    // the newer navigation; none when the page leaves by itself
+    std::string Completed;             // the one document that completes
+};
+
+// A committed page that still streams is cut short by a newer navigation: its
+// load ends, but only the newer page completes a document. A plain page after
+// each case shows that nothing stray came in between.
+TEST_F(BrowserEvents, ALoadCutShortByANewerNavigationCompletesNoDocument) {
+    WebBrowser& browser = window_.Browser;
+    const std::string next = server_.Url("/next");
+    const std::string previous = server_.Url("/page");
+    const std::vector<CutShortCase> cases = {
+        {"another address", "/slow", [&] { browser.Navigate(next); }, next},
+        // Not taken for a refused address: about:blank is what was asked for.
+        {"about:blank", "/slow", [&] { browser.Navigate("about:blank"); }, "about:blank"},
+        {"back", "/slow", [&] { browser.GoBack(); }, previous},
+        {"the page itself", "/slow-leaving", nullptr, next},
+    };
+    const std::string after = server_.Url("/after");
+    ASSERT_EQ(window_.Load(previous), previous);
+    for (const CutShortCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Completed == previous) {
+            ASSERT_EQ(window_.Load(previous), previous);
+        }
+        window_.Events.clear();
+        browser.Navigate(server_.Url(c.Streaming));
+        // Committed, with its first part shown.
+        ASSERT_TRUE(window_.WaitUntil([&] { return window_.Events.size() >= 3 && browser.LocationName() == "Slow"; }));
+        if (c.CutShort) {
+            c.CutShort();
+        }
+        ASSERT_TRUE(window_.WaitUntil([&] { return window_.DocumentEventAfter(0) >= 0; }));
+        EXPECT_EQ(browser.LocationURL(), c.Completed);
+        EXPECT_EQ(window_.Load(after), after);
+        EXPECT_EQ(window_.Events, Joined({{"begin", "complete", "begin", "complete"}, PageEvents(c.Completed),
+                                          PageEvents(after)}));
+    }
+}
+
+TEST_F(BrowserEvents, TheTitleIsKnownWhenTheDocumentCompletes) {
+    std::vector<std::string> titles;
+    window_.Browser.signal_document_complete().connect(
+        [&](const std::string&) { titles.push_back(window_.Browser.LocationName()); });
+    // WebKit tells a title only after the page finished; a few in a row make a late one show.
+    std::vector<std::pair<std::string, std::string>> pages = {{"/untitled", ""}, {"/script-title", "Set by script"}};
+    for (int i = 1; i <= 8; ++i) {
+        pages.push_back({"/titled/Page" + std::to_string(i), "Page" + std::to_string(i)});
+    }
+    pages.push_back({"/untitled", ""});
+    std::vector<std::string> expected;
+    for (const auto& [path, title] : pages) {
+        ASSERT_EQ(window_.Load(server_.Url(path)), server_.Url(path));
+        expected.push_back(title);
+    }
+    EXPECT_EQ(titles, expected);
+}
+
 TEST_F(BrowserEvents, EventsDuringACaptureWaitUntilItEnds) {
     const std::string page = server_.Url("/page");
     {
@@ -138,19 +216,39 @@ TEST_F(BrowserEvents, EventsDuringACaptureWaitUntilItEnds) {
     EXPECT_EQ(window_.Events, PageEvents(page));
 }
 
+// A page that completes during a capture and leaves before the capture ends:
+// only the page it went to completes.
+TEST_F(BrowserEvents, ADocumentLeftDuringACaptureIsNotReported) {
+    const std::string next = server_.Url("/next");
+    {
+        CaptureLock lock = window_.Browser.LockForCapture();
+        window_.Browser.Navigate(server_.Url("/leaving"));
+        WebKitWebView* view = window_.Browser.View();
+        ASSERT_TRUE(window_.WaitUntil(
+            [&] { return window_.Browser.LocationURL() == next && !webkit_web_view_is_loading(view); }));
+        EXPECT_TRUE(window_.Events.empty());
+    }
+    ASSERT_TRUE(window_.WaitUntil([&] { return window_.DocumentEventAfter(0) >= 0; }));
+    EXPECT_EQ(window_.Load(server_.Url("/after")), server_.Url("/after"));
+    EXPECT_EQ(window_.Events,
+              Joined({{"begin", "complete", "begin", "complete"}, PageEvents(next), PageEvents(server_.Url("/after"))}));
+}
+
 struct ReentryProbe {
     WebBrowser* Browser;
     std::string Failure;
     bool InsideWait = false;
+    std::string Title;
 };
 
 TEST_F(BrowserEvents, SynchronousCallInsideAWaitIsRefused) {
     ASSERT_FALSE(window_.Load(server_.Url("/page")).empty());
-    ReentryProbe probe{&window_.Browser, {}, false};
+    ReentryProbe probe{&window_.Browser, {}, false, {}};
     g_idle_add(
         [](gpointer data) -> gboolean {
             auto* p = static_cast<ReentryProbe*>(data);
             p->InsideWait = p->Browser->IsBusy();
+            p->Title = p->Browser->LocationName();  // never waits, so it works in here too
             try {
                 p->Browser->EvaluateScript("1");
             } catch (const Error& failure) {
@@ -164,6 +262,7 @@ TEST_F(BrowserEvents, SynchronousCallInsideAWaitIsRefused) {
               "7");
     EXPECT_TRUE(probe.InsideWait);
     EXPECT_EQ(probe.Failure, "The browser is busy");
+    EXPECT_EQ(probe.Title, "Page");
 }
 
 TEST_F(BrowserEvents, UserInputDuringAWaitIsDeliveredAfterIt) {

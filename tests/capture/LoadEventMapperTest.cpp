@@ -20,42 +20,82 @@ TEST(LoadEventMapper, LoadReplacedBeforeItFinishedClosesItsTransfer) {
     LoadEventMapper mapper;
     auto events = mapper.Started("http://a/");
     events = events + mapper.Started("http://b/");
-    events = events + mapper.Committed();
-    events = events + mapper.Finished("http://b/").Events;
+    events = events + mapper.Committed("http://b/");
+    events = events + mapper.Finished("http://b/", false).Events;
     const std::vector<BrowserEvent> expected = {
         {Begin, {}}, {Complete, {}}, {Begin, {}}, {Complete, {}}, {Begin, {}}, {Complete, {}}, {Document, "http://b/"}};
     EXPECT_EQ(events, expected);
-    EXPECT_TRUE(mapper.Finished("http://b/").Events.empty());  // a stray second finish adds nothing
+    EXPECT_TRUE(mapper.Finished("http://b/", false).Events.empty());  // a stray second finish adds nothing
 }
 
 TEST(LoadEventMapper, RefusedAddressAsksForAnErrorPageOnlyOnce) {
     LoadEventMapper mapper;
     mapper.Started("http://127.0.0.1:9/");
-    mapper.Committed();
-    auto first = mapper.Finished("about:blank");
+    mapper.Committed("about:blank");
+    auto first = mapper.Finished("about:blank", false);
     EXPECT_EQ(first.ShowBlockedPageFor, "http://127.0.0.1:9/");
     EXPECT_EQ(first.Events, (std::vector<BrowserEvent>{{Complete, {}}}));
     // The error page is refused as well: report the address instead of asking again.
     mapper.Started("http://127.0.0.1:9/");
-    mapper.Committed();
-    auto second = mapper.Finished("about:blank");
+    mapper.Committed("about:blank");
+    auto second = mapper.Finished("about:blank", false);
     EXPECT_FALSE(second.ShowBlockedPageFor);
     EXPECT_EQ(second.Events, (std::vector<BrowserEvent>{{Complete, {}}, {Document, "http://127.0.0.1:9/"}}));
     // Asking for about:blank itself is an ordinary page.
     mapper.Started("about:blank");
-    mapper.Committed();
-    EXPECT_EQ(mapper.Finished("about:blank").Events.back(), (BrowserEvent{Document, "about:blank"}));
+    mapper.Committed("about:blank");
+    EXPECT_EQ(mapper.Finished("about:blank", false).Events.back(), (BrowserEvent{Document, "about:blank"}));
 }
 
 TEST(LoadEventMapper, StopBeforeCommitGivesNoDocumentAndAfterCommitOne) {
     LoadEventMapper mapper;
     mapper.Started("http://a/");
-    mapper.Failed(false);
-    EXPECT_EQ(mapper.Finished("http://old/").Events, (std::vector<BrowserEvent>{{Complete, {}}}));
+    mapper.Failed(LoadFailure::Cancelled);
+    EXPECT_EQ(mapper.Finished("http://old/", false).Events, (std::vector<BrowserEvent>{{Complete, {}}}));
     mapper.Started("http://a/");
-    mapper.Committed();
-    mapper.Failed(false);
-    EXPECT_EQ(mapper.Finished("http://a/").Events.back(), (BrowserEvent{Document, "http://a/"}));
+    mapper.Committed("http://a/");
+    mapper.Failed(LoadFailure::Cancelled);
+    EXPECT_EQ(mapper.Finished("http://a/", false).Events.back(), (BrowserEvent{Document, "http://a/"}));
+}
+
+// WebKit cancels the old load and finishes it with the newer address already
+// in place and the newer load pending.
+TEST(LoadEventMapper, LoadCutShortByANewerNavigationCompletesNoDocument) {
+    for (const std::string newer : {"http://b/", "about:blank"}) {
+        SCOPED_TRACE(newer);
+        LoadEventMapper mapper;
+        mapper.Started("http://a/");
+        mapper.Committed("http://a/");
+        mapper.Failed(LoadFailure::Cancelled);
+        const LoadEventMapper::FinishOutcome cut = mapper.Finished(newer, true);
+        EXPECT_EQ(cut.Events, (std::vector<BrowserEvent>{{Complete, {}}}));
+        EXPECT_FALSE(cut.ShowBlockedPageFor);
+        auto events = mapper.Started(newer);
+        events = events + mapper.Committed(newer);
+        events = events + mapper.Finished(newer, false).Events;
+        EXPECT_EQ(events, (std::vector<BrowserEvent>{
+                              {Begin, {}}, {Complete, {}}, {Begin, {}}, {Complete, {}}, {Document, newer}}));
+    }
+}
+
+// Only a load that asked for another address and committed about:blank was refused.
+TEST(LoadEventMapper, BlankAddressAtTheFinishAloneIsNoRefusal) {
+    LoadEventMapper mapper;
+    mapper.Started("http://a/");
+    mapper.Committed("http://a/");
+    const LoadEventMapper::FinishOutcome outcome = mapper.Finished("about:blank", false);
+    EXPECT_FALSE(outcome.ShowBlockedPageFor);
+    EXPECT_EQ(outcome.Events.back().Kind, Document);
+}
+
+TEST(LoadEventMapper, FailureWithAnErrorPageLeavesTheDocumentToThatPage) {
+    LoadEventMapper mapper;
+    mapper.Started("http://a/");
+    mapper.Failed(LoadFailure::ErrorPageFollows);
+    EXPECT_EQ(mapper.Finished("http://a/", false).Events, (std::vector<BrowserEvent>{{Complete, {}}}));
+    mapper.Started("http://a/");
+    mapper.Committed("http://a/");
+    EXPECT_EQ(mapper.Finished("http://a/", false).Events.back(), (BrowserEvent{Document, "http://a/"}));
 }
 
 struct AddressCase {
