@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "image/Error.h"
 #include "output/AddressList.h"
 #include "output/OutputTexts.h"
 
@@ -77,12 +78,12 @@ void ListCapture::RunList(const std::vector<std::string>& addresses) {
             return;
         }
         window.SetPageReady(false);
+        const bool closePdfEnabled = window.CommandEnabled(OutputCommand::ClosePdf);
         window.SetCommandEnabled(OutputCommand::ClosePdf, false);
         reported_ = Outcome::Waiting;
         downloadBegun_ = false;
-        window.Go();
 
-        switch (WaitForCapture(address)) {
+        switch (GoAndWait(address)) {
             case Outcome::Captured:
                 // As a click on the Save button: a disabled Save does nothing.
                 if (window.CommandEnabled(OutputCommand::Save)) {
@@ -97,13 +98,30 @@ void ListCapture::RunList(const std::vector<std::string>& addresses) {
                 break;
             case Outcome::Abandoned:
                 return;
+            case Outcome::Unusable:
             case Outcome::Waiting:
                 break;
+        }
+        if (!window.PageReady()) {
+            // No page came of this address, so none will enable Close PDF again.
+            window.SetCommandEnabled(OutputCommand::ClosePdf, closePdfEnabled);
         }
         if (window.StopRequested()) {
             return;
         }
     }
+}
+
+ListCapture::Outcome ListCapture::GoAndWait(const std::string& address) {
+    try {
+        context_.window.Go();
+    } catch (const Error& error) {
+        // An address the browser cannot go to (an empty line, say) is one line of
+        // the list, not the end of it.
+        context_.log.AppendLine(std::string("Webpage could not be grabbed (") + error.what() + ") : " + address);
+        return Outcome::Unusable;
+    }
+    return WaitForCapture(address);
 }
 
 ListCapture::Outcome ListCapture::WaitForCapture(const std::string& address) {

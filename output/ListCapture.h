@@ -24,7 +24,8 @@ class ListCapture {
 public:
     ListCapture(OutputContext& context, SavePipeline& save, MessagePump& pump, ListCaptureLimits limits = {});
 
-    // The whole list capture. Failures propagate after the command is restored.
+    // The whole list capture. Failures of the list file and of Save propagate after
+    // the command is restored; no address ends the list.
     void GrabFromList();
     // "Stop!": the list ends after the page being loaded has been saved.
     void StopClick();
@@ -43,9 +44,12 @@ public:
     void Abandon();
 
 private:
-    enum class Outcome { Waiting, Captured, Blank, Failed, Abandoned };
+    enum class Outcome { Waiting, Captured, Blank, Failed, Unusable, Abandoned };
 
     void RunList(const std::vector<std::string>& addresses);
+    // Clicks Go for the address and waits for its page. An address the browser
+    // refuses is logged and counts as done.
+    Outcome GoAndWait(const std::string& address);
     Outcome WaitForCapture(const std::string& address);
     std::chrono::milliseconds AddressLimit() const;
 

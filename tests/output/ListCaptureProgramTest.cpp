@@ -169,39 +169,45 @@ protected:
 TEST_F(ListCaptureProgram, EveryKindOfAddressEndsItsWaitAndTheListMakesAValidPdf) {
     application->Form3().SpinEdit5.set_value(5);  // download time-out in seconds
     const std::string unreachable = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/gone";
-    RunList(server.Url("/page/First") + "\n" +     // a normal page
-            server.Url("/page/Second") + "\r\n" +  // a CR LF line
-            "about:blank\n" +                      // nothing to capture
-            unreachable + "\n" +                   // nothing listens there
-            server.Url("/never/Endless") + "\n" +  // never completes: the time-out captures it
-            server.Url("/page/Last"));             // no line end
+    const Lines addresses{
+        server.Url("/page/First"),     // a normal page
+        server.Url("/page/Second"),    // a CR LF line
+        unreachable,                   // nothing listens there: the browser's error page
+        server.Url("/never/Endless"),  // never completes: the time-out captures it
+        "about:blank",                 // cuts the endless page short; nothing to capture
+        "",                            // an empty line: no address to go to
+        server.Url("/page/Last"),      // no line end
+    };
+    RunList(addresses[0] + "\n" + addresses[1] + "\r\n" + addresses[2] + "\n" + addresses[3] + "\n" + addresses[4] +
+            "\n" + addresses[5] + "\n" + addresses[6]);
     EXPECT_EQ(application->Form1().ActionGrabFromList.Caption(), "Grab from list");
     EXPECT_FALSE(application->Form1().Label18.get_visible());
-    // Known fault of the browser layer: the load that the next address cuts short
-    // (the never-ending page) still reports a completion, whose capture can fail.
-    for (const std::string& error : prompts.Errors) {
-        EXPECT_EQ(error, "The page changed while it was being read.");
-    }
+    EXPECT_TRUE(prompts.Errors.empty()) << prompts.Errors.front();
 
     const Lines log = LogLines();
-    const Lines grabbed{
-        "Grabbing webpage from list : " + server.Url("/page/First"),
-        "Grabbing webpage from list : " + server.Url("/page/Second"),
-        "Grabbing webpage from list : about:blank",
-        "Grabbing webpage from list : " + unreachable,
-        "Grabbing webpage from list : " + server.Url("/never/Endless"),
-        "Grabbing webpage from list : " + server.Url("/page/Last"),
-    };
+    Lines grabbed;
+    for (const std::string& address : addresses) {
+        grabbed.push_back("Grabbing webpage from list : " + address);
+    }
     Lines seen;
+    Lines added;
     for (const std::string& line : log) {
         if (line.rfind("Grabbing webpage from list : ", 0) == 0) {
             seen.push_back(line);
+        } else if (line.rfind("Page ", 0) == 0) {
+            added.push_back(line);
         }
     }
     EXPECT_EQ(seen, grabbed);
-    EXPECT_NE(std::find(log.begin(), log.end(), "Nothing to grab, the page is blank : about:blank"), log.end());
-    // The unreachable address gives the browser's error page.
-    EXPECT_EQ(LinesStartingWith("Page "), 5) << application->Form1().LogPanelText();
+    const auto logged = [&log](const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); };
+    EXPECT_TRUE(logged("Nothing to grab, the page is blank : about:blank"));
+    EXPECT_TRUE(logged("Webpage could not be grabbed (No address to go to) : "));
+    // Each page with the title it had when it was added; WebKit's error page has none.
+    ASSERT_EQ(added.size(), 5u) << application->Form1().LogPanelText();
+    added.erase(added.begin() + 2);
+    EXPECT_EQ(added, (Lines{"Page First has been added to PDF file", "Page Second has been added to PDF file",
+                            "Page Endless has been added to PDF file", "Page Last has been added to PDF file"}))
+        << application->Form1().LogPanelText();
 
     ClosePdf();
     EXPECT_EQ(RunCommand("qpdf --check " + Quoted(pdf) + " >/dev/null").ExitCode, 0);

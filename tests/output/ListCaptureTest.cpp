@@ -5,6 +5,7 @@
 #include "image/Error.h"
 #include "output/AddressList.h"
 #include "output/CaptureOutput.h"
+#include "writers/jpeg/JpegWriter.h"
 #include "tests/output/OutputFakes.h"
 
 namespace quoralt {
@@ -118,6 +119,18 @@ protected:
         };
     }
 
+    PdfDocumentSeams EncodingThatCanFail() {
+        PdfDocumentSeams seams;
+        seams.EncodeJpeg = [this](OutputStream& stream, const RasterImage& image, const ImageIoParams& params,
+                                  bool& ioAborted) {
+            if (failEncoding && failEncoding(image)) {
+                throw Error("Cannot encode the page");
+            }
+            WriteJpeg(stream, image, params, ioAborted);
+        };
+        return seams;
+    }
+
     // The capture on completion: a new preview image, the commands by the rule, PageReady.
     void Complete() {
         countdown = 0;
@@ -159,7 +172,9 @@ protected:
     FixedClock clock;
     FakePump pump;
     ListCaptureLimits limits{std::chrono::milliseconds(2000), 5};
-    CaptureOutput output{window, settings, prompts, log, pump, clock, {}, limits};
+    // Pages whose encoding fails, as a full disk would.
+    std::function<bool(const RasterImage&)> failEncoding;
+    CaptureOutput output{window, settings, prompts, log, pump, clock, EncodingThatCanFail(), limits};
     std::map<std::string, ScriptedPage> pages;
     ScriptedPage current;
     bool beginPending = false;
@@ -295,18 +310,59 @@ TEST_F(ListRun, CancelledDialogRestoresTheCommandWithoutItsAccelerator) {
     EXPECT_EQ(prompts.FileDialogs.size(), 2u);
 }
 
-TEST_F(ListRun, AFailureEndsTheListAndRestoresTheCommand) {
+// As the browser does: an empty address (or one it cannot go to) fails at once.
+TEST_F(ListRun, AnAddressTheBrowserRefusesIsLoggedAndTheListGoesOn) {
     OpenPdf();
     onGo = [](const std::string& address) {
-        if (address == "bad") {
-            throw Error("Cannot navigate");
+        if (address.empty() || address == "bad") {
+            throw Error(address.empty() ? "No address to go to" : "Cannot navigate");
         }
     };
+    Run("a\r\n\r\nbad\nc\r\n\r\n");  // the last line is empty too
+    EXPECT_TRUE(prompts.Errors.empty());
+    EXPECT_EQ(window.Navigations, (Lines{"a", "", "bad", "c", ""}));
+    EXPECT_EQ(output.Document().PageCount(), 2u);
+    EXPECT_EQ(log.Lines, (Lines{"Grabbing webpage from list : a",
+                                "Page Title of a has been added to PDF file",
+                                "Grabbing webpage from list : ",
+                                "Webpage could not be grabbed (No address to go to) : ",
+                                "Grabbing webpage from list : bad",
+                                "Webpage could not be grabbed (Cannot navigate) : bad",
+                                "Grabbing webpage from list : c",
+                                "Page Title of c has been added to PDF file",
+                                "Grabbing webpage from list : ",
+                                "Webpage could not be grabbed (No address to go to) : "}));
+    EXPECT_EQ(window.GrabCaption, "Grab from list");
+    EXPECT_FALSE(window.ListLabel);
+    EXPECT_FALSE(output.ListRunning());
+}
+
+// An address that gave no page leaves Close PDF as it was: no page will enable it again.
+TEST_F(ListRun, AnAddressWithoutAPageLeavesClosePdfAsItWas) {
+    OpenPdf();
+    pages["about:blank"] = {ScriptedPage::Blank, 2};
+    pages["http://broken/"] = {ScriptedPage::Fails, 2};
+    onGo = [](const std::string& address) {
+        if (address.empty()) {
+            throw Error("No address to go to");
+        }
+    };
+    for (const std::string last : {"about:blank", "http://broken/", ""}) {
+        SCOPED_TRACE(last);
+        Run("http://a/\n" + last + "\n");
+        EXPECT_TRUE(window.Enabled[OutputCommand::ClosePdf]);
+    }
+    EXPECT_EQ(output.Document().PageCount(), 3u);
+}
+
+TEST_F(ListRun, ASaveFailureEndsTheListAndRestoresTheCommand) {
+    OpenPdf();
+    failEncoding = [](const RasterImage& image) { return image.Width() == 10; };  // the second page
     const std::string list = folder.File("list.txt");
-    WriteWholeFile(list, "a\nbad\nc\n");
+    WriteWholeFile(list, "a\nb\nc\n");
     prompts.FileAnswers.push_back(list);
     EXPECT_THROW(output.GrabFromList(), Error);
-    EXPECT_EQ(window.Navigations, (Lines{"a", "bad"}));
+    EXPECT_EQ(window.Navigations, (Lines{"a", "b"}));
     EXPECT_EQ(output.Document().PageCount(), 1u);
     EXPECT_EQ(window.GrabCaption, "Grab from list");
     EXPECT_FALSE(window.ListLabel);
