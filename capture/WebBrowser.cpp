@@ -47,6 +47,8 @@ LoadFailure KindOfFailure(const GError* error) {
 
 // How long a completed document may wait for its title before it is reported.
 constexpr std::chrono::milliseconds TitleWait{2000};
+// How long the completion of a cancelled load waits for a newer load to start.
+constexpr std::chrono::milliseconds CancelledLoadHold{300};
 
 std::string EscapeHtml(const std::string& text) {
     std::unique_ptr<char, decltype(&g_free)> escaped(g_markup_escape_text(text.c_str(), -1), &g_free);
@@ -79,6 +81,12 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
     GCancellable* TitleCancellable = nullptr;
     guint TitleTimer = 0;
 
+    // A load cancelled by the page's own navigation finishes before WebKit
+    // starts the newer load, so its completion is held a moment: if the newer
+    // load starts meanwhile, the completion is dropped.
+    bool LoadCancelled = false;
+    guint CancelHoldTimer = 0;
+
     bool Waiting = false;
     int LockDepth = 0;
     GdkWindow* FrozenWindow = nullptr;
@@ -104,7 +112,7 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
     // completed document is not waiting for its title.
     bool CanDeliver() const {
         return !Closed && !Busy() && !Pending.empty() &&
-               !(TitlePending && Pending.front().Kind == BrowserEventKind::DocumentComplete);
+               !((TitlePending || CancelHoldTimer != 0) && Pending.front().Kind == BrowserEventKind::DocumentComplete);
     }
 
     static gboolean OnFlush(gpointer data) {
@@ -131,6 +139,31 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
     void DropUndeliveredDocuments() {
         std::erase_if(Pending, [](const BrowserEvent& event) { return event.Kind == BrowserEventKind::DocumentComplete; });
         EndTitleRequest();
+        EndCancelHold();
+    }
+
+    void HoldCancelledCompletion() {
+        EndCancelHold();
+        CancelHoldTimer = g_timeout_add_full(
+            G_PRIORITY_DEFAULT, static_cast<guint>(CancelledLoadHold.count()), &Impl::OnCancelHoldOver,
+            new std::weak_ptr<Impl>(weak_from_this()),
+            [](gpointer data) { delete static_cast<std::weak_ptr<Impl>*>(data); });
+    }
+
+    void EndCancelHold() {
+        if (CancelHoldTimer != 0) {
+            g_source_remove(CancelHoldTimer);
+            CancelHoldTimer = 0;
+        }
+    }
+
+    static gboolean OnCancelHoldOver(gpointer data) {
+        std::shared_ptr<Impl> impl = static_cast<std::weak_ptr<Impl>*>(data)->lock();
+        if (impl && !impl->Closed) {
+            impl->CancelHoldTimer = 0;
+            impl->ScheduleFlush();
+        }
+        return G_SOURCE_REMOVE;
     }
 
     // Title ------------------------------------------------------------------
@@ -247,6 +280,7 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
         const std::string address = uri != nullptr ? uri : "";
         switch (step) {
             case WEBKIT_LOAD_STARTED:
+                impl->LoadCancelled = false;
                 impl->DropUndeliveredDocuments();
                 impl->Enqueue(impl->Mapper.Started(address));
                 break;
@@ -269,6 +303,9 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
                     if (impl->Title().empty()) {
                         impl->RequestTitle();
                     }
+                    if (impl->LoadCancelled) {
+                        impl->HoldCancelledCompletion();
+                    }
                 }
                 impl->Enqueue(outcome.Events);
                 if (outcome.ShowBlockedPageFor) {
@@ -280,7 +317,10 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
     }
 
     static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
-        static_cast<Impl*>(data)->Mapper.Failed(KindOfFailure(error));
+        auto* impl = static_cast<Impl*>(data);
+        const LoadFailure failure = KindOfFailure(error);
+        impl->LoadCancelled = failure == LoadFailure::Cancelled;
+        impl->Mapper.Failed(failure);
         return FALSE;  // let WebKit show its error page
     }
 
@@ -436,6 +476,7 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
         }
         Closed = true;
         EndTitleRequest();
+        EndCancelHold();
         if (FlushSource != 0) {
             g_source_remove(FlushSource);
             FlushSource = 0;
