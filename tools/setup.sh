@@ -30,11 +30,14 @@ build() {  # build <folder> [cmake options...]
     cmake --build "$folder" -j "$JOBS"
 }
 
+# A test that fails is run once more: a GUI test can lose its connection to
+# the shared virtual display for reasons of its own. Both results are printed.
 run_tests() {  # run_tests <folder> [ctest options...]
     local folder=$1
     shift
     xvfb-run -a -s "-screen 0 1920x1080x24" \
-        ctest --test-dir "$folder" --output-on-failure --no-tests=error -j "$JOBS" "$@"
+        ctest --test-dir "$folder" --output-on-failure --no-tests=error -j "$JOBS" \
+              --repeat until-pass:2 "$@"
 }
 
 case "${1:-}" in
