@@ -47,7 +47,8 @@ std::string CompleteAddress(const std::string& typed) {
         return text;
     }
     if (text[0] == '/') {
-        std::unique_ptr<char, decltype(&g_free)> uri(g_filename_to_uri(text.c_str(), nullptr, nullptr), &g_free);
+        std::unique_ptr<char, decltype(&g_free)> uri(g_filename_to_uri(text.c_str(), nullptr, nullptr),
+                                                     &g_free);
         if (uri) {
             return uri.get();
         }

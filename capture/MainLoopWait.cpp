@@ -43,9 +43,7 @@ void HoldingEventHandler(GdkEvent* event, gpointer) {
     gtk_main_do_event(event);
 }
 
-void DispatchToGtk(GdkEvent* event, gpointer) {
-    gtk_main_do_event(event);
-}
+void DispatchToGtk(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
 
 gboolean WakeUp(gpointer flag) {
     *static_cast<bool*>(flag) = true;
@@ -72,9 +70,7 @@ InputHoldOff::~InputHoldOff() {
     }
 }
 
-bool InputHoldOff::Active() {
-    return holdOffDepth > 0;
-}
+bool InputHoldOff::Active() { return holdOffDepth > 0; }
 
 bool RunMainLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     if (done()) {

@@ -32,8 +32,8 @@ int ScrollTopTo(WebElement& element, int offset) {
 }
 
 // Paints one column of tiles, from the bottom of the page to the top.
-void PaintColumn(WebElement& element, int x, int right, int scrollHeight, int clientHeight, RasterImage& painted,
-                 RasterImage& canvas) {
+void PaintColumn(WebElement& element, int x, int right, int scrollHeight, int clientHeight,
+                 RasterImage& painted, RasterImage& canvas) {
     int y = scrollHeight;
     std::optional<int> bottom;
     std::optional<int> previous;

@@ -38,7 +38,8 @@ LoadFailure KindOfFailure(const GError* error) {
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
         return LoadFailure::Cancelled;
     }
-    if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+    if (g_error_matches(error, WEBKIT_POLICY_ERROR,
+                        WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
         g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD)) {
         return LoadFailure::NoErrorPage;
     }
@@ -112,7 +113,8 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
     // completed document is not waiting for its title.
     bool CanDeliver() const {
         return !Closed && !Busy() && !Pending.empty() &&
-               !((TitlePending || CancelHoldTimer != 0) && Pending.front().Kind == BrowserEventKind::DocumentComplete);
+               !((TitlePending || CancelHoldTimer != 0) &&
+                 Pending.front().Kind == BrowserEventKind::DocumentComplete);
     }
 
     static gboolean OnFlush(gpointer data) {
@@ -137,17 +139,19 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
     // before it that nobody has seen yet is no longer the page's, and its
     // capture would only find the newer page coming in.
     void DropUndeliveredDocuments() {
-        std::erase_if(Pending, [](const BrowserEvent& event) { return event.Kind == BrowserEventKind::DocumentComplete; });
+        std::erase_if(Pending, [](const BrowserEvent& event) {
+            return event.Kind == BrowserEventKind::DocumentComplete;
+        });
         EndTitleRequest();
         EndCancelHold();
     }
 
     void HoldCancelledCompletion() {
         EndCancelHold();
-        CancelHoldTimer = g_timeout_add_full(
-            G_PRIORITY_DEFAULT, static_cast<guint>(CancelledLoadHold.count()), &Impl::OnCancelHoldOver,
-            new std::weak_ptr<Impl>(weak_from_this()),
-            [](gpointer data) { delete static_cast<std::weak_ptr<Impl>*>(data); });
+        CancelHoldTimer =
+            g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(CancelledLoadHold.count()),
+                               &Impl::OnCancelHoldOver, new std::weak_ptr<Impl>(weak_from_this()),
+                               [](gpointer data) { delete static_cast<std::weak_ptr<Impl>*>(data); });
     }
 
     void EndCancelHold() {
@@ -181,13 +185,12 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
         const std::uint64_t id = ++TitleRequest;
         TitleCancellable = g_cancellable_new();
         static constexpr char Script[] = "document.title";
-        webkit_web_view_evaluate_javascript(View, Script, static_cast<gssize>(sizeof Script - 1), nullptr, nullptr,
-                                            TitleCancellable, &Impl::OnTitleRead,
+        webkit_web_view_evaluate_javascript(View, Script, static_cast<gssize>(sizeof Script - 1), nullptr,
+                                            nullptr, TitleCancellable, &Impl::OnTitleRead,
                                             new TitleRequestData{weak_from_this(), id});
-        TitleTimer = g_timeout_add_full(
-            G_PRIORITY_DEFAULT, static_cast<guint>(TitleWait.count()), &Impl::OnTitleLate,
-            new TitleRequestData{weak_from_this(), id},
-            [](gpointer data) { delete static_cast<TitleRequestData*>(data); });
+        TitleTimer = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(TitleWait.count()),
+                                        &Impl::OnTitleLate, new TitleRequestData{weak_from_this(), id},
+                                        [](gpointer data) { delete static_cast<TitleRequestData*>(data); });
     }
 
     void EndTitleRequest() {
@@ -297,7 +300,8 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
                 LoadEventMapper::FinishOutcome outcome =
                     impl->Mapper.Finished(address, webkit_web_view_is_loading(view) != FALSE);
                 const bool documentCompleted =
-                    !outcome.Events.empty() && outcome.Events.back().Kind == BrowserEventKind::DocumentComplete;
+                    !outcome.Events.empty() &&
+                    outcome.Events.back().Kind == BrowserEventKind::DocumentComplete;
                 if (documentCompleted) {
                     impl->DropUndeliveredDocuments();
                     if (impl->Title().empty()) {
@@ -325,7 +329,8 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
     }
 
     void ShowBlockedPage(const std::string& address) {
-        const std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + EscapeHtml(address) +
+        const std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" +
+                                 EscapeHtml(address) +
                                  "</title></head><body><h1>This page cannot be shown</h1><p>The address " +
                                  EscapeHtml(address) + " is not allowed.</p></body></html>";
         webkit_web_view_load_alternate_html(View, html.c_str(), address.c_str(), nullptr);
@@ -402,7 +407,8 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
             static_cast<std::shared_ptr<AsyncState<Cairo::RefPtr<Cairo::ImageSurface>>>*>(data));
         auto& state = **holder;
         GError* error = nullptr;
-        cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        cairo_surface_t* surface =
+            webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
         if (surface == nullptr) {
             state.Failure = TakeMessage(error);
         } else if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) {
@@ -417,13 +423,14 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
     std::string Evaluate(const std::string& script, std::chrono::milliseconds limit) {
         return Await<std::string>(
             [&](GCancellable* cancellable, gpointer data) {
-                webkit_web_view_evaluate_javascript(View, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                                    nullptr, cancellable, &Impl::OnScriptDone, data);
+                webkit_web_view_evaluate_javascript(View, script.c_str(), static_cast<gssize>(script.size()),
+                                                    nullptr, nullptr, cancellable, &Impl::OnScriptDone, data);
             },
             limit, "script");
     }
 
-    Cairo::RefPtr<Cairo::ImageSurface> Snapshot(WebKitSnapshotRegion region, std::chrono::milliseconds limit) {
+    Cairo::RefPtr<Cairo::ImageSurface> Snapshot(WebKitSnapshotRegion region,
+                                                std::chrono::milliseconds limit) {
         return Await<Cairo::RefPtr<Cairo::ImageSurface>>(
             [&](GCancellable* cancellable, gpointer data) {
                 webkit_web_view_get_snapshot(View, region, WEBKIT_SNAPSHOT_OPTIONS_NONE, cancellable,
@@ -502,17 +509,11 @@ WebBrowser::WebBrowser(std::string homeAddress) : impl_(std::make_shared<Impl>()
     g_signal_connect(impl_->View, "notify::title", G_CALLBACK(&Impl::OnTitleChanged), impl_.get());
 }
 
-WebBrowser::~WebBrowser() {
-    impl_->Close();
-}
+WebBrowser::~WebBrowser() { impl_->Close(); }
 
-Gtk::Widget& WebBrowser::Widget() {
-    return *impl_->Widget;
-}
+Gtk::Widget& WebBrowser::Widget() { return *impl_->Widget; }
 
-_WebKitWebView* WebBrowser::View() {
-    return impl_->View;
-}
+_WebKitWebView* WebBrowser::View() { return impl_->View; }
 
 void WebBrowser::Navigate(const std::string& address) {
     const std::string uri = CompleteAddress(address);
@@ -539,18 +540,14 @@ void WebBrowser::GoForward() {
     impl_->DropUndeliveredDocuments();
 }
 
-void WebBrowser::GoHome() {
-    Navigate(impl_->HomeAddress);
-}
+void WebBrowser::GoHome() { Navigate(impl_->HomeAddress); }
 
 void WebBrowser::Refresh() {
     webkit_web_view_reload(impl_->View);
     impl_->DropUndeliveredDocuments();
 }
 
-void WebBrowser::Stop() {
-    webkit_web_view_stop_loading(impl_->View);
-}
+void WebBrowser::Stop() { webkit_web_view_stop_loading(impl_->View); }
 
 std::shared_ptr<WebDocument> WebBrowser::Document() {
     if (webkit_web_view_get_uri(impl_->View) == nullptr) {
@@ -564,17 +561,11 @@ std::string WebBrowser::LocationURL() const {
     return uri != nullptr ? uri : "";
 }
 
-std::string WebBrowser::LocationName() const {
-    return impl_->Title();
-}
+std::string WebBrowser::LocationName() const { return impl_->Title(); }
 
-sigc::signal<void()>& WebBrowser::signal_download_begin() {
-    return impl_->DownloadBegin;
-}
+sigc::signal<void()>& WebBrowser::signal_download_begin() { return impl_->DownloadBegin; }
 
-sigc::signal<void()>& WebBrowser::signal_download_complete() {
-    return impl_->DownloadComplete;
-}
+sigc::signal<void()>& WebBrowser::signal_download_complete() { return impl_->DownloadComplete; }
 
 sigc::signal<void(const std::string&)>& WebBrowser::signal_document_complete() {
     return impl_->DocumentComplete;
@@ -592,13 +583,9 @@ Cairo::RefPtr<Cairo::ImageSurface> WebBrowser::SnapshotFullDocument(std::chrono:
     return impl_->Snapshot(WEBKIT_SNAPSHOT_REGION_FULL_DOCUMENT, limit);
 }
 
-bool WebBrowser::IsBusy() const {
-    return impl_->Busy();
-}
+bool WebBrowser::IsBusy() const { return impl_->Busy(); }
 
-bool WebBrowser::IsFrozen() const {
-    return impl_->FrozenWindow != nullptr;
-}
+bool WebBrowser::IsFrozen() const { return impl_->FrozenWindow != nullptr; }
 
 CaptureLock WebBrowser::LockForCapture() {
     if (impl_->Closed) {

@@ -52,7 +52,9 @@ class CaptureLock {
 public:
     CaptureLock() = default;
     explicit CaptureLock(std::function<void()> release) : release_(std::move(release)) {}
-    CaptureLock(CaptureLock&& other) noexcept : release_(std::move(other.release_)) { other.release_ = nullptr; }
+    CaptureLock(CaptureLock&& other) noexcept : release_(std::move(other.release_)) {
+        other.release_ = nullptr;
+    }
     CaptureLock& operator=(CaptureLock&& other) noexcept {
         if (this != &other) {
             Release();

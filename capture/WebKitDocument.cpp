@@ -83,9 +83,10 @@ private:
         std::shared_ptr<PageAccess> page = Page();
         CheckGeneration(*page);
         const char* element = kind_ == ElementKind::Root ? "document.documentElement" : "document.body";
-        std::string result = page->RunScript(std::string("(() => { const e = ") + element +
-                                             "; if (!e) throw new Error('The page has no such element'); return String(" +
-                                             expression + "); })()");
+        std::string result =
+            page->RunScript(std::string("(() => { const e = ") + element +
+                            "; if (!e) throw new Error('The page has no such element'); return String(" +
+                            expression + "); })()");
         CheckGeneration(*page);
         return result;
     }
@@ -158,7 +159,8 @@ void PaintSnapshot(const Cairo::RefPtr<Cairo::ImageSurface>& snapshot, double sc
     }
     for (int y = 0; y < height; ++y) {
         const int sourceY = std::min(static_cast<int>(y * scale), sourceHeight - 1);
-        const auto* sourceRow = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(sourceY) * stride);
+        const auto* sourceRow =
+            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(sourceY) * stride);
         std::uint8_t* out = target.Pixel(PaintOrigin, PaintOrigin + y);
         for (int x = 0; x < width; ++x) {
             const std::uint32_t argb = sourceRow[columns[static_cast<std::size_t>(x)]];

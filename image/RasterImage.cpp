@@ -8,9 +8,7 @@
 
 namespace quoralt {
 
-std::size_t PaddedRowBytes(int width) {
-    return (static_cast<std::size_t>(width) * 24 + 31) / 32 * 4;
-}
+std::size_t PaddedRowBytes(int width) { return (static_cast<std::size_t>(width) * 24 + 31) / 32 * 4; }
 
 RasterImage::RasterImage(int width, int height) {
     if (width < 0 || height < 0) {

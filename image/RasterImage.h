@@ -30,7 +30,9 @@ public:
     const std::uint8_t* Row(int y) const;
 
     std::uint8_t* Pixel(int x, int y) { return Row(y) + static_cast<std::size_t>(x) * BytesPerPixel; }
-    const std::uint8_t* Pixel(int x, int y) const { return Row(y) + static_cast<std::size_t>(x) * BytesPerPixel; }
+    const std::uint8_t* Pixel(int x, int y) const {
+        return Row(y) + static_cast<std::size_t>(x) * BytesPerPixel;
+    }
 
     void SetPixel(int x, int y, std::uint8_t blue, std::uint8_t green, std::uint8_t red);
     // Fills every pixel with one colour.

@@ -13,16 +13,17 @@ namespace quoralt {
 // Save, Create new PDF, Close PDF, Grab from list, and the hooks the window calls.
 class CaptureOutput {
 public:
-    CaptureOutput(OutputWindow& window, OutputSettings& settings, Prompts& prompts, LogSink& log, MessagePump& pump,
-                  const Clock& clock, PdfDocumentSeams pdfSeams = {}, ListCaptureLimits limits = {});
+    CaptureOutput(OutputWindow& window, OutputSettings& settings, Prompts& prompts, LogSink& log,
+                  MessagePump& pump, const Clock& clock, PdfDocumentSeams pdfSeams = {},
+                  ListCaptureLimits limits = {});
     CaptureOutput(const CaptureOutput&) = delete;
     CaptureOutput& operator=(const CaptureOutput&) = delete;
 
     // The handlers of the four commands (and "Stop!" while a list runs). Failures
     // propagate: the window shows them in the standard error box.
-    void XPBitBtnSaveClick() { save_.XPBitBtnSaveClick(); }
-    void XPBitBtnNewPDFClick() { pdfCommands_.XPBitBtnNewPDFClick(); }
-    void ActionClosePDFExecute() { pdfCommands_.ActionClosePDFExecute(); }
+    void OnSaveClicked() { save_.OnSaveClicked(); }
+    void OnNewPdfClicked() { pdfCommands_.OnNewPdfClicked(); }
+    void OnClosePdfClicked() { pdfCommands_.OnClosePdfClicked(); }
     void GrabFromList() { list_.GrabFromList(); }
     void StopClick() { list_.StopClick(); }
 

@@ -61,13 +61,14 @@ TextDrawing LayOutText(const std::string& text, const HeaderFont& font, int widt
     pango_font_description_set_family(description.get(), font.Name.c_str());
     pango_font_description_set_style(description.get(), PANGO_STYLE_NORMAL);
     pango_font_description_set_weight(description.get(), PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_absolute_size(description.get(),
-                                              static_cast<double>(FontPixelHeight(font.SizePoints)) * PANGO_SCALE);
+    pango_font_description_set_absolute_size(
+        description.get(), static_cast<double>(FontPixelHeight(font.SizePoints)) * PANGO_SCALE);
     pango_layout_set_font_description(drawing.layout.get(), description.get());
     // One line: a line break in a title is drawn as a glyph, never as a second line.
     pango_layout_set_single_paragraph_mode(drawing.layout.get(), TRUE);
 
-    std::unique_ptr<gchar, GCharDeleter> valid(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
+    std::unique_ptr<gchar, GCharDeleter> valid(
+        g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
     pango_layout_set_text(drawing.layout.get(), valid.get(), -1);
     return drawing;
 }
@@ -151,7 +152,8 @@ RasterImage WithHeader(const RasterImage& original, const std::string& text, con
         throw Error("Cannot draw the header");
     }
     for (int y = 0; y < height; ++y) {
-        const auto* source = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        const auto* source =
+            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
         std::uint8_t* row = image.Row(y);
         for (int x = 0; x < surfaceWidth; ++x) {
             const std::uint32_t pixel = source[x];  // native-endian xRGB

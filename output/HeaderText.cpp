@@ -19,7 +19,8 @@ bool MatchesAt(std::string_view text, std::size_t at, std::string_view pattern) 
 
 }  // namespace
 
-std::string ReplaceAllIgnoringCase(std::string_view text, std::string_view pattern, std::string_view replacement) {
+std::string ReplaceAllIgnoringCase(std::string_view text, std::string_view pattern,
+                                   std::string_view replacement) {
     if (pattern.empty()) {
         return std::string(text);
     }

@@ -15,7 +15,8 @@ struct HeaderValues {
 
 // Replaces every occurrence of pattern, ignoring the letter case of ASCII letters, in one
 // left-to-right pass; replaced text is not searched again in the same pass.
-std::string ReplaceAllIgnoringCase(std::string_view text, std::string_view pattern, std::string_view replacement);
+std::string ReplaceAllIgnoringCase(std::string_view text, std::string_view pattern,
+                                   std::string_view replacement);
 
 // The header line: "[url]", then "[title]", then "[date]", then "[time]" replaced in this
 // order over the growing text, so a title holding "[date]" shows the date.

@@ -38,7 +38,8 @@ private:
 
 }  // namespace
 
-ListCapture::ListCapture(OutputContext& context, SavePipeline& save, MessagePump& pump, ListCaptureLimits limits)
+ListCapture::ListCapture(OutputContext& context, SavePipeline& save, MessagePump& pump,
+                         ListCaptureLimits limits)
     : context_(context), save_(save), pump_(pump), limits_(limits) {}
 
 void ListCapture::GrabFromList() {
@@ -54,10 +55,12 @@ void ListCapture::GrabFromList() {
     window.SetGrabFromListAction(kStopCaption, [this] { StopClick(); });
     running_ = true;
     abandoned_ = false;
-    const CommandRestorer restorer(window, [this] { GrabFromList(); }, running_);
+    const CommandRestorer restorer(
+        window, [this] { GrabFromList(); }, running_);
     window.SetStopRequested(false);
 
-    const std::optional<std::string> listFile = context_.prompts.AskOpenFile(ListDialogOptions(context_.settings.Path()));
+    const std::optional<std::string> listFile =
+        context_.prompts.AskOpenFile(ListDialogOptions(context_.settings.Path()));
     if (!listFile) {
         return;
     }
@@ -87,7 +90,7 @@ void ListCapture::RunList(const std::vector<std::string>& addresses) {
             case Outcome::Captured:
                 // As a click on the Save button: a disabled Save does nothing.
                 if (window.CommandEnabled(OutputCommand::Save)) {
-                    save_.XPBitBtnSaveClick();
+                    save_.OnSaveClicked();
                 }
                 break;
             case Outcome::Blank:
@@ -118,7 +121,8 @@ ListCapture::Outcome ListCapture::GoAndWait(const std::string& address) {
     } catch (const Error& error) {
         // An address the browser cannot go to (an empty line, say) is one line of
         // the list, not the end of it.
-        context_.log.AppendLine(std::string("Webpage could not be grabbed (") + error.what() + ") : " + address);
+        context_.log.AppendLine(std::string("Webpage could not be grabbed (") + error.what() +
+                                ") : " + address);
         return Outcome::Unusable;
     }
     return WaitForCapture(address);
@@ -146,7 +150,8 @@ ListCapture::Outcome ListCapture::WaitForCapture(const std::string& address) {
             return Outcome::Failed;
         }
         if (pump_.MonotonicMilliseconds() >= deadline) {
-            context_.log.AppendLine("Webpage did not complete in time, grabbing it as it stands : " + address);
+            context_.log.AppendLine("Webpage did not complete in time, grabbing it as it stands : " +
+                                    address);
             forced = true;
             window.GrabNow();
             continue;

@@ -3,7 +3,8 @@
 namespace quoralt {
 
 OutputFormat ChosenOutputFormat(const OutputSettings& settings) {
-    for (const OutputFormat format : {OutputFormat::Pdf, OutputFormat::Jpg, OutputFormat::Bmp, OutputFormat::Gif}) {
+    for (const OutputFormat format :
+         {OutputFormat::Pdf, OutputFormat::Jpg, OutputFormat::Bmp, OutputFormat::Gif}) {
         if (settings.FormatChosen(format)) {
             return format;
         }

@@ -11,7 +11,7 @@ namespace quoralt {
 PdfCommands::PdfCommands(OutputContext& context, OpenPdfDocument& document)
     : context_(context), document_(document) {}
 
-void PdfCommands::XPBitBtnNewPDFClick() {
+void PdfCommands::OnNewPdfClicked() {
     OutputSettings& settings = context_.settings;
     std::string name;
     if (settings.AutomaticNaming()) {
@@ -44,7 +44,7 @@ void PdfCommands::XPBitBtnNewPDFClick() {
     window.SetCommandEnabled(OutputCommand::NewPdf, false);
 }
 
-void PdfCommands::ActionClosePDFExecute() {
+void PdfCommands::OnClosePdfClicked() {
     if (!context_.prompts.AskYesNo(kClosePdfQuestion)) {
         return;
     }

@@ -12,10 +12,10 @@ public:
     PdfCommands(OutputContext& context, OpenPdfDocument& document);
 
     // Create new PDF. Failures propagate; then no document is open and nothing changed.
-    void XPBitBtnNewPDFClick();
+    void OnNewPdfClicked();
     // Close PDF, after the question. A write that fails propagates and keeps the
     // document open, so no page is lost and Close can be tried again.
-    void ActionClosePDFExecute();
+    void OnClosePdfClicked();
     // Closes the document without a question or a log line (the settings command has
     // asked its own question). Failures propagate.
     void CloseQuietly();

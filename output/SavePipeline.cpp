@@ -18,7 +18,7 @@ namespace quoralt {
 SavePipeline::SavePipeline(OutputContext& context, OpenPdfDocument& document)
     : context_(context), document_(document) {}
 
-void SavePipeline::XPBitBtnSaveClick() {
+void SavePipeline::OnSaveClicked() {
     if (context_.window.PreviewImage().Empty()) {
         return;  // nothing has been captured yet: there is no page to save
     }
@@ -57,7 +57,8 @@ void SavePipeline::StampHeaderOnce() {
         return;
     }
     const LocalDateTime now = context_.clock.Now();
-    const HeaderValues values{window.AddressText(), window.PageTitle(), LocaleShortDate(now), LocaleLongTime(now)};
+    const HeaderValues values{window.AddressText(), window.PageTitle(), LocaleShortDate(now),
+                              LocaleLongTime(now)};
     const std::string text = ExpandHeaderTemplate(header, values);
     const HeaderFont font{settings.FontName(), HeaderFontSizeFromText(settings.FontSizeText()),
                           settings.ForegroundColor(), settings.BackgroundColor()};
@@ -71,7 +72,8 @@ void SavePipeline::AddPdfPage() {
     ImageIoParams& params = window.PreviewIoParams();
     params.JpegQuality = context_.settings.Quality();
     params.PdfCompression = 4;  // JPEG
-    const PaperSize paper = PaperSizeForEntry(context_.settings.PaperSizeIndex(), image.Width(), image.Height());
+    const PaperSize paper =
+        PaperSizeForEntry(context_.settings.PaperSizeIndex(), image.Width(), image.Height());
     params.PdfPaperWidth = paper.Width;
     params.PdfPaperHeight = paper.Height;
     params.PdfTitle = kPdfTitle;
@@ -85,7 +87,8 @@ std::string SavePipeline::SingleFileName(OutputFormat format) {
     OutputSettings& settings = context_.settings;
     const std::string extension = FormatExtension(format);
     if (!settings.AutomaticNaming()) {
-        const FileDialogOptions options = SaveDialogOptions(settings.Path(), FormatFileFilter(format), extension);
+        const FileDialogOptions options =
+            SaveDialogOptions(settings.Path(), FormatFileFilter(format), extension);
         return context_.prompts.AskSaveFile(options).value_or("");
     }
     const LocalDateTime now = context_.clock.Now();

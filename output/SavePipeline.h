@@ -13,7 +13,7 @@ public:
     SavePipeline(OutputContext& context, OpenPdfDocument& document);
 
     // The handler of the Save command. Failures propagate to the caller.
-    void XPBitBtnSaveClick();
+    void OnSaveClicked();
 
 private:
     void CropToSelection();

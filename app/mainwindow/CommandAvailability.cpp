@@ -22,9 +22,7 @@ void CommandAvailability::ApplyRule(bool pdfChosen, bool pdfOpen) {
     }
 }
 
-void CommandAvailability::WindowCreated() {
-    Set(true, true, true, true);
-}
+void CommandAvailability::WindowCreated() { Set(true, true, true, true); }
 
 void CommandAvailability::DownloadBegins() {
     save_.SetEnabled(false);
@@ -36,21 +34,15 @@ void CommandAvailability::DocumentCompleting() {
     grabFromList_.SetEnabled(true);
 }
 
-void CommandAvailability::PdfCreated() {
-    Set(true, false, true, true);
-}
+void CommandAvailability::PdfCreated() { Set(true, false, true, true); }
 
-void CommandAvailability::PdfClosed() {
-    Set(false, true, false, false);
-}
+void CommandAvailability::PdfClosed() { Set(false, true, false, false); }
 
 void CommandAvailability::PdfPageAdded() {
     save_.SetEnabled(false);
     grabFromList_.SetEnabled(false);
 }
 
-void CommandAvailability::ListAsksNextAddress() {
-    closePdf_.SetEnabled(false);
-}
+void CommandAvailability::ListAsksNextAddress() { closePdf_.SetEnabled(false); }
 
 }  // namespace quoralt

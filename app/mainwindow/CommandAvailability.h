@@ -14,13 +14,13 @@ public:
     // The rule after a completed capture and after the settings dialog closed.
     void ApplyRule(bool pdfChosen, bool pdfOpen);
 
-    void WindowCreated();         // all on
-    void DownloadBegins();        // Save and Grab from list off
-    void DocumentCompleting();    // Save and Grab from list on
-    void PdfCreated();            // Save, Close PDF, Grab from list on; Create new PDF off
-    void PdfClosed();             // Save, Close PDF, Grab from list off; Create new PDF on
-    void PdfPageAdded();          // Save and Grab from list off
-    void ListAsksNextAddress();   // Close PDF off
+    void WindowCreated();        // all on
+    void DownloadBegins();       // Save and Grab from list off
+    void DocumentCompleting();   // Save and Grab from list on
+    void PdfCreated();           // Save, Close PDF, Grab from list on; Create new PDF off
+    void PdfClosed();            // Save, Close PDF, Grab from list off; Create new PDF on
+    void PdfPageAdded();         // Save and Grab from list off
+    void ListAsksNextAddress();  // Close PDF off
 
 private:
     void Set(bool save, bool newPdf, bool closePdf, bool grabFromList);

@@ -1,27 +1,25 @@
 #include "app/mainwindow/DialogSettings.h"
 
-#include "app/dialogs/TForm3.h"
+#include "app/dialogs/SettingsDialog.h"
 
 namespace quoralt {
 
 int DialogSettings::DownloadTimeout() const {
-    return dialog_ != nullptr ? SpinEditValue(dialog_->SpinEdit5) : 0;
+    return dialog_ != nullptr ? SpinValue(dialog_->downloadTimeoutSpin_) : 0;
 }
 
 bool DialogSettings::AutoSelect() const {
-    return dialog_ != nullptr && dialog_->rbAutoSelect.get_active();
+    return dialog_ != nullptr && dialog_->autoSelectRadio_.get_active();
 }
 
 PreviewSelection DialogSettings::StoredSelection() const {
     if (dialog_ == nullptr) {
         return {};
     }
-    return {SpinEditValue(dialog_->SpinEdit1), SpinEditValue(dialog_->SpinEdit2), SpinEditValue(dialog_->SpinEdit3),
-            SpinEditValue(dialog_->SpinEdit4)};
+    return {SpinValue(dialog_->selectionLeftSpin_), SpinValue(dialog_->selectionTopSpin_),
+            SpinValue(dialog_->selectionWidthSpin_), SpinValue(dialog_->selectionHeightSpin_)};
 }
 
-bool DialogSettings::PdfChosen() const {
-    return dialog_ == nullptr || dialog_->rbPDF.get_active();
-}
+bool DialogSettings::PdfChosen() const { return dialog_ == nullptr || dialog_->pdfRadio_.get_active(); }
 
 }  // namespace quoralt

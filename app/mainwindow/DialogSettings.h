@@ -4,14 +4,14 @@
 
 namespace quoralt {
 
-class TForm3;
+class SettingsDialog;
 
 // The main window's settings, read from the settings dialog's controls at the
 // moment they are needed. Until the dialog exists (start-up creates it after
 // the main window) the controls' defaults answer.
 class DialogSettings : public WindowSettings {
 public:
-    void Attach(const TForm3* dialog) { dialog_ = dialog; }
+    void Attach(const SettingsDialog* dialog) { dialog_ = dialog; }
 
     int DownloadTimeout() const override;
     bool AutoSelect() const override;
@@ -19,7 +19,7 @@ public:
     bool PdfChosen() const override;
 
 private:
-    const TForm3* dialog_ = nullptr;
+    const SettingsDialog* dialog_ = nullptr;
 };
 
 }  // namespace quoralt

@@ -6,8 +6,8 @@
 
 namespace quoralt {
 
-class TForm1;
-class TForm3;
+class MainWindow;
+class SettingsDialog;
 
 // Connects Save, Create new PDF, Close PDF and Grab from list to the main window:
 // the commands run the output's handlers, the output reads the settings dialog's
@@ -15,7 +15,8 @@ class TForm3;
 // it when a capture ended without a page and when the program ends.
 class MainWindowOutput {
 public:
-    MainWindowOutput(TForm1& form, TForm3& settingsDialog, Prompts& prompts, ListCaptureLimits limits = {});
+    MainWindowOutput(MainWindow& form, SettingsDialog& settingsDialog, Prompts& prompts,
+                     ListCaptureLimits limits = {});
     ~MainWindowOutput();
     MainWindowOutput(const MainWindowOutput&) = delete;
     MainWindowOutput& operator=(const MainWindowOutput&) = delete;

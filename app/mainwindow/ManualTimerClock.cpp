@@ -13,9 +13,7 @@ int ManualTimerClock::Start(unsigned intervalMs, std::function<void()> tick) {
     return id;
 }
 
-void ManualTimerClock::Stop(int id) {
-    timers_.erase(id);
-}
+void ManualTimerClock::Stop(int id) { timers_.erase(id); }
 
 void ManualTimerClock::Advance(std::int64_t milliseconds) {
     const std::int64_t end = now_ + milliseconds;

@@ -23,9 +23,7 @@ void NavigationController::AddressClicked() {
     }
 }
 
-void NavigationController::AddressLeft() {
-    parts_.Flags.AddressSelected = false;
-}
+void NavigationController::AddressLeft() { parts_.Flags.AddressSelected = false; }
 
 void NavigationController::GoBack() {
     SilentCall([this] { parts_.Browser.GoBack(); });
@@ -78,9 +76,7 @@ void NavigationController::ProgressTick() {
     SetProgress(next);
 }
 
-void NavigationController::StopTimeout() {
-    parts_.TimeoutTimer.SetEnabled(false);
-}
+void NavigationController::StopTimeout() { parts_.TimeoutTimer.SetEnabled(false); }
 
 void NavigationController::ResetLoadingDisplay() {
     parts_.Caption.hide();

@@ -14,7 +14,8 @@ namespace quoralt {
 // What the settings dialog asks of the main window.
 class QuoraltApplication::SettingsHost : public SettingsDialogHost {
 public:
-    SettingsHost(QuoraltApplication& application, TForm1& form) : application_(application), form_(form) {}
+    SettingsHost(QuoraltApplication& application, MainWindow& form)
+        : application_(application), form_(form) {}
 
     std::optional<SelectionCorners> CurrentSelection() override {
         if (!form_.Preview.HasSelection()) {
@@ -36,35 +37,36 @@ public:
 
 private:
     QuoraltApplication& application_;
-    TForm1& form_;
+    MainWindow& form_;
 };
 
 QuoraltApplication::QuoraltApplication(Prompts& prompts, TimerClock& clock, PageBrowser& browser,
                                        StartupOptions options)
     : storeFile_(options.StoreFile.empty() ? SettingsStoreFile() : options.StoreFile) {
-    form1_ = std::make_unique<TForm1>(TForm1::Services{prompts, clock, browser, settings_, options.InitialAddress});
-    host_ = std::make_unique<SettingsHost>(*this, *form1_);
-    form2_ = std::make_unique<TForm2>();
-    form3_ = std::make_unique<TForm3>(prompts, *host_);
-    form2_->set_transient_for(*form1_);
-    form3_->set_transient_for(*form1_);
-    settings_.Attach(form3_.get());
+    mainWindow_ = std::make_unique<MainWindow>(
+        MainWindow::Services{prompts, clock, browser, settings_, options.InitialAddress});
+    host_ = std::make_unique<SettingsHost>(*this, *mainWindow_);
+    aboutDialog_ = std::make_unique<AboutDialog>();
+    settingsDialog_ = std::make_unique<SettingsDialog>(prompts, *host_);
+    aboutDialog_->set_transient_for(*mainWindow_);
+    settingsDialog_->set_transient_for(*mainWindow_);
+    settings_.Attach(settingsDialog_.get());
 
-    form1_->Flags.PdfOpen = false;
-    form1_->Flags.AddressSelected = false;
-    form3_->fFont.SetFontName("Verdana");
-    LoadSettings(*form3_, storeFile_);
+    mainWindow_->Flags.PdfOpen = false;
+    mainWindow_->Flags.AddressSelected = false;
+    settingsDialog_->fontPicker_.SetFontName("Verdana");
+    LoadSettings(*settingsDialog_, storeFile_);
 
-    form1_->ShowSettings = [this] { form3_->ShowSettings(); };
-    form1_->ShowAbout = [this](const std::string& version) { form2_->ShowAbout(version); };
-    form1_->SaveSettings = [this] { SaveSettings(*form3_, storeFile_); };
+    mainWindow_->ShowSettings = [this] { settingsDialog_->ShowSettings(); };
+    mainWindow_->ShowAbout = [this](const std::string& version) { aboutDialog_->ShowAbout(version); };
+    mainWindow_->SaveSettings = [this] { SaveSettings(*settingsDialog_, storeFile_); };
 
-    output_ = std::make_unique<MainWindowOutput>(*form1_, *form3_, prompts);
+    output_ = std::make_unique<MainWindowOutput>(*mainWindow_, *settingsDialog_, prompts);
     ClosePdfForSettings = [this] { output_->Output().ClosePdfBeforeSettings(); };
 }
 
 QuoraltApplication::~QuoraltApplication() {
-    form1_.reset();
+    mainWindow_.reset();
     settings_.Attach(nullptr);
 }
 
@@ -79,8 +81,8 @@ int RunQuoralt() {
     GlibTimerClock clock;
     WebKitPageBrowser browser(kMakerWebSite);
     QuoraltApplication application(prompts, clock, browser);
-    prompts.SetParent(&application.Form1());
-    const int status = toolkit->run(application.Form1());
+    prompts.SetParent(&application.Window());
+    const int status = toolkit->run(application.Window());
     prompts.SetParent(nullptr);
     return status;
 }

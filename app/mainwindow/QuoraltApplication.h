@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "app/dialogs/TForm2.h"
-#include "app/dialogs/TForm3.h"
+#include "app/dialogs/AboutDialog.h"
+#include "app/dialogs/SettingsDialog.h"
 #include "app/mainwindow/DialogSettings.h"
+#include "app/mainwindow/MainWindow.h"
 #include "app/mainwindow/MainWindowOutput.h"
-#include "app/mainwindow/TForm1.h"
 
 namespace quoralt {
 
@@ -23,18 +23,19 @@ struct StartupOptions {
 // dialog; then the settings are loaded into the dialog's controls.
 class QuoraltApplication {
 public:
-    QuoraltApplication(Prompts& prompts, TimerClock& clock, PageBrowser& browser, StartupOptions options = {});
+    QuoraltApplication(Prompts& prompts, TimerClock& clock, PageBrowser& browser,
+                       StartupOptions options = {});
     // The main window goes first, while the dialogs it may still read exist.
     ~QuoraltApplication();
     QuoraltApplication(const QuoraltApplication&) = delete;
     QuoraltApplication& operator=(const QuoraltApplication&) = delete;
 
-    TForm1& Form1() { return *form1_; }
-    TForm2& Form2() { return *form2_; }
-    TForm3& Form3() { return *form3_; }
+    MainWindow& Window() { return *mainWindow_; }
+    AboutDialog& About() { return *aboutDialog_; }
+    SettingsDialog& SettingsWindow() { return *settingsDialog_; }
     CaptureOutput& Output() { return output_->Output(); }
     // Destroys the main window now (as the end of the program does).
-    void DestroyMainWindow() { form1_.reset(); }
+    void DestroyMainWindow() { mainWindow_.reset(); }
 
     // Closes the open PDF document for the settings dialog; set by the output.
     std::function<void()> ClosePdfForSettings;
@@ -44,10 +45,10 @@ private:
 
     std::string storeFile_;
     DialogSettings settings_;
-    std::unique_ptr<TForm1> form1_;
+    std::unique_ptr<MainWindow> mainWindow_;
     std::unique_ptr<SettingsHost> host_;
-    std::unique_ptr<TForm2> form2_;
-    std::unique_ptr<TForm3> form3_;
+    std::unique_ptr<AboutDialog> aboutDialog_;
+    std::unique_ptr<SettingsDialog> settingsDialog_;
     // Save, the PDF commands and Grab from list; outlives nothing it points to,
     // because the main window goes first in the destructor.
     std::unique_ptr<MainWindowOutput> output_;

@@ -38,9 +38,7 @@ void GlibTimerClock::Stop(int id) {
 Timer::Timer(TimerClock& clock, unsigned intervalMs, std::function<void()> onTimer)
     : clock_(clock), intervalMs_(intervalMs), onTimer_(std::move(onTimer)) {}
 
-Timer::~Timer() {
-    SetEnabled(false);
-}
+Timer::~Timer() { SetEnabled(false); }
 
 void Timer::SetEnabled(bool enabled) {
     if (enabled == Enabled()) {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <sigc++/connection.h>
+
 #include <functional>
 #include <map>
-
-#include <sigc++/connection.h>
 
 namespace quoralt {
 

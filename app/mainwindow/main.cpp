@@ -1,5 +1,3 @@
 #include "app/mainwindow/QuoraltApplication.h"
 
-int main() {
-    return quoralt::RunQuoralt();
-}
+int main() { return quoralt::RunQuoralt(); }

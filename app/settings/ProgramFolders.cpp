@@ -17,7 +17,8 @@ std::string WithSlash(std::string folder) {
 
 bool IsWritableFolder(const std::string& folder) {
     std::error_code error;
-    return !folder.empty() && std::filesystem::is_directory(folder, error) && ::access(folder.c_str(), W_OK) == 0;
+    return !folder.empty() && std::filesystem::is_directory(folder, error) &&
+           ::access(folder.c_str(), W_OK) == 0;
 }
 
 }  // namespace

@@ -10,7 +10,8 @@ namespace quoralt {
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -83,7 +84,8 @@ std::optional<std::string> ReadQuoted(const std::string& text, size_t& pos) {
             return out;
         }
         if (c == '\\') {
-            if (pos + 1 >= text.size() || (text[pos + 1] != '\\' && text[pos + 1] != '"')) return std::nullopt;
+            if (pos + 1 >= text.size() || (text[pos + 1] != '\\' && text[pos + 1] != '"'))
+                return std::nullopt;
             out += text[++pos];
         } else {
             out += c;
@@ -118,7 +120,8 @@ std::optional<std::vector<uint8_t>> ParseHexBytes(const std::string& text) {
     size_t start = 0;
     while (true) {
         const size_t comma = trimmed.find(',', start);
-        const std::string item = Trim(trimmed.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        const std::string item =
+            Trim(trimmed.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (item.size() != 2) return std::nullopt;
         const auto value = ParseHexNumber(item, 2);
         if (!value) return std::nullopt;
@@ -145,7 +148,8 @@ std::optional<RegValue> ParseData(const std::string& text, bool& deleted) {
     const auto colon = text.find(':');
     if (colon == std::string::npos) return std::nullopt;
     std::string kind = text.substr(0, colon);
-    std::transform(kind.begin(), kind.end(), kind.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(kind.begin(), kind.end(), kind.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const std::string rest = text.substr(colon + 1);
     if (kind == "dword") {
         // Always eight digits: fewer means a cut file.

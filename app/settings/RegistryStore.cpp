@@ -78,7 +78,8 @@ void WriteFileAtomically(const std::string& file, const std::string& contents) {
 RegistryStore::RegistryStore(std::string file, std::string keyPath, RegistryFile contents)
     : File_(std::move(file)), KeyPath_(std::move(keyPath)), Contents_(std::move(contents)) {}
 
-std::optional<RegistryStore> RegistryStore::OpenExisting(const std::string& file, const std::string& keyPath) {
+std::optional<RegistryStore> RegistryStore::OpenExisting(const std::string& file,
+                                                         const std::string& keyPath) {
     bool missing = false;
     const auto bytes = ReadWholeFile(file, missing);
     if (!bytes) return std::nullopt;
@@ -87,7 +88,8 @@ std::optional<RegistryStore> RegistryStore::OpenExisting(const std::string& file
     return RegistryStore(file, keyPath, std::move(*contents));
 }
 
-std::optional<RegistryStore> RegistryStore::OpenOrCreate(const std::string& file, const std::string& keyPath) {
+std::optional<RegistryStore> RegistryStore::OpenOrCreate(const std::string& file,
+                                                         const std::string& keyPath) {
     std::error_code error;
     const auto folder = std::filesystem::path(file).parent_path();
     if (!folder.empty()) {
@@ -117,7 +119,8 @@ bool RegistryStore::ValueExists(const std::string& name) const { return Key().Fi
 int32_t RegistryStore::ReadInteger(const std::string& name) const {
     const RegValue* value = Key().Find(name);
     if (value == nullptr) throw Error("Value \"" + name + "\" does not exist");
-    if (value->Type != REG_DWORD || value->Data.size() != 4) throw Error("Invalid data type for \"" + name + "\"");
+    if (value->Type != REG_DWORD || value->Data.size() != 4)
+        throw Error("Invalid data type for \"" + name + "\"");
     const uint32_t bits = value->Data[0] | (value->Data[1] << 8) | (value->Data[2] << 16) |
                           (static_cast<uint32_t>(value->Data[3]) << 24);
     return static_cast<int32_t>(bits);
@@ -128,7 +131,8 @@ bool RegistryStore::ReadBool(const std::string& name) const { return ReadInteger
 std::string RegistryStore::ReadString(const std::string& name) const {
     const RegValue* value = Key().Find(name);
     if (value == nullptr) return {};
-    if (value->Type != REG_SZ && value->Type != REG_EXPAND_SZ) throw Error("Invalid data type for \"" + name + "\"");
+    if (value->Type != REG_SZ && value->Type != REG_EXPAND_SZ)
+        throw Error("Invalid data type for \"" + name + "\"");
     return Utf16LeToUtf8(value->Data, true);
 }
 

@@ -11,21 +11,21 @@ namespace quoralt {
 // The live values are held by the settings dialog's controls; this record is
 // only the form in which they travel between the controls and the store.
 struct Settings {
-    bool Manually = false;        // naming group
-    bool ManSelection = true;     // selection group
-    bool AutoSelect = false;      // selection group
-    int32_t SelX1 = 0;            // first corner of the automatic selection, image pixels
+    bool Manually = false;     // naming group
+    bool ManSelection = true;  // selection group
+    bool AutoSelect = false;   // selection group
+    int32_t SelX1 = 0;         // first corner of the automatic selection, image pixels
     int32_t SelY1 = 0;
-    int32_t SelX2 = 0;            // second corner (not a width)
+    int32_t SelX2 = 0;  // second corner (not a width)
     int32_t SelY2 = 0;
-    std::string Path;             // output folder; default: DefaultOutputFolder()
-    bool PDF = true;              // format group
+    std::string Path;  // output folder; default: DefaultOutputFolder()
+    bool PDF = true;   // format group
     bool JPG = false;
     bool BMP = false;
     bool GIF = false;
-    bool Automatically = true;    // naming group
-    int32_t Quality = 75;         // JPEG quality, 1 to 100
-    std::string Header;           // header template; empty: no header
+    bool Automatically = true;  // naming group
+    int32_t Quality = 75;       // JPEG quality, 1 to 100
+    std::string Header;         // header template; empty: no header
     std::string FontName = "Verdana";
     std::string FontSize = "12";  // text, rewritten as a whole number when the dialog closes
     Colour ForegroundColor = clBlack;

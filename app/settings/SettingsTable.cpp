@@ -14,8 +14,10 @@ using enum SettingId;
 // colours, paper size and time-out each have a guard of their own.
 const std::array<SettingRow, 21> kRows{{
     {Manually, "Manually", &Settings::Manually, RangeRule::Any, 0, 0, LoadGuard::Main, SaveGroup::Main, 13},
-    {ManSelection, "ManSelection", &Settings::ManSelection, RangeRule::Any, 0, 0, LoadGuard::Main, SaveGroup::Main, 1},
-    {AutoSelect, "AutoSelect", &Settings::AutoSelect, RangeRule::Any, 0, 0, LoadGuard::Main, SaveGroup::Main, 2},
+    {ManSelection, "ManSelection", &Settings::ManSelection, RangeRule::Any, 0, 0, LoadGuard::Main,
+     SaveGroup::Main, 1},
+    {AutoSelect, "AutoSelect", &Settings::AutoSelect, RangeRule::Any, 0, 0, LoadGuard::Main, SaveGroup::Main,
+     2},
     {SelX1, "SelX1", &Settings::SelX1, RangeRule::Any, 0, 0, LoadGuard::Main, SaveGroup::Main, 3},
     {SelY1, "SelY1", &Settings::SelY1, RangeRule::Any, 0, 0, LoadGuard::Main, SaveGroup::Main, 4},
     {SelX2, "SelX2", &Settings::SelX2, RangeRule::Any, 0, 0, LoadGuard::Main, SaveGroup::Main, 5},
@@ -25,15 +27,20 @@ const std::array<SettingRow, 21> kRows{{
     {JPG, "JPG", &Settings::JPG, RangeRule::Any, 0, 0, LoadGuard::Main, SaveGroup::Main, 9},
     {BMP, "BMP", &Settings::BMP, RangeRule::Any, 0, 0, LoadGuard::Main, SaveGroup::Main, 10},
     {GIF, "GIF", &Settings::GIF, RangeRule::Any, 0, 0, LoadGuard::Main, SaveGroup::Main, 11},
-    {Automatically, "Automatically", &Settings::Automatically, RangeRule::Any, 0, 0, LoadGuard::Main, SaveGroup::Main, 12},
+    {Automatically, "Automatically", &Settings::Automatically, RangeRule::Any, 0, 0, LoadGuard::Main,
+     SaveGroup::Main, 12},
     {Quality, "Quality", &Settings::Quality, RangeRule::Clamp, 1, 100, LoadGuard::Main, SaveGroup::Main, 14},
     {Header, "Header", &Settings::Header, RangeRule::Any, 0, 0, LoadGuard::Main, SaveGroup::Main, 17},
     {FontName, "FontName", &Settings::FontName, RangeRule::Any, 0, 0, LoadGuard::Main, SaveGroup::Main, 18},
     {FontSize, "FontSize", &Settings::FontSize, RangeRule::Any, 0, 0, LoadGuard::Main, SaveGroup::Main, 19},
-    {ForegroundColor, "ForegroundColor", &Settings::ForegroundColor, RangeRule::Any, 0, 0, LoadGuard::Colours, SaveGroup::Colours, 20},
-    {BackgroundColor, "BackgroundColor", &Settings::BackgroundColor, RangeRule::Any, 0, 0, LoadGuard::Colours, SaveGroup::Colours, 21},
-    {PDFPaperSize, "PDFPaperSize", &Settings::PDFPaperSize, RangeRule::OutsideIsNone, 0, 4, LoadGuard::OwnFallback, SaveGroup::Main, 15},
-    {DownloadTimeout, "DownloadTimeout", &Settings::DownloadTimeout, RangeRule::Clamp, 0, 65535, LoadGuard::OwnFallback, SaveGroup::Main, 16},
+    {ForegroundColor, "ForegroundColor", &Settings::ForegroundColor, RangeRule::Any, 0, 0, LoadGuard::Colours,
+     SaveGroup::Colours, 20},
+    {BackgroundColor, "BackgroundColor", &Settings::BackgroundColor, RangeRule::Any, 0, 0, LoadGuard::Colours,
+     SaveGroup::Colours, 21},
+    {PDFPaperSize, "PDFPaperSize", &Settings::PDFPaperSize, RangeRule::OutsideIsNone, 0, 4,
+     LoadGuard::OwnFallback, SaveGroup::Main, 15},
+    {DownloadTimeout, "DownloadTimeout", &Settings::DownloadTimeout, RangeRule::Clamp, 0, 65535,
+     LoadGuard::OwnFallback, SaveGroup::Main, 16},
 }};
 
 }  // namespace
@@ -43,7 +50,8 @@ std::span<const SettingRow> SettingsTable() { return kRows; }
 std::vector<const SettingRow*> SaveOrder() {
     std::vector<const SettingRow*> order;
     for (const SettingRow& row : kRows) order.push_back(&row);
-    std::sort(order.begin(), order.end(), [](const SettingRow* a, const SettingRow* b) { return a->SaveRank < b->SaveRank; });
+    std::sort(order.begin(), order.end(),
+              [](const SettingRow* a, const SettingRow* b) { return a->SaveRank < b->SaveRank; });
     return order;
 }
 

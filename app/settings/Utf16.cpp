@@ -96,7 +96,9 @@ std::vector<uint8_t> Utf8ToUtf16Le(const std::string& text) {
 std::string Utf16LeToUtf8(const std::vector<uint8_t>& bytes, bool stopAtNul) {
     std::string out;
     const size_t units = bytes.size() / 2;
-    const auto unitAt = [&](size_t i) { return static_cast<char32_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)); };
+    const auto unitAt = [&](size_t i) {
+        return static_cast<char32_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    };
     for (size_t i = 0; i < units; ++i) {
         const char32_t unit = unitAt(i);
         if (unit == 0 && stopAtNul) break;

@@ -29,7 +29,8 @@ std::optional<Colour> AskColourWithChooser(Gtk::Window* parent, Colour start) {
     dialog.set_rgba(initial);
     if (dialog.run() != Gtk::RESPONSE_OK) return std::nullopt;
     const Gdk::RGBA chosen = dialog.get_rgba();
-    return RgbColour(static_cast<uint8_t>(chosen.get_red_u() / 257), static_cast<uint8_t>(chosen.get_green_u() / 257),
+    return RgbColour(static_cast<uint8_t>(chosen.get_red_u() / 257),
+                     static_cast<uint8_t>(chosen.get_green_u() / 257),
                      static_cast<uint8_t>(chosen.get_blue_u() / 257));
 }
 

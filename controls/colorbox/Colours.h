@@ -44,7 +44,7 @@ constexpr uint8_t GreenOf(Colour colour) { return static_cast<uint8_t>((colour >
 constexpr uint8_t BlueOf(Colour colour) { return static_cast<uint8_t>((colour >> 16) & 0xFF); }
 
 struct NamedColour {
-    const char* Name;         // "clMoneyGreen"
+    const char* Name;  // "clMoneyGreen"
     Colour Value;
     const char* DisplayName;  // "Money Green"; what a colour box shows
 };

@@ -1,12 +1,12 @@
 #include "controls/fontpicker/FontEnumeration.h"
 
+#include <fontconfig/fontconfig.h>
+#include <glib.h>
+
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
-
-#include <fontconfig/fontconfig.h>
-#include <glib.h>
 
 namespace quoralt {
 namespace {
@@ -35,7 +35,8 @@ bool HasBasicLatin(FcPattern* pattern) {
     FcCharSet* charset = nullptr;
     if (FcPatternGetCharSet(pattern, FC_CHARSET, 0, &charset) != FcResultMatch || !charset) return false;
     for (FcChar32 letter = 'A'; letter <= 'Z'; ++letter) {
-        if (!FcCharSetHasChar(charset, letter) || !FcCharSetHasChar(charset, letter + ('a' - 'A'))) return false;
+        if (!FcCharSetHasChar(charset, letter) || !FcCharSetHasChar(charset, letter + ('a' - 'A')))
+            return false;
     }
     return true;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include <cairomm/context.h>
+
+#include <string>
 
 namespace quoralt {
 

@@ -1,10 +1,10 @@
 #include "controls/fontpicker/FontList.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
-
-#include <glib.h>
 
 #include "image/Error.h"
 
@@ -39,27 +39,23 @@ std::string FontKindCode(const FontReport& report) {
     return "";
 }
 
-bool FontTypesAdmit(const TscFontTypes& types, const std::string& code) {
-    if (code == "TA") return types.Contains(TscFontType::ftTrueTypeAnsi);
-    if (code == "TS") return types.Contains(TscFontType::ftTrueTypeSymbol);
-    if (code == "R") return types.Contains(TscFontType::ftRaster);
+bool FontTypesAdmit(const FontKinds& types, const std::string& code) {
+    if (code == "TA") return types.Contains(FontKind::TrueTypeAnsi);
+    if (code == "TS") return types.Contains(FontKind::TrueTypeSymbol);
+    if (code == "R") return types.Contains(FontKind::Raster);
     return false;
 }
 
-std::string ItemFaceName(const std::string& item) {
-    return item.substr(0, item.find('='));
-}
+std::string ItemFaceName(const std::string& item) { return item.substr(0, item.find('=')); }
 
 std::string ItemKindCode(const std::string& item) {
     std::size_t equals = item.find('=');
     return equals == std::string::npos ? std::string() : item.substr(equals + 1);
 }
 
-bool ItemTextLess(const std::string& a, const std::string& b) {
-    return SortKey(a) < SortKey(b);
-}
+bool ItemTextLess(const std::string& a, const std::string& b) { return SortKey(a) < SortKey(b); }
 
-void FontList::Fill(const std::vector<FontReport>& reports, const TscFontTypes& types) {
+void FontList::Fill(const std::vector<FontReport>& reports, const FontKinds& types) {
     usedCount_ = 0;
     items_.clear();
     itemIndex_ = -1;
@@ -78,9 +74,7 @@ void FontList::Fill(const std::vector<FontReport>& reports, const TscFontTypes& 
     for (auto& entry : keyed) items_.push_back(std::move(entry.second));
 }
 
-void FontList::SetItemIndex(int index) {
-    itemIndex_ = (index >= 0 && index < Count()) ? index : -1;
-}
+void FontList::SetItemIndex(int index) { itemIndex_ = (index >= 0 && index < Count()) ? index : -1; }
 
 std::string FontList::CodeForDrawing(int index) const {
     if (index < 0 || index >= Count()) return "";

@@ -7,25 +7,23 @@
 namespace quoralt {
 
 // The kinds of font the picker can offer.
-enum class TscFontType { ftTrueTypeAnsi, ftTrueTypeSymbol, ftRaster };
+enum class FontKind { TrueTypeAnsi, TrueTypeSymbol, Raster };
 
-// A set of TscFontType.
-class TscFontTypes {
+// A set of FontKind.
+class FontKinds {
 public:
-    TscFontTypes() = default;
-    TscFontTypes(std::initializer_list<TscFontType> types) {
-        for (TscFontType type : types) Include(type);
+    FontKinds() = default;
+    FontKinds(std::initializer_list<FontKind> types) {
+        for (FontKind type : types) Include(type);
     }
-    static TscFontTypes All() {
-        return {TscFontType::ftTrueTypeAnsi, TscFontType::ftTrueTypeSymbol, TscFontType::ftRaster};
-    }
-    void Include(TscFontType type) { bits_ |= Bit(type); }
-    void Exclude(TscFontType type) { bits_ &= ~Bit(type); }
-    bool Contains(TscFontType type) const { return (bits_ & Bit(type)) != 0; }
-    bool operator==(const TscFontTypes&) const = default;
+    static FontKinds All() { return {FontKind::TrueTypeAnsi, FontKind::TrueTypeSymbol, FontKind::Raster}; }
+    void Include(FontKind type) { bits_ |= Bit(type); }
+    void Exclude(FontKind type) { bits_ &= ~Bit(type); }
+    bool Contains(FontKind type) const { return (bits_ & Bit(type)) != 0; }
+    bool operator==(const FontKinds&) const = default;
 
 private:
-    static unsigned Bit(TscFontType type) { return 1u << static_cast<unsigned>(type); }
+    static unsigned Bit(FontKind type) { return 1u << static_cast<unsigned>(type); }
     unsigned bits_ = 0;
 };
 
@@ -42,7 +40,7 @@ struct FontReport {
 std::string FontKindCode(const FontReport& report);
 
 // True when `type` admits the code ("TA", "TS" or "R").
-bool FontTypesAdmit(const TscFontTypes& types, const std::string& code);
+bool FontTypesAdmit(const FontKinds& types, const std::string& code);
 
 // The text before the first "=" of an item ("Arial=TA" -> "Arial").
 std::string ItemFaceName(const std::string& item);
@@ -59,7 +57,7 @@ class FontList {
 public:
     // Empties the list and the used section, then adds every report the
     // types admit, skipping "@" faces, sorted by ItemTextLess.
-    void Fill(const std::vector<FontReport>& reports, const TscFontTypes& types);
+    void Fill(const std::vector<FontReport>& reports, const FontKinds& types);
 
     const std::vector<std::string>& Items() const { return items_; }
     int Count() const { return static_cast<int>(items_.size()); }

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "controls/fontpicker/scFontCombobox.h"
+#include "controls/fontpicker/FontPicker.h"
 #include "controls/prompts/Prompts.h"
 
 namespace quoralt {
 
-FontListPopup::FontListPopup(scFontCombobox& picker) : Gtk::Window(Gtk::WINDOW_POPUP), picker_(picker) {
+FontListPopup::FontListPopup(FontPicker& picker) : Gtk::Window(Gtk::WINDOW_POPUP), picker_(picker) {
     set_type_hint(Gdk::WINDOW_TYPE_HINT_COMBO);
     set_resizable(false);
     add_events(Gdk::BUTTON_PRESS_MASK | Gdk::KEY_PRESS_MASK);
@@ -82,7 +82,7 @@ void FontListPopup::ScrollToRow(int row) {
     const double rowHeight = picker_.ItemHeight();
     const double top = row * rowHeight;
     const double page = scroller_.get_allocated_height() > 1 ? adjustment->get_page_size()
-                                                              : picker_.DropDownCount() * rowHeight;
+                                                             : picker_.DropDownCount() * rowHeight;
     if (top < adjustment->get_value()) {
         adjustment->set_value(top);
     } else if (top + rowHeight > adjustment->get_value() + page) {
@@ -181,11 +181,17 @@ bool FontListPopup::on_key_press_event(GdkEventKey* event) {
                 break;
             case GDK_KEY_Up:
             case GDK_KEY_KP_Up:
-                if (alt) picker_.CloseUp(); else picker_.MoveChoice(-1);
+                if (alt)
+                    picker_.CloseUp();
+                else
+                    picker_.MoveChoice(-1);
                 break;
             case GDK_KEY_Down:
             case GDK_KEY_KP_Down:
-                if (alt) picker_.CloseUp(); else picker_.MoveChoice(1);
+                if (alt)
+                    picker_.CloseUp();
+                else
+                    picker_.MoveChoice(1);
                 break;
             case GDK_KEY_Page_Up:
             case GDK_KEY_KP_Page_Up:

@@ -4,14 +4,14 @@
 
 namespace quoralt {
 
-class scFontCombobox;
+class FontPicker;
 
 // The open list of the font picker: a popup below the picker with a fixed
 // number of rows visible, each drawn by the picker. It holds the pointer and
 // keyboard while open, so a click elsewhere closes it.
 class FontListPopup : public Gtk::Window {
 public:
-    explicit FontListPopup(scFontCombobox& picker);
+    explicit FontListPopup(FontPicker& picker);
 
     // Sizes the list `width` wide with `visibleRows` rows; returns the
     // window's height, frame included.
@@ -40,7 +40,7 @@ private:
     void Grab();
     void Ungrab();
 
-    scFontCombobox& picker_;
+    FontPicker& picker_;
     Gtk::Frame frame_;
     Gtk::ScrolledWindow scroller_;
     Gtk::DrawingArea rows_;

@@ -2,8 +2,8 @@
 
 namespace quoralt {
 
-ScreenPoint PlacePreviewWindow(const ScreenRect& picker, int windowWidth, int windowHeight,
-                               int screenWidth, int screenHeight) {
+ScreenPoint PlacePreviewWindow(const ScreenRect& picker, int windowWidth, int windowHeight, int screenWidth,
+                               int screenHeight) {
     ScreenPoint place{picker.Left + picker.Width, picker.Top + picker.Height};
     if (place.X + windowWidth > screenWidth) place.X = picker.Left - windowWidth;
     if (place.Y + windowHeight > screenHeight) place.Y = picker.Top - windowHeight;

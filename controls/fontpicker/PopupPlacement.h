@@ -19,8 +19,8 @@ struct ScreenPoint {
 // bottom-right corner; past the screen's right edge it moves so that its right
 // edge meets the picker's left edge, past the bottom edge so that its bottom
 // edge meets the picker's top edge.
-ScreenPoint PlacePreviewWindow(const ScreenRect& picker, int windowWidth, int windowHeight,
-                               int screenWidth, int screenHeight);
+ScreenPoint PlacePreviewWindow(const ScreenRect& picker, int windowWidth, int windowHeight, int screenWidth,
+                               int screenHeight);
 
 // Where the open list goes: below the picker, or above it when it would pass
 // the screen's bottom edge and there is more room above.

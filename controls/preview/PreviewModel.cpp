@@ -9,9 +9,7 @@ namespace quoralt {
 namespace {
 
 // Limits without std::clamp's precondition: an empty image gives hi < lo.
-int Limit(int value, int lo, int hi) {
-    return std::max(lo, std::min(value, hi));
-}
+int Limit(int value, int lo, int hi) { return std::max(lo, std::min(value, hi)); }
 
 }  // namespace
 
@@ -27,9 +25,7 @@ void PreviewModel::Clear() {
     ClampScroll();
 }
 
-void PreviewModel::TakeBitmap(const RasterImage& bitmap) {
-    TakeBitmap(RasterImage(bitmap));
-}
+void PreviewModel::TakeBitmap(const RasterImage& bitmap) { TakeBitmap(RasterImage(bitmap)); }
 
 void PreviewModel::TakeBitmap(RasterImage&& bitmap) {
     SetImage(std::move(bitmap));
@@ -101,17 +97,11 @@ void PreviewModel::ZoomAt(double factor, double viewX, double viewY) {
     ClampScroll();
 }
 
-double PreviewModel::Scale() const {
-    return zoom_ / 100.0;
-}
+double PreviewModel::Scale() const { return zoom_ / 100.0; }
 
-double PreviewModel::ContentWidth() const {
-    return image_.Width() * Scale();
-}
+double PreviewModel::ContentWidth() const { return image_.Width() * Scale(); }
 
-double PreviewModel::ContentHeight() const {
-    return image_.Height() * Scale();
-}
+double PreviewModel::ContentHeight() const { return image_.Height() * Scale(); }
 
 void PreviewModel::ScrollTo(double x, double y) {
     scrollX_ = x;
@@ -156,8 +146,8 @@ void PreviewModel::Select(int x1, int y1, int x2, int y2) {
     }
     const int width = image_.Width();
     const int height = image_.Height();
-    selection_ = PreviewSelection{Limit(x1, 0, width - 1), Limit(y1, 0, height - 1),
-                                  Limit(x2, 0, width), Limit(y2, 0, height)};
+    selection_ = PreviewSelection{Limit(x1, 0, width - 1), Limit(y1, 0, height - 1), Limit(x2, 0, width),
+                                  Limit(y2, 0, height)};
 }
 
 PreviewModel::Edge PreviewModel::ViewToImageEdge(double viewX, double viewY) const {

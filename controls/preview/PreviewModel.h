@@ -1,9 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "image/ImageIoParams.h"
 #include "image/RasterImage.h"
-
-#include <optional>
 
 namespace quoralt {
 
@@ -29,8 +29,8 @@ struct PointD {
 // pixels of the image. Selections are always kept in image pixels.
 class PreviewModel {
 public:
-    static constexpr double MaxZoom = 3200.0;   // percent
-    static constexpr double WheelStep = 1.25;   // zoom factor per wheel notch
+    static constexpr double MaxZoom = 3200.0;  // percent
+    static constexpr double WheelStep = 1.25;  // zoom factor per wheel notch
 
     explicit PreviewModel(RgbColor background = {});
 

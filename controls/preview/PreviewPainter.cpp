@@ -41,8 +41,8 @@ std::uint32_t Blend(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
 void PaintPreviewArea(const PreviewModel& model, std::uint32_t* pixels, int strideInPixels, int width,
                       int height) {
     const RgbColor background = model.Background();
-    const std::uint32_t backgroundPixel = (std::uint32_t{background.Red} << 16) |
-                                          (std::uint32_t{background.Green} << 8) | background.Blue;
+    const std::uint32_t backgroundPixel =
+        (std::uint32_t{background.Red} << 16) | (std::uint32_t{background.Green} << 8) | background.Blue;
     const RasterImage& image = model.Image();
     const double scale = model.Zoom() / 100.0;
     std::vector<Tap> columns;
@@ -71,10 +71,12 @@ void PaintPreviewArea(const PreviewModel& model, std::uint32_t* pixels, int stri
             const std::size_t right = static_cast<std::size_t>(column.Second) * RasterImage::BytesPerPixel;
             std::uint32_t pixel = 0;
             for (int channel = 0; channel < 3; ++channel) {
-                const std::uint32_t upper = Blend(top[left + static_cast<std::size_t>(channel)],
-                                                  top[right + static_cast<std::size_t>(channel)], column.Weight);
-                const std::uint32_t lower = Blend(bottom[left + static_cast<std::size_t>(channel)],
-                                                  bottom[right + static_cast<std::size_t>(channel)], column.Weight);
+                const std::uint32_t upper =
+                    Blend(top[left + static_cast<std::size_t>(channel)],
+                          top[right + static_cast<std::size_t>(channel)], column.Weight);
+                const std::uint32_t lower =
+                    Blend(bottom[left + static_cast<std::size_t>(channel)],
+                          bottom[right + static_cast<std::size_t>(channel)], column.Weight);
                 // Blue, green, red in the image; 0x00RRGGBB in the surface.
                 pixel |= Blend(upper, lower, row.Weight) << (8 * channel);
             }

@@ -20,7 +20,8 @@ PreviewView::PreviewView()
     area_.set_vexpand(true);
     area_.add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::BUTTON1_MOTION_MASK |
                      Gdk::SCROLL_MASK | Gdk::SMOOTH_SCROLL_MASK);
-    area_.set_tooltip_text("Drag with the left mouse button to select a region; turn the mouse wheel to zoom.");
+    area_.set_tooltip_text(
+        "Drag with the left mouse button to select a region; turn the mouse wheel to zoom.");
     area_.signal_draw().connect(sigc::mem_fun(*this, &PreviewView::Area_Draw));
     area_.signal_size_allocate().connect(sigc::mem_fun(*this, &PreviewView::Area_SizeAllocate));
     area_.signal_button_press_event().connect(sigc::mem_fun(*this, &PreviewView::Area_ButtonPress));
@@ -68,9 +69,7 @@ void PreviewView::Fit() {
     Changed();
 }
 
-bool PreviewView::ScrollBarsShown() const {
-    return horizontal_.get_visible() || vertical_.get_visible();
-}
+bool PreviewView::ScrollBarsShown() const { return horizontal_.get_visible() || vertical_.get_visible(); }
 
 void PreviewView::Select(int x1, int y1, int x2, int y2) {
     model_.Select(x1, y1, x2, y2);
@@ -121,8 +120,8 @@ bool PreviewView::Area_Draw(const Cairo::RefPtr<Cairo::Context>& context) {
     }
     const auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, width, height);
     surface->flush();
-    PaintPreviewArea(model_, reinterpret_cast<std::uint32_t*>(surface->get_data()), surface->get_stride() / 4, width,
-                     height);
+    PaintPreviewArea(model_, reinterpret_cast<std::uint32_t*>(surface->get_data()), surface->get_stride() / 4,
+                     width, height);
     surface->mark_dirty();
     context->set_source(surface, 0, 0);
     context->paint();

@@ -67,7 +67,8 @@ std::string WithDefaultExtension(const std::string& fileName, const std::string&
 }
 
 bool GtkPrompts::AskYesNo(const std::string& text) {
-    return RunMessage(parent_, "Confirm", text, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_YES_NO) == Gtk::RESPONSE_YES;
+    return RunMessage(parent_, "Confirm", text, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_YES_NO) ==
+           Gtk::RESPONSE_YES;
 }
 
 void GtkPrompts::ShowNotice(const std::string& text) {

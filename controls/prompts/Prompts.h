@@ -36,7 +36,8 @@ public:
     // File and folder pickers; nullopt when the user cancels.
     virtual std::optional<std::string> AskOpenFile(const FileDialogOptions& options) = 0;
     virtual std::optional<std::string> AskSaveFile(const FileDialogOptions& options) = 0;
-    virtual std::optional<std::string> AskFolder(const std::string& title, const std::string& initialFolder) = 0;
+    virtual std::optional<std::string> AskFolder(const std::string& title,
+                                                 const std::string& initialFolder) = 0;
 };
 
 // The text of the standard error box: the failure's message with a full stop

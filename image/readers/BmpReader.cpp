@@ -33,8 +33,8 @@ RasterImage ReadBmp(InputFile& file) {
                                         " bits per pixel is not supported, only 24");
     }
     if (compression != 0) {
-        ThrowReadError(file.Path(), "compressed BMP is not supported (compression " + std::to_string(compression) +
-                                        ")");
+        ThrowReadError(file.Path(),
+                       "compressed BMP is not supported (compression " + std::to_string(compression) + ")");
     }
     // A negative height stores the top row first.
     const bool topDown = storedHeight < 0;

@@ -62,7 +62,8 @@ RasterImage ReadPpm(InputFile& file) {
     const std::int64_t height = ReadHeaderNumber(file, "height");
     const std::int64_t maxval = ReadHeaderNumber(file, "maximum value");
     if (maxval != 255) {
-        ThrowReadError(file.Path(), "PPM maximum value " + std::to_string(maxval) + " is not supported, only 255");
+        ThrowReadError(file.Path(),
+                       "PPM maximum value " + std::to_string(maxval) + " is not supported, only 255");
     }
     if (width <= 0 || height <= 0) {
         ThrowReadError(file.Path(), "the image has no pixels");

@@ -24,8 +24,9 @@ InputFile::InputFile(const std::string& path) : path_(path) {
         const int error = errno;
         std::fclose(file_);
         file_ = nullptr;
-        ThrowReadError(path, S_ISDIR(info.st_mode) ? "it is a folder" : error != 0 ? std::strerror(error)
-                                                                                    : "not a regular file");
+        ThrowReadError(path, S_ISDIR(info.st_mode) ? "it is a folder"
+                             : error != 0          ? std::strerror(error)
+                                                   : "not a regular file");
     }
     size_ = static_cast<std::int64_t>(info.st_size);
     // Rows are read one at a time; a large buffer keeps that to few system calls.
@@ -59,11 +60,11 @@ RasterImage AllocateImage(const std::string& path, std::int64_t width, std::int6
     try {
         return RasterImage(static_cast<int>(width), static_cast<int>(height));
     } catch (const std::bad_alloc&) {
-        ThrowReadError(path, "not enough memory for " + std::to_string(width) + " x " + std::to_string(height) +
-                                 " pixels");
+        ThrowReadError(path, "not enough memory for " + std::to_string(width) + " x " +
+                                 std::to_string(height) + " pixels");
     } catch (const std::length_error&) {
-        ThrowReadError(path, "not enough memory for " + std::to_string(width) + " x " + std::to_string(height) +
-                                 " pixels");
+        ThrowReadError(path, "not enough memory for " + std::to_string(width) + " x " +
+                                 std::to_string(height) + " pixels");
     }
 }
 

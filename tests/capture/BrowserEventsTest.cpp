@@ -32,8 +32,7 @@ Events Joined(std::initializer_list<Events> parts) {
 
 class BrowserEvents : public ::testing::Test {
 protected:
-    BrowserEvents()
-        : server_([this](const std::string& path, int connection) { Serve(path, connection); }) {}
+    BrowserEvents() : server_([this](const std::string& path, int connection) { Serve(path, connection); }) {}
 
     ~BrowserEvents() override { releaseSlow_.set_value(); }
 
@@ -43,7 +42,9 @@ protected:
         } else if (path == "/slow" || path == "/slow-leaving") {
             // The leaving page sends itself to /next while it still streams.
             const std::string leave =
-                path == "/slow-leaving" ? "<script>setTimeout(() => { location.href = '/next'; }, 300)</script>" : "";
+                path == "/slow-leaving"
+                    ? "<script>setTimeout(() => { location.href = '/next'; }, 300)</script>"
+                    : "";
             LoopbackServer::Send(connection,
                                  "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n"
                                  "<!DOCTYPE html><title>Slow</title><p>first part</p>" +
@@ -61,13 +62,15 @@ protected:
         } else if (path == "/untitled") {
             LoopbackServer::Respond(connection, "200 OK", "text/html", "<!DOCTYPE html><p>no title</p>");
         } else if (path == "/script-title") {
-            LoopbackServer::Respond(connection, "200 OK", "text/html",
-                                    "<!DOCTYPE html><script>document.title = 'Set by script';</script><p>x</p>");
+            LoopbackServer::Respond(
+                connection, "200 OK", "text/html",
+                "<!DOCTYPE html><script>document.title = 'Set by script';</script><p>x</p>");
         } else if (path == "/leaving") {
             // Sends itself to /next as soon as it has loaded.
-            LoopbackServer::Respond(connection, "200 OK", "text/html",
-                                    "<!DOCTYPE html><title>Leaving</title><script>onload = () => setTimeout(() => "
-                                    "{ location.href = '/next'; }, 0);</script><p>x</p>");
+            LoopbackServer::Respond(
+                connection, "200 OK", "text/html",
+                "<!DOCTYPE html><title>Leaving</title><script>onload = () => setTimeout(() => "
+                "{ location.href = '/next'; }, 0);</script><p>x</p>");
         } else {
             LoopbackServer::Respond(connection, "200 OK", "text/html",
                                     "<!DOCTYPE html><title>Page</title><p>" + path + "</p>");
@@ -140,9 +143,9 @@ TEST_F(BrowserEvents, StopWhileStreamingCompletesThePartialDocument) {
 
 struct CutShortCase {
     const char* Name;
-    std::string Streaming;             // the page that is still loading
-    std::function<void()> CutShort;    // the newer navigation; none when the page leaves by itself
-    std::string Completed;             // the one document that completes
+    std::string Streaming;           // the page that is still loading
+    std::function<void()> CutShort;  // the newer navigation; none when the page leaves by itself
+    std::string Completed;           // the one document that completes
 };
 
 // A committed page that still streams is cut short by a newer navigation: its
@@ -169,15 +172,17 @@ TEST_F(BrowserEvents, ALoadCutShortByANewerNavigationCompletesNoDocument) {
         window_.Events.clear();
         browser.Navigate(server_.Url(c.Streaming));
         // Committed, with its first part shown.
-        ASSERT_TRUE(window_.WaitUntil([&] { return window_.Events.size() >= 3 && browser.LocationName() == "Slow"; }));
+        ASSERT_TRUE(window_.WaitUntil(
+            [&] { return window_.Events.size() >= 3 && browser.LocationName() == "Slow"; }));
         if (c.CutShort) {
             c.CutShort();
         }
         ASSERT_TRUE(window_.WaitUntil([&] { return window_.DocumentEventAfter(0) >= 0; }));
         EXPECT_EQ(browser.LocationURL(), c.Completed);
         EXPECT_EQ(window_.Load(after), after);
-        EXPECT_EQ(window_.Events, Joined({{"begin", "complete", "begin", "complete"}, PageEvents(c.Completed),
-                                          PageEvents(after)}));
+        EXPECT_EQ(
+            window_.Events,
+            Joined({{"begin", "complete", "begin", "complete"}, PageEvents(c.Completed), PageEvents(after)}));
     }
 }
 
@@ -186,7 +191,8 @@ TEST_F(BrowserEvents, TheTitleIsKnownWhenTheDocumentCompletes) {
     window_.Browser.signal_document_complete().connect(
         [&](const std::string&) { titles.push_back(window_.Browser.LocationName()); });
     // WebKit tells a title only after the page finished; a few in a row make a late one show.
-    std::vector<std::pair<std::string, std::string>> pages = {{"/untitled", ""}, {"/script-title", "Set by script"}};
+    std::vector<std::pair<std::string, std::string>> pages = {{"/untitled", ""},
+                                                              {"/script-title", "Set by script"}};
     for (int i = 1; i <= 8; ++i) {
         pages.push_back({"/titled/Page" + std::to_string(i), "Page" + std::to_string(i)});
     }
@@ -230,8 +236,9 @@ TEST_F(BrowserEvents, ADocumentLeftDuringACaptureIsNotReported) {
     }
     ASSERT_TRUE(window_.WaitUntil([&] { return window_.DocumentEventAfter(0) >= 0; }));
     EXPECT_EQ(window_.Load(server_.Url("/after")), server_.Url("/after"));
-    EXPECT_EQ(window_.Events,
-              Joined({{"begin", "complete", "begin", "complete"}, PageEvents(next), PageEvents(server_.Url("/after"))}));
+    EXPECT_EQ(window_.Events, Joined({{"begin", "complete", "begin", "complete"},
+                                      PageEvents(next),
+                                      PageEvents(server_.Url("/after"))}));
 }
 
 struct ReentryProbe {
@@ -258,7 +265,8 @@ TEST_F(BrowserEvents, SynchronousCallInsideAWaitIsRefused) {
         },
         &probe);
     // Keep the page busy long enough for the idle callback to run inside the wait.
-    EXPECT_EQ(window_.Browser.EvaluateScript("(() => { const t = Date.now(); while (Date.now() - t < 100); return 7; })()"),
+    EXPECT_EQ(window_.Browser.EvaluateScript(
+                  "(() => { const t = Date.now(); while (Date.now() - t < 100); return 7; })()"),
               "7");
     EXPECT_TRUE(probe.InsideWait);
     EXPECT_EQ(probe.Failure, "The browser is busy");
@@ -288,7 +296,8 @@ TEST_F(BrowserEvents, UserInputDuringAWaitIsDeliveredAfterIt) {
             return G_SOURCE_REMOVE;
         },
         &probe);
-    window_.Browser.EvaluateScript("(() => { const t = Date.now(); while (Date.now() - t < 150); return 1; })()");
+    window_.Browser.EvaluateScript(
+        "(() => { const t = Date.now(); while (Date.now() - t < 150); return 1; })()");
     EXPECT_EQ(probe.Closes, 0);
     ASSERT_TRUE(window_.WaitUntil([&] { return probe.Closes == 1; }, std::chrono::seconds(5)));
     EXPECT_FALSE(probe.ClosedInsideWait);
@@ -298,9 +307,10 @@ TEST_F(BrowserEvents, FailuresAreReported) {
     EXPECT_THROW(window_.Browser.GoBack(), Error);
     EXPECT_THROW(window_.Browser.GoForward(), Error);
     ASSERT_FALSE(window_.Load(server_.Url("/page")).empty());
-    EXPECT_THROW(window_.Browser.EvaluateScript("(() => { const t = Date.now(); while (Date.now() - t < 1500); })()",
-                                                std::chrono::milliseconds(300)),
-                 Error);
+    EXPECT_THROW(
+        window_.Browser.EvaluateScript("(() => { const t = Date.now(); while (Date.now() - t < 1500); })()",
+                                       std::chrono::milliseconds(300)),
+        Error);
     EXPECT_THROW(window_.Browser.EvaluateScript("no_such_function()"), Error);
 }
 

@@ -22,9 +22,7 @@ BrowserWindow::BrowserWindow(int width, int height) {
               std::chrono::seconds(5));
 }
 
-BrowserWindow::~BrowserWindow() {
-    Window.remove();
-}
+BrowserWindow::~BrowserWindow() { Window.remove(); }
 
 bool BrowserWindow::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     // A plain loop, as the program's own message loop: input is dispatched.
@@ -69,7 +67,8 @@ std::array<std::uint8_t, 3> BandColour(int band) {
 }
 
 std::string BandsPage(int width, int height, int bandHeight, bool quirks) {
-    std::string html = std::string(quirks ? "" : "<!DOCTYPE html>") +
+    std::string html =
+        std::string(quirks ? "" : "<!DOCTYPE html>") +
         "<html><head><meta charset=\"utf-8\"><title>Bands</title><style>"
         "html,body{margin:0;padding:0}div{overflow:hidden;white-space:nowrap;font:16px sans-serif}"
         "span{display:inline-block;width:250px}</style></head><body>";

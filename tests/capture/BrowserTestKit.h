@@ -25,7 +25,8 @@ public:
     std::vector<std::string> Events;
 
     // Runs the main loop until done() or the limit; returns done().
-    bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
+    bool WaitUntil(const std::function<bool()>& done,
+                   std::chrono::milliseconds limit = std::chrono::seconds(20));
     // Navigates and waits for the next document completion; returns its address.
     std::string Load(const std::string& address);
     // Index of the first recorded document completion at or after start, or -1.

@@ -24,7 +24,7 @@ struct FakePage {
     int Top = 0;
     bool RootHasClientArea = true;
     bool CanRender = true;
-    std::optional<int> FailingTile;      // DrawToDC of this tile (1-based) returns an error
+    std::optional<int> FailingTile;              // DrawToDC of this tile (1-based) returns an error
     std::optional<int> ScrollReadsUntilFailure;  // scroll offset reads allowed before one throws
     int ScrollReads = 0;
     struct Tile {
@@ -56,12 +56,16 @@ public:
         CountRead();
         return page_->Left;
     }
-    void SetScrollLeft(int offset) override { page_->Left = Clamp(offset, page_->ScrollWidth - page_->ClientWidth); }
+    void SetScrollLeft(int offset) override {
+        page_->Left = Clamp(offset, page_->ScrollWidth - page_->ClientWidth);
+    }
     int ScrollTop() override {
         CountRead();
         return page_->Top;
     }
-    void SetScrollTop(int offset) override { page_->Top = Clamp(offset, page_->ScrollHeight - page_->ClientHeight); }
+    void SetScrollTop(int offset) override {
+        page_->Top = Clamp(offset, page_->ScrollHeight - page_->ClientHeight);
+    }
     bool CanRender() override { return page_->CanRender; }
 
     int DrawToDC(RasterImage& target) override {

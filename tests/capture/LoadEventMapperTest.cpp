@@ -23,7 +23,8 @@ TEST(LoadEventMapper, LoadReplacedBeforeItFinishedClosesItsTransfer) {
     events = events + mapper.Committed("http://b/");
     events = events + mapper.Finished("http://b/", false).Events;
     const std::vector<BrowserEvent> expected = {
-        {Begin, {}}, {Complete, {}}, {Begin, {}}, {Complete, {}}, {Begin, {}}, {Complete, {}}, {Document, "http://b/"}};
+        {Begin, {}},    {Complete, {}},         {Begin, {}}, {Complete, {}}, {Begin, {}},
+        {Complete, {}}, {Document, "http://b/"}};
     EXPECT_EQ(events, expected);
     EXPECT_TRUE(mapper.Finished("http://b/", false).Events.empty());  // a stray second finish adds nothing
 }
@@ -113,7 +114,8 @@ TEST_P(AddressCompletionTest, CompletesLikeABrowser) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AddressCompletionTest,
     ::testing::Values(AddressCase{"Host", "example.com", "http://example.com"},
-                      AddressCase{"HostWithSpacesAndPath", "  example.com/a?b=c  ", "http://example.com/a?b=c"},
+                      AddressCase{"HostWithSpacesAndPath", "  example.com/a?b=c  ",
+                                  "http://example.com/a?b=c"},
                       AddressCase{"HostWithPort", "localhost:8080/x", "http://localhost:8080/x"},
                       AddressCase{"AddressWithPort", "127.0.0.1:9/", "http://127.0.0.1:9/"},
                       AddressCase{"Https", "https://example.com/", "https://example.com/"},

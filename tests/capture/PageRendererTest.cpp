@@ -47,8 +47,8 @@ int BandOf(int value, const std::vector<int>& starts) {
 
 // Checks that every pixel shows the page and came from the expected tile:
 // columns and rows given by their left and top offsets in the order taken.
-void ExpectTiles(const RasterImage& image, const std::vector<int>& columnStarts, const std::vector<int>& rowStarts,
-                 std::optional<int> whiteTile = std::nullopt) {
+void ExpectTiles(const RasterImage& image, const std::vector<int>& columnStarts,
+                 const std::vector<int>& rowStarts, std::optional<int> whiteTile = std::nullopt) {
     const int rows = static_cast<int>(rowStarts.size());
     int wrong = 0;
     for (int y = 0; y < image.Height() && wrong < 5; ++y) {
@@ -56,8 +56,9 @@ void ExpectTiles(const RasterImage& image, const std::vector<int>& columnStarts,
             const int tile = BandOf(x, columnStarts) * rows + BandOf(y, rowStarts) + 1;
             const std::uint8_t* p = image.Pixel(x, y);
             const bool white = p[0] == 255 && p[1] == 255 && p[2] == 255;
-            const bool ok = whiteTile == tile ? white
-                                              : p[0] == tile && p[1] == FakePage::Green(x) && p[2] == FakePage::Red(y);
+            const bool ok = whiteTile == tile
+                                ? white
+                                : p[0] == tile && p[1] == FakePage::Green(x) && p[2] == FakePage::Red(y);
             if (!ok) {
                 ++wrong;
                 ADD_FAILURE() << "pixel (" << x << ", " << y << ") expected tile " << tile << ", got blue "
@@ -194,8 +195,13 @@ RasterImage ImageOf(int width, int height, const std::vector<std::array<std::uin
 }
 
 TEST(StretchAnd, ShrinkCombinesWithAndAndEnlargeRepeats) {
-    const RasterImage source = ImageOf(3, 2, {{0xf0, 0x0f, 0xff}, {0x3c, 0xff, 0x81}, {0x11, 0x22, 0x33},
-                                              {0xff, 0xfe, 0x7f}, {0xff, 0xff, 0xff}, {0x44, 0x55, 0x66}});
+    const RasterImage source = ImageOf(3, 2,
+                                       {{0xf0, 0x0f, 0xff},
+                                        {0x3c, 0xff, 0x81},
+                                        {0x11, 0x22, 0x33},
+                                        {0xff, 0xfe, 0x7f},
+                                        {0xff, 0xff, 0xff},
+                                        {0x44, 0x55, 0x66}});
     // 3 columns onto 2: columns 0 and 1 fall together, column 2 stays; both rows fall together.
     RasterImage shrunk(2, 1);
     StretchAnd(source, shrunk);
@@ -204,8 +210,10 @@ TEST(StretchAnd, ShrinkCombinesWithAndAndEnlargeRepeats) {
     RasterImage small = ImageOf(2, 1, {{1, 2, 3}, {4, 5, 6}});
     RasterImage enlarged(4, 2);
     StretchAnd(small, enlarged);
-    EXPECT_EQ(enlarged, ImageOf(4, 2, {{1, 2, 3}, {1, 2, 3}, {4, 5, 6}, {4, 5, 6},
-                                       {1, 2, 3}, {1, 2, 3}, {4, 5, 6}, {4, 5, 6}}));
+    EXPECT_EQ(
+        enlarged,
+        ImageOf(4, 2,
+                {{1, 2, 3}, {1, 2, 3}, {4, 5, 6}, {4, 5, 6}, {1, 2, 3}, {1, 2, 3}, {4, 5, 6}, {4, 5, 6}}));
 }
 
 TEST(CopyRect, ClipsAgainstBothImages) {
@@ -213,9 +221,16 @@ TEST(CopyRect, ClipsAgainstBothImages) {
     RasterImage dest(3, 3);
     dest.Fill(9, 9, 9);
     CopyRect(source, -1, 0, 3, 5, dest, 1, 1);  // source column -1 and rows past the end do not exist
-    EXPECT_EQ(dest, ImageOf(3, 3, {{9, 9, 9}, {9, 9, 9}, {9, 9, 9},
-                                   {9, 9, 9}, {9, 9, 9}, {1, 1, 1},
-                                   {9, 9, 9}, {9, 9, 9}, {3, 3, 3}}));
+    EXPECT_EQ(dest, ImageOf(3, 3,
+                            {{9, 9, 9},
+                             {9, 9, 9},
+                             {9, 9, 9},
+                             {9, 9, 9},
+                             {9, 9, 9},
+                             {1, 1, 1},
+                             {9, 9, 9},
+                             {9, 9, 9},
+                             {3, 3, 3}}));
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ Cairo::RefPtr<Cairo::ImageSurface> Surface(int width, int height, Cairo::Format 
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(surface->get_data() + y * surface->get_stride());
         for (int x = 0; x < width; ++x) {
-            row[x] = 0xff000000u | static_cast<std::uint32_t>(x) << 16 | static_cast<std::uint32_t>(y) << 8 | 7u;
+            row[x] =
+                0xff000000u | static_cast<std::uint32_t>(x) << 16 | static_cast<std::uint32_t>(y) << 8 | 7u;
         }
     }
     surface->mark_dirty();

@@ -36,8 +36,8 @@ protected:
 
     // Loads the page and captures it at the scrolling element's scroll size.
     RasterImage Capture(int width, int height, bool quirks = false) {
-        const std::string address = server_.Url("/bands/" + std::to_string(width) + "x" + std::to_string(height) +
-                                                (quirks ? "/quirks" : ""));
+        const std::string address = server_.Url("/bands/" + std::to_string(width) + "x" +
+                                                std::to_string(height) + (quirks ? "/quirks" : ""));
         EXPECT_EQ(window_.Load(address), address);
         ScrollElementLookup lookup = FindScrollElement(window_.Browser);
         EXPECT_EQ(lookup.Result, LookupResult::Ok);
@@ -76,9 +76,10 @@ TEST_F(WholePageCapture, StitchedPageEqualsWebKitsOwnSnapshot) {
         int Height;
         bool Quirks;
     };
-    for (const Page& page : {Page{800, 6000, false}, Page{800, 30000, false}, Page{2100, 2600, false},
-                             Page{1500, 5000, true}}) {
-        SCOPED_TRACE(std::to_string(page.Width) + " x " + std::to_string(page.Height) + (page.Quirks ? " quirks" : ""));
+    for (const Page& page :
+         {Page{800, 6000, false}, Page{800, 30000, false}, Page{2100, 2600, false}, Page{1500, 5000, true}}) {
+        SCOPED_TRACE(std::to_string(page.Width) + " x " + std::to_string(page.Height) +
+                     (page.Quirks ? " quirks" : ""));
         const RasterImage stitched = Capture(page.Width, page.Height, page.Quirks);
         const RasterImage reference = testing::SurfaceToImage(window_.Browser.SnapshotFullDocument());
         ASSERT_EQ(stitched.Width(), reference.Width());
@@ -95,8 +96,9 @@ TEST_F(WholePageCapture, PageBeyondWebKitsSnapshotLimitIsWholeAndRight) {
     for (int band = 0; band * BandHeight < height && wrong < 5; ++band) {
         const auto colour = BandColour(band);
         // Below the text, at both edges and in the middle, plus the band's last row.
-        for (const auto& [x, y] : {std::pair{2, band * BandHeight + 250}, std::pair{399, band * BandHeight + 300},
-                                   std::pair{797, band * BandHeight + 400}, std::pair{600, band * BandHeight + 499}}) {
+        for (const auto& [x, y] :
+             {std::pair{2, band * BandHeight + 250}, std::pair{399, band * BandHeight + 300},
+              std::pair{797, band * BandHeight + 400}, std::pair{600, band * BandHeight + 499}}) {
             const std::uint8_t* p = image.Pixel(x, y);
             if (p[0] != colour[0] || p[1] != colour[1] || p[2] != colour[2]) {
                 ++wrong;

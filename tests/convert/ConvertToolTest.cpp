@@ -75,9 +75,8 @@ struct RunResult {
 class ConvertToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("quoralt-convert-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("quoralt-convert-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "work");
         work_ = dir_ / "work";
@@ -103,7 +102,8 @@ protected:
         return name;
     }
     std::string PutPpm(const std::string& name, const RasterImage& image) {
-        std::string text = "P6\n" + std::to_string(image.Width()) + " " + std::to_string(image.Height()) + "\n255\n";
+        std::string text =
+            "P6\n" + std::to_string(image.Width()) + " " + std::to_string(image.Height()) + "\n255\n";
         for (int y = 0; y < image.Height(); ++y) {
             for (int x = 0; x < image.Width(); ++x) {
                 const std::uint8_t* p = image.Pixel(x, y);
@@ -114,8 +114,8 @@ protected:
     }
     std::string PutPng(const std::string& name, const RasterImage& image) {
         const std::string ppm = PutPpm(name + ".ppm", image);
-        const std::string command = "/usr/bin/convert " + Quote((work_ / ppm).string()) + " PNG24:" +
-                                    Quote((work_ / name).string());
+        const std::string command =
+            "/usr/bin/convert " + Quote((work_ / ppm).string()) + " PNG24:" + Quote((work_ / name).string());
         EXPECT_EQ(std::system(command.c_str()), 0);
         fs::remove(work_ / ppm);
         return name;
@@ -180,7 +180,8 @@ TEST_F(ConvertToolTest, JpegIsTheWritersOutputAtTheGivenQuality) {
         WriteJpeg(expected, image, params, aborted);
         EXPECT_EQ(Load(work_ / "out.JPG"), Bytes(expected.Bytes())) << "quality " << quality;
     }
-    Tool("djpeg -pnm -outfile " + Quote((work_ / "decoded.ppm").string()) + " " + Quote((work_ / "out.JPG").string()));
+    Tool("djpeg -pnm -outfile " + Quote((work_ / "decoded.ppm").string()) + " " +
+         Quote((work_ / "out.JPG").string()));
     ExpectQuadrants(ReadImageFile((work_ / "decoded.ppm").string()), 16, "djpeg");
 }
 
@@ -194,7 +195,8 @@ TEST_F(ConvertToolTest, BmpFromPngKeepsEveryPixel) {
     WriteBmp(expected, image, ImageIoParams{}, aborted);
     EXPECT_EQ(Load(work_ / "out.bmp"), Bytes(expected.Bytes()));
     // ImageMagick reads it back to the same picture.
-    Tool("/usr/bin/convert " + Quote((work_ / "out.bmp").string()) + " " + Quote((work_ / "back.ppm").string()));
+    Tool("/usr/bin/convert " + Quote((work_ / "out.bmp").string()) + " " +
+         Quote((work_ / "back.ppm").string()));
     EXPECT_EQ(ReadImageFile((work_ / "back.ppm").string()), image);
 }
 
@@ -208,7 +210,8 @@ TEST_F(ConvertToolTest, PdfHasOnePagePerInputInOrder) {
     const RunResult run = Convert({"--quality", "60", "-o", "out.pdf", "1.ppm", "2.png", "3.bmp"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string pdf = Quote((work_ / "out.pdf").string());
-    EXPECT_NE(Tool("qpdf --check " + pdf).find("No syntax or stream encoding errors found"), std::string::npos);
+    EXPECT_NE(Tool("qpdf --check " + pdf).find("No syntax or stream encoding errors found"),
+              std::string::npos);
     const std::string info = Tool("pdfinfo -f 1 -l 3 " + pdf);
     EXPECT_NE(info.find("Title: Webpage snapshot by Orvessa Quoralt"), std::string::npos) << info;
     EXPECT_NE(info.find("Creator: Orvessa Quoralt\n"), std::string::npos);
@@ -234,8 +237,11 @@ TEST_F(ConvertToolTest, PdfHasOnePagePerInputInOrder) {
 
 TEST_F(ConvertToolTest, PdfPaperSizes) {
     PutPpm("in.ppm", QuadrantImage(40, 30));
-    const std::pair<const char*, const char*> cases[] = {
-        {"a3", "842 x 1190"}, {"a4", "595 x 842"}, {"a5", "421 x 595"}, {"a6", "40 x 30"}, {"capture", "40 x 30"}};
+    const std::pair<const char*, const char*> cases[] = {{"a3", "842 x 1190"},
+                                                         {"a4", "595 x 842"},
+                                                         {"a5", "421 x 595"},
+                                                         {"a6", "40 x 30"},
+                                                         {"capture", "40 x 30"}};
     for (const auto& [paper, size] : cases) {
         const RunResult run = Convert({"--paper", paper, "-o", "out.pdf", "in.ppm"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -247,7 +253,8 @@ TEST_F(ConvertToolTest, PdfPaperSizes) {
 TEST_F(ConvertToolTest, HelpGoesToStandardOutput) {
     const RunResult run = Convert({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out.rfind("Usage: quoralt-convert [--quality N] [--paper capture|a3|a4|a5|a6] -o OUTPUT INPUT...", 0),
+    EXPECT_EQ(run.out.rfind(
+                  "Usage: quoralt-convert [--quality N] [--paper capture|a3|a4|a5|a6] -o OUTPUT INPUT...", 0),
               0u);
     EXPECT_EQ(run.err, "");
 }
@@ -286,43 +293,76 @@ TEST_P(ConvertFailures, OneLineNonZeroExitAndNoOutputLeft) {
     }
     EXPECT_EQ(run.err, expected);
     EXPECT_EQ(run.out, "");
-    ExpectOnlyFiles({"good.ppm", "noise.ppm", "tall.ppm", "deep.ppm", "text.png", "folder.jpg", "cut.png", "old.bmp"});
+    ExpectOnlyFiles(
+        {"good.ppm", "noise.ppm", "tall.ppm", "deep.ppm", "text.png", "folder.jpg", "cut.png", "old.bmp"});
     EXPECT_EQ(Load(work_ / "old.bmp"), "old contents");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConvertFailures,
     ::testing::Values(
-        FailureCase{"MissingInput", {"-o", "x.jpg", "none.png"}, 1,
+        FailureCase{"MissingInput",
+                    {"-o", "x.jpg", "none.png"},
+                    1,
                     "Cannot read image \"none.png\": No such file or directory"},
-        FailureCase{"TruncatedPng", {"-o", "x.bmp", "cut.png"}, 1, "Cannot read image \"cut.png\": truncated PNG data"},
-        FailureCase{"NotAnImage", {"-o", "x.pdf", "good.ppm", "text.png"}, 1,
+        FailureCase{"TruncatedPng",
+                    {"-o", "x.bmp", "cut.png"},
+                    1,
+                    "Cannot read image \"cut.png\": truncated PNG data"},
+        FailureCase{"NotAnImage",
+                    {"-o", "x.pdf", "good.ppm", "text.png"},
+                    1,
                     "Cannot read image \"text.png\": not a PNG, binary PPM (P6) or BMP file"},
-        FailureCase{"SixteenBitPpm", {"-o", "x.jpg", "deep.ppm"}, 1,
+        FailureCase{"SixteenBitPpm",
+                    {"-o", "x.jpg", "deep.ppm"},
+                    1,
                     "Cannot read image \"deep.ppm\": PPM maximum value 65535 is not supported, only 255"},
         FailureCase{"NoOutputOption", {"good.ppm"}, 2, "no output file given (-o OUTPUT) (see --help)"},
-        FailureCase{"BadQuality", {"--quality", "high", "-o", "x.jpg", "good.ppm"}, 2,
+        FailureCase{"BadQuality",
+                    {"--quality", "high", "-o", "x.jpg", "good.ppm"},
+                    2,
                     "bad --quality value \"high\": give a whole number from 1 to 100 (see --help)"},
-        FailureCase{"MissingPaper", {"-o", "x.pdf", "good.ppm", "--paper"}, 2, "--paper needs a value (see --help)"},
-        FailureCase{"TwoInputsForBmp", {"-o", "old.bmp", "good.ppm", "good.ppm"}, 2,
+        FailureCase{
+            "MissingPaper", {"-o", "x.pdf", "good.ppm", "--paper"}, 2, "--paper needs a value (see --help)"},
+        FailureCase{"TwoInputsForBmp",
+                    {"-o", "old.bmp", "good.ppm", "good.ppm"},
+                    2,
                     "a .bmp file takes exactly one input, 2 given (see --help)"},
-        FailureCase{"MissingFolder", {"-o", "no/such/x.jpg", "good.ppm"}, 1,
+        FailureCase{"MissingFolder",
+                    {"-o", "no/such/x.jpg", "good.ppm"},
+                    1,
                     "Cannot create file \"${WORK}/no/such/x.jpg\". No such file or directory"},
-        FailureCase{"OutputIsAFolder", {"-o", "folder.jpg", "good.ppm"}, 1,
+        FailureCase{"OutputIsAFolder",
+                    {"-o", "folder.jpg", "good.ppm"},
+                    1,
                     "Cannot create file \"${WORK}/folder.jpg\". Is a directory"},
-        FailureCase{"TooTallForJpeg", {"-o", "x.jpg", "tall.ppm"}, 1, "Maximum supported image dimension is ? pixels"},
-        FailureCase{"TooTallForPdf", {"-o", "x.pdf", "good.ppm", "tall.ppm"}, 1,
+        FailureCase{"TooTallForJpeg",
+                    {"-o", "x.jpg", "tall.ppm"},
+                    1,
                     "Maximum supported image dimension is ? pixels"},
-        FailureCase{"DiskFullJpeg", {"--quality", "100", "-o", "old.jpg", "noise.ppm"}, 1,
-                    "Cannot write file \"${WORK}/old.jpg\". The output took fewer bytes than written (is the disk "
-                    "full?)",
-                    "ulimit -f 4 &&"},
-        FailureCase{"DiskFullBmp", {"-o", "old.bmp", "noise.ppm"}, 1,
-                    "Cannot write file \"${WORK}/old.bmp\". The output took fewer bytes than written (is the disk "
-                    "full?)",
-                    "ulimit -f 4 &&"},
-        FailureCase{"DiskFullPdf", {"--quality", "100", "-o", "x.pdf", "noise.ppm"}, 1,
-                    "Cannot write file \"${WORK}/x.pdf\". File too large", "ulimit -f 4 &&"}),
+        FailureCase{"TooTallForPdf",
+                    {"-o", "x.pdf", "good.ppm", "tall.ppm"},
+                    1,
+                    "Maximum supported image dimension is ? pixels"},
+        FailureCase{
+            "DiskFullJpeg",
+            {"--quality", "100", "-o", "old.jpg", "noise.ppm"},
+            1,
+            "Cannot write file \"${WORK}/old.jpg\". The output took fewer bytes than written (is the disk "
+            "full?)",
+            "ulimit -f 4 &&"},
+        FailureCase{
+            "DiskFullBmp",
+            {"-o", "old.bmp", "noise.ppm"},
+            1,
+            "Cannot write file \"${WORK}/old.bmp\". The output took fewer bytes than written (is the disk "
+            "full?)",
+            "ulimit -f 4 &&"},
+        FailureCase{"DiskFullPdf",
+                    {"--quality", "100", "-o", "x.pdf", "noise.ppm"},
+                    1,
+                    "Cannot write file \"${WORK}/x.pdf\". File too large",
+                    "ulimit -f 4 &&"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <set>
 #include <stdexcept>
 
-#include "app/dialogs/TForm2.h"
-#include "app/dialogs/TForm3.h"
+#include "app/dialogs/AboutDialog.h"
+#include "app/dialogs/SettingsDialog.h"
 #include "tests/dialogs/GuiTestMain.h"
 #include "tests/dialogs/ScriptedPrompts.h"
 
@@ -49,53 +49,55 @@ class SettingsDialogTest : public ::testing::Test {
 protected:
     ScriptedPrompts Prompts;
     FakeHost Host;
-    TForm3 Form{Prompts, Host};
+    SettingsDialog Dialog{Prompts, Host};
 };
 
 TEST_F(SettingsDialogTest, ClosingRewritesTheFontSizeAsAWholeNumber) {
     const std::pair<const char*, const char*> cases[] = {
-        {"abc", "12"}, {"014", "14"}, {"", "12"}, {" 8", "8"}, {"-3", "-3"}, {"$E", "14"}, {"99999999999", "12"},
+        {"abc", "12"}, {"014", "14"},         {"", "12"}, {" 8", "8"}, {"-3", "-3"},
+        {"$E", "14"},  {"99999999999", "12"},
     };
     bool viaOk = true;
     for (const auto& [typed, shown] : cases) {
-        Form.cbFontSize.get_entry()->set_text(typed);
-        Form.response(viaOk ? Gtk::RESPONSE_OK : Gtk::RESPONSE_DELETE_EVENT);
-        EXPECT_EQ(FontSizeText(Form.cbFontSize), shown) << '"' << typed << '"';
+        Dialog.fontSizeCombo_.get_entry()->set_text(typed);
+        Dialog.response(viaOk ? Gtk::RESPONSE_OK : Gtk::RESPONSE_DELETE_EVENT);
+        EXPECT_EQ(FontSizeText(Dialog.fontSizeCombo_), shown) << '"' << typed << '"';
         viaOk = !viaOk;
     }
 }
 
 TEST_F(SettingsDialogTest, OpensOnItsFirstPageAndAppliesTheRuleAfterClosing) {
     for (bool closeBox : {false, true}) {
-        Form.PageControl1.set_current_page(2);
-        Form.cbFontSize.get_entry()->set_text("014");
+        Dialog.pages_.set_current_page(2);
+        Dialog.fontSizeCombo_.get_entry()->set_text("014");
         int pageWhenShown = -1;
-        WhenShown(Form, [&] {
-            pageWhenShown = Form.PageControl1.get_current_page();
+        WhenShown(Dialog, [&] {
+            pageWhenShown = Dialog.pages_.get_current_page();
             EXPECT_EQ(Host.RuleApplied, closeBox ? 1 : 0);  // not before it closes
             if (closeBox) {
-                Form.close();  // as the title bar's close box does
+                Dialog.close();  // as the title bar's close box does
             } else {
-                Form.Button1.clicked();
+                Dialog.okButton_.clicked();
             }
         });
-        Form.ShowSettings();
+        Dialog.ShowSettings();
         EXPECT_EQ(pageWhenShown, 0);
-        EXPECT_FALSE(Form.get_visible());
-        EXPECT_EQ(FontSizeText(Form.cbFontSize), "14");
+        EXPECT_FALSE(Dialog.get_visible());
+        EXPECT_EQ(FontSizeText(Dialog.fontSizeCombo_), "14");
     }
     EXPECT_EQ(Host.RuleApplied, 2);
     EXPECT_TRUE(Prompts.Questions.empty());
 }
 
 TEST_F(SettingsDialogTest, OpenPdfDocumentIsQuestionedFirst) {
-    const std::string question = "PDF file is open. Do you want to close the file in order to go to properties?";
+    const std::string question =
+        "PDF file is open. Do you want to close the file in order to go to properties?";
     // No: the document stays open and no dialog appears.
     Host.Open = true;
     Prompts.YesNoAnswers = {false};
     bool shown = false;
-    auto watch = Glib::signal_timeout().connect([&] { return !(shown = Form.get_visible()); }, 5);
-    Form.ShowSettings();
+    auto watch = Glib::signal_timeout().connect([&] { return !(shown = Dialog.get_visible()); }, 5);
+    Dialog.ShowSettings();
     for (int i = 0; i < 5; ++i) PumpEvents();
     watch.disconnect();
     EXPECT_FALSE(shown);
@@ -107,11 +109,11 @@ TEST_F(SettingsDialogTest, OpenPdfDocumentIsQuestionedFirst) {
     // Yes: the document is closed before the dialog shows.
     Prompts.YesNoAnswers = {true};
     int closedWhenShown = -1;
-    WhenShown(Form, [&] {
+    WhenShown(Dialog, [&] {
         closedWhenShown = Host.ClosedPdf;
-        Form.Button1.clicked();
+        Dialog.okButton_.clicked();
     });
-    Form.ShowSettings();
+    Dialog.ShowSettings();
     EXPECT_EQ(closedWhenShown, 1);
     EXPECT_FALSE(Host.Open);
     EXPECT_EQ(Host.RuleApplied, 1);
@@ -119,60 +121,60 @@ TEST_F(SettingsDialogTest, OpenPdfDocumentIsQuestionedFirst) {
 }
 
 TEST_F(SettingsDialogTest, GetCurrentCopiesTheSelectionAndSwitchesOnAutomaticSelection) {
-    Form.Button4Click();  // no selection yet
+    Dialog.OnGetCurrentClicked();  // no selection yet
     EXPECT_EQ(Prompts.Notices, std::vector<std::string>{"No selection active."});
-    EXPECT_TRUE(Form.rbManSelection.get_active());
-    EXPECT_EQ(SpinEditValue(Form.SpinEdit1), 0);
+    EXPECT_TRUE(Dialog.manualSelectionRadio_.get_active());
+    EXPECT_EQ(SpinValue(Dialog.selectionLeftSpin_), 0);
 
     Host.Selection = SelectionCorners{30, 40, 500, 900};
-    Form.Button4.clicked();
-    EXPECT_EQ(SpinEditValue(Form.SpinEdit1), 30);
-    EXPECT_EQ(SpinEditValue(Form.SpinEdit2), 40);
-    EXPECT_EQ(SpinEditValue(Form.SpinEdit3), 500);
-    EXPECT_EQ(SpinEditValue(Form.SpinEdit4), 900);
-    EXPECT_TRUE(Form.rbAutoSelect.get_active());
-    EXPECT_FALSE(Form.rbManSelection.get_active());
+    Dialog.getCurrentButton_.clicked();
+    EXPECT_EQ(SpinValue(Dialog.selectionLeftSpin_), 30);
+    EXPECT_EQ(SpinValue(Dialog.selectionTopSpin_), 40);
+    EXPECT_EQ(SpinValue(Dialog.selectionWidthSpin_), 500);
+    EXPECT_EQ(SpinValue(Dialog.selectionHeightSpin_), 900);
+    EXPECT_TRUE(Dialog.autoSelectRadio_.get_active());
+    EXPECT_FALSE(Dialog.manualSelectionRadio_.get_active());
     EXPECT_EQ(Prompts.Notices.size(), 1u);
 }
 
 TEST_F(SettingsDialogTest, SpinFieldTextThatIsNoNumberCountsAsZero) {
-    Form.SpinEdit1.set_text("12x");
-    EXPECT_EQ(SpinEditValue(Form.SpinEdit1), 0);
-    Form.SpinEdit5.set_text("70000");
-    EXPECT_EQ(SpinEditValue(Form.SpinEdit5), 65535);
-    Form.SpinEdit2.set_text("-2000000000");
-    EXPECT_EQ(SpinEditValue(Form.SpinEdit2), -2000000000);
+    Dialog.selectionLeftSpin_.set_text("12x");
+    EXPECT_EQ(SpinValue(Dialog.selectionLeftSpin_), 0);
+    Dialog.downloadTimeoutSpin_.set_text("70000");
+    EXPECT_EQ(SpinValue(Dialog.downloadTimeoutSpin_), 65535);
+    Dialog.selectionTopSpin_.set_text("-2000000000");
+    EXPECT_EQ(SpinValue(Dialog.selectionTopSpin_), -2000000000);
 }
 
 TEST_F(SettingsDialogTest, BrowseStartsAtThePathAndTakesOnlyAConfirmedFolder) {
-    Form.ePath.set_text("/srv/start/");
+    Dialog.pathEntry_.set_text("/srv/start/");
     Prompts.FolderAnswers = {std::string("/data/shots"), std::nullopt};
-    Form.Button5.clicked();
-    EXPECT_EQ(Form.ePath.get_text(), "/data/shots");
-    Form.Button5.clicked();
-    EXPECT_EQ(Form.ePath.get_text(), "/data/shots");
+    Dialog.browseButton_.clicked();
+    EXPECT_EQ(Dialog.pathEntry_.get_text(), "/data/shots");
+    Dialog.browseButton_.clicked();
+    EXPECT_EQ(Dialog.pathEntry_.get_text(), "/data/shots");
     EXPECT_EQ(Prompts.FolderStarts, (std::vector<std::string>{"/srv/start/", "/data/shots"}));
 }
 
 TEST_F(SettingsDialogTest, ControlsHaveTheirCaptionsRangesAndChoices) {
-    EXPECT_EQ(Form.get_title(), "Settings");
-    EXPECT_EQ(Form.PageControl1.get_n_pages(), 3);
-    EXPECT_EQ(Form.PageControl1.get_tab_label_text(Form.TabSheet2), "Outputfile settings");
-    EXPECT_EQ(Form.rbPDF.get_label(), "PDF (Many pages to one file)");
-    EXPECT_EQ(Form.Button4.get_label(), "Get current");
+    EXPECT_EQ(Dialog.get_title(), "Settings");
+    EXPECT_EQ(Dialog.pages_.get_n_pages(), 3);
+    EXPECT_EQ(Dialog.pages_.get_tab_label_text(Dialog.outputPage_), "Outputfile settings");
+    EXPECT_EQ(Dialog.pdfRadio_.get_label(), "PDF (Many pages to one file)");
+    EXPECT_EQ(Dialog.getCurrentButton_.get_label(), "Get current");
     double lower = 0, upper = 0;
-    Form.SpinEdit5.get_range(lower, upper);
+    Dialog.downloadTimeoutSpin_.get_range(lower, upper);
     EXPECT_EQ(lower, 0);
     EXPECT_EQ(upper, 65535);
-    Form.tbQuality.set_value(500);
-    EXPECT_EQ(TrackBarPosition(Form.tbQuality), 100);
-    EXPECT_EQ(Form.cbSize.get_active_text(), "Corresponding to capture size");
-    EXPECT_EQ(Form.cbSize.get_model()->children().size(), 5u);
-    EXPECT_EQ(Form.cbFontSize.get_model()->children().size(), 12u);
+    Dialog.qualityScale_.set_value(500);
+    EXPECT_EQ(TrackBarPosition(Dialog.qualityScale_), 100);
+    EXPECT_EQ(Dialog.paperSizeCombo_.get_active_text(), "Corresponding to capture size");
+    EXPECT_EQ(Dialog.paperSizeCombo_.get_model()->children().size(), 5u);
+    EXPECT_EQ(Dialog.fontSizeCombo_.get_model()->children().size(), 12u);
     // One member of a group on switches the others off.
-    Form.rbGIF.set_active(true);
-    EXPECT_FALSE(Form.rbPDF.get_active());
-    EXPECT_TRUE(Form.rbAutomatically.get_active() && !Form.rbManually.get_active());
+    Dialog.gifRadio_.set_active(true);
+    EXPECT_FALSE(Dialog.pdfRadio_.get_active());
+    EXPECT_TRUE(Dialog.automaticNamesRadio_.get_active() && !Dialog.manualNamesRadio_.get_active());
 }
 
 TEST(ColorBoxTest, CustomEntryTakesTheChosenColourAndKeepsTheOldOneOnCancel) {
@@ -223,14 +225,14 @@ TEST(ColorBoxTest, CustomEntryTakesTheChosenColourAndKeepsTheOldOneOnCancel) {
 }
 
 TEST(AboutBoxTest, ShowsTheVersionTextOpensTheWebSiteAndCloses) {
-    TForm2 about;
+    AboutDialog about;
     std::vector<std::string> opened;
     about.OpenAddress = [&](Gtk::Window&, const std::string& address) { opened.push_back(address); };
     std::string shownVersion;
     WhenShown(about, [&] {
-        shownVersion = about.Label1.get_text();
-        about.XPBitBtn2.clicked();
-        about.XPBitBtn3.clicked();
+        shownVersion = about.versionLabel_.get_text();
+        about.webSiteButton_.clicked();
+        about.closeButton_.clicked();
     });
     about.ShowAbout(" Version 1.21 (a)");
     EXPECT_EQ(shownVersion, " Version 1.21 (a)");
@@ -240,7 +242,7 @@ TEST(AboutBoxTest, ShowsTheVersionTextOpensTheWebSiteAndCloses) {
 
     // The desktop failing to open the address changes nothing.
     about.OpenAddress = [](Gtk::Window&, const std::string&) { throw std::runtime_error("no browser"); };
-    EXPECT_NO_THROW(about.XPBitBtn2.clicked());
+    EXPECT_NO_THROW(about.webSiteButton_.clicked());
 }
 
 // Lets the window draw itself.
@@ -276,27 +278,27 @@ TEST(Screenshots, EverySettingsPageAndTheAboutBox) {
 
     ScriptedPrompts prompts;
     FakeHost host;
-    TForm3 form(prompts, host);
-    form.fFont.SetFontName("DejaVu Sans");
+    SettingsDialog form(prompts, host);
+    form.fontPicker_.SetFontName("DejaVu Sans");
     form.show();
     for (int page = 0; page < 3; ++page) {
-        form.PageControl1.set_current_page(page);
+        form.pages_.set_current_page(page);
         Settle();
         const std::string file = folder + "/settings-page" + std::to_string(page + 1) + ".png";
         EXPECT_GT(SaveWindowPicture(form, file), 20u) << file;
     }
     // The open colour list is a window of its own: take the screen.
-    form.cbForeground.popup();
+    form.foregroundColorBox_.popup();
     Settle();
     auto root = Gdk::Screen::get_default()->get_root_window();
     auto screen = Gdk::Pixbuf::create(root, 0, 0, root->get_width(), root->get_height());
     ASSERT_TRUE(screen);
     screen->save(folder + "/settings-colour-list.png", "png");
-    form.cbForeground.popdown();
+    form.foregroundColorBox_.popdown();
     form.hide();
 
-    TForm2 about;
-    about.Label1.set_text(" Version 1.21 (a)");
+    AboutDialog about;
+    about.versionLabel_.set_text(" Version 1.21 (a)");
     about.show();
     Settle();
     EXPECT_GT(SaveWindowPicture(about, folder + "/about.png"), 20u);

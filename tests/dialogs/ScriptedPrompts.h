@@ -12,7 +12,7 @@ namespace quoralt {
 // Prompts answered from a script; records what the program asked or said.
 class ScriptedPrompts : public Prompts {
 public:
-    std::deque<bool> YesNoAnswers;                        // missing answers are No
+    std::deque<bool> YesNoAnswers;                         // missing answers are No
     std::deque<std::optional<std::string>> FolderAnswers;  // missing answers cancel
     std::vector<std::string> Questions;
     std::vector<std::string> Notices;

@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "controls/fontpicker/FontEnumeration.h"
 #include "tests/fontpicker/TestFonts.h"

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "controls/fontpicker/FontList.h"
 #include "image/Error.h"
@@ -44,16 +44,16 @@ TEST(FontItemText, SplitsAtTheFirstEqualsSign) {
 
 const std::vector<FontReport>& SampleReports() {
     static const std::vector<FontReport> reports = {
-        Latin("beta"),        Latin("Alpha"),    Symbol("Wingdings"), Bitmap("Fixed"),
-        Latin("@Vertical"),   Latin("Delta"),    Symbol("@Symbolic"), {"Han Only", true, false, false},
-        Latin("gamma"),       Bitmap("@Fixed"),
+        Latin("beta"),      Latin("Alpha"),   Symbol("Wingdings"), Bitmap("Fixed"),
+        Latin("@Vertical"), Latin("Delta"),   Symbol("@Symbolic"), {"Han Only", true, false, false},
+        Latin("gamma"),     Bitmap("@Fixed"),
     };
     return reports;
 }
 
 struct FillCase {
     const char* Name;
-    TscFontTypes Types;
+    FontKinds Types;
     std::vector<std::string> Items;
 };
 
@@ -69,22 +69,23 @@ TEST_P(FontListFill, AdmitsTheKindsSkipsAtNamesAndSortsIgnoringCase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, FontListFill,
-    testing::Values(
-        FillCase{"Default", {TscFontType::ftTrueTypeAnsi, TscFontType::ftTrueTypeSymbol},
-                 {"Alpha=TA", "beta=TA", "Delta=TA", "gamma=TA", "Wingdings=TS"}},
-        FillCase{"All", TscFontTypes::All(),
-                 {"Alpha=TA", "beta=TA", "Delta=TA", "Fixed=R", "gamma=TA", "Wingdings=TS"}},
-        FillCase{"RasterOnly", {TscFontType::ftRaster}, {"Fixed=R"}},
-        FillCase{"SymbolOnly", {TscFontType::ftTrueTypeSymbol}, {"Wingdings=TS"}},
-        FillCase{"None", {}, {}}),
+    testing::Values(FillCase{"Default",
+                             {FontKind::TrueTypeAnsi, FontKind::TrueTypeSymbol},
+                             {"Alpha=TA", "beta=TA", "Delta=TA", "gamma=TA", "Wingdings=TS"}},
+                    FillCase{"All",
+                             FontKinds::All(),
+                             {"Alpha=TA", "beta=TA", "Delta=TA", "Fixed=R", "gamma=TA", "Wingdings=TS"}},
+                    FillCase{"RasterOnly", {FontKind::Raster}, {"Fixed=R"}},
+                    FillCase{"SymbolOnly", {FontKind::TrueTypeSymbol}, {"Wingdings=TS"}},
+                    FillCase{"None", {}, {}}),
     [](const testing::TestParamInfo<FillCase>& param) { return std::string(param.param.Name); });
 
 TEST(FontListFill, RefillingEmptiesTheUsedSection) {
     FontList list;
-    list.Fill(SampleReports(), {TscFontType::ftTrueTypeAnsi});
+    list.Fill(SampleReports(), {FontKind::TrueTypeAnsi});
     ASSERT_TRUE(list.SetFontName("gamma"));
     ASSERT_EQ(list.UsedCount(), 1);
-    list.Fill(SampleReports(), {TscFontType::ftTrueTypeAnsi});
+    list.Fill(SampleReports(), {FontKind::TrueTypeAnsi});
     EXPECT_EQ(list.UsedCount(), 0);
     EXPECT_EQ(list.Count(), 4);
     EXPECT_EQ(list.FontName(), "gamma");  // the name stays until the next choice
@@ -96,7 +97,7 @@ protected:
     void SetUp() override {
         std::vector<FontReport> reports;
         for (int i = 0; i < 10; ++i) reports.push_back(Latin("F" + std::to_string(i)));
-        list.Fill(reports, {TscFontType::ftTrueTypeAnsi});
+        list.Fill(reports, {FontKind::TrueTypeAnsi});
     }
     // Chooses the sorted entry of face Fn (behind the used section) and commits it.
     void Choose(int face) {
@@ -186,7 +187,7 @@ protected:
     void SetUp() override {
         list.Fill({Latin("Arial"), Latin("Arial Black"), Latin("Verdana"), Symbol("Wingdings"),
                    Symbol("Marlett"), Latin("Courier")},
-                  {TscFontType::ftTrueTypeAnsi, TscFontType::ftTrueTypeSymbol});
+                  {FontKind::TrueTypeAnsi, FontKind::TrueTypeSymbol});
     }
     FontList list;
 };
@@ -200,20 +201,19 @@ TEST_F(WritingFontName, TakesTheFirstEntryContainingTheText) {
     // Each write commits, so each case starts from the list the previous left.
     const std::vector<Case> cases = {
         {"Arial", "Arial Black", 0},  // sorts before "Arial"; index 0 adds no used entry
-        {"Arial=", "Arial", 1},
-        {"Arial", "Arial", 1},        // now the newest used entry
-        {"=TS", "Marlett", 2},        // the first symbol font
-        {"rdana", "Verdana", 3},      // anywhere in the name
-        {"=TA", "Verdana", 3},        // the used section comes first
+        {"Arial=", "Arial", 1},      {"Arial", "Arial", 1},  // now the newest used entry
+        {"=TS", "Marlett", 2},                               // the first symbol font
+        {"rdana", "Verdana", 3},                             // anywhere in the name
+        {"=TA", "Verdana", 3},                               // the used section comes first
     };
     for (const Case& write : cases) {
         EXPECT_TRUE(list.SetFontName(write.Text)) << write.Text;
         EXPECT_EQ(list.FontName(), write.FontName) << write.Text;
         EXPECT_EQ(list.UsedCount(), write.UsedCount) << write.Text;
     }
-    EXPECT_EQ(list.Items(), (std::vector<std::string>{"Verdana=TA", "Marlett=TS", "Arial=TA", "Arial Black=TA",
-                                                      "Arial=TA", "Courier=TA", "Marlett=TS", "Verdana=TA",
-                                                      "Wingdings=TS"}));
+    EXPECT_EQ(list.Items(),
+              (std::vector<std::string>{"Verdana=TA", "Marlett=TS", "Arial=TA", "Arial Black=TA", "Arial=TA",
+                                        "Courier=TA", "Marlett=TS", "Verdana=TA", "Wingdings=TS"}));
 }
 
 TEST_F(WritingFontName, NoMatchOrEmptyTextChangesNothing) {
@@ -232,11 +232,11 @@ TEST_F(WritingFontName, RestoresWhatTheSettingsStoreKept) {
         std::string FontName;
     };
     const std::vector<Case> cases = {
-        {"Arial=TA", "Arial"},     // exact name before "=", not "Arial Black"
+        {"Arial=TA", "Arial"},           // exact name before "=", not "Arial Black"
         {"arial black", "Arial Black"},  // letter case ignored for the exact name
-        {"Cour", "Courier"},       // no exact name: the first entry containing it
-        {"Tahoma=TA", "Courier"},  // unknown: nothing changes
-        {"=TS", "Courier"},        // an empty name chooses nothing
+        {"Cour", "Courier"},             // no exact name: the first entry containing it
+        {"Tahoma=TA", "Courier"},        // unknown: nothing changes
+        {"=TS", "Courier"},              // an empty name chooses nothing
     };
     for (const Case& restore : cases) {
         list.RestoreStoredFontName(restore.Stored);
@@ -257,7 +257,7 @@ TEST(FontListEmpty, NothingCanBeChosen) {
 
 TEST(FontListDrawing, CodeComesFromTheFirstItemOfThatName) {
     FontList list;
-    list.Fill({Latin("Alpha"), Symbol("Beta")}, TscFontTypes::All());
+    list.Fill({Latin("Alpha"), Symbol("Beta")}, FontKinds::All());
     ASSERT_TRUE(list.SetFontName("Beta"));
     ASSERT_EQ(list.Items(), (std::vector<std::string>{"Beta=TS", "Alpha=TA", "Beta=TS"}));
     EXPECT_EQ(list.CodeForDrawing(0), "TS");

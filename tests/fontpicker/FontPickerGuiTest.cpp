@@ -1,15 +1,15 @@
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-#include <gtkmm.h>
-
 #include "controls/fontpicker/FontListPopup.h"
-#include "controls/fontpicker/TFormExampleFont.h"
-#include "controls/fontpicker/scFontCombobox.h"
+#include "controls/fontpicker/FontPicker.h"
+#include "controls/fontpicker/FontPreviewPopup.h"
 #include "tests/fontpicker/GuiTestSupport.h"
 #include "tests/fontpicker/TestFonts.h"
 
@@ -62,7 +62,7 @@ protected:
     bool PreviewShown() { return picker.PreviewWindow().get_mapped(); }
 
     Gtk::Window window;
-    scFontCombobox picker;
+    FontPicker picker;
     int clicks = 0;
     int changes = 0;
 };
@@ -195,8 +195,8 @@ TEST_F(FontPickerGui, WritingTheFontNameTakesTheFirstEntryContainingIt) {
     const std::vector<Case> cases = {
         {"DejaVu Sans", "DejaVu Sans Mono", 1},  // sorts before "DejaVu Sans"
         {"DejaVu Serif", "DejaVu Serif", 2},
-        {"DejaVu", "DejaVu Serif", 2},           // the newest used entry comes first
-        {"=TS", "Marlett", 3},                   // the first symbol font
+        {"DejaVu", "DejaVu Serif", 2},  // the newest used entry comes first
+        {"=TS", "Marlett", 3},          // the first symbol font
         {"No such font", "Marlett", 3},
         {"", "Marlett", 3},
     };
@@ -216,8 +216,8 @@ TEST_F(FontPickerGui, WritingTheFontNameTakesTheFirstEntryContainingIt) {
 }
 
 TEST_F(FontPickerGui, SixChoicesInTheOpenListKeepTheLastFive) {
-    const std::vector<std::string> faces = {"DejaVu Sans", "DejaVu Serif", "Marlett", "Webdings", "Wingdings",
-                                            "DejaVu Sans Mono"};
+    const std::vector<std::string> faces = {"DejaVu Sans", "DejaVu Serif", "Marlett",
+                                            "Webdings",    "Wingdings",    "DejaVu Sans Mono"};
     for (const std::string& face : faces) {
         picker.DropDown();
         ASSERT_TRUE(PumpUntil([this] { return ListOpen(); }));
@@ -226,16 +226,16 @@ TEST_F(FontPickerGui, SixChoicesInTheOpenListKeepTheLastFive) {
         ASSERT_FALSE(ListOpen());
     }
     std::vector<std::string> used(picker.Items().begin(), picker.Items().begin() + picker.UsedCount());
-    EXPECT_EQ(used, (std::vector<std::string>{"DejaVu Sans Mono=TA", "Wingdings=TS", "Webdings=TS", "Marlett=TS",
-                                              "DejaVu Serif=TA"}));
+    EXPECT_EQ(used, (std::vector<std::string>{"DejaVu Sans Mono=TA", "Wingdings=TS", "Webdings=TS",
+                                              "Marlett=TS", "DejaVu Serif=TA"}));
     // Choosing a used entry again moves it up without a copy.
     picker.DropDown();
     ASSERT_TRUE(PumpUntil([this] { return ListOpen(); }));
     picker.ChooseItem(3);
     Key(picker.ListWindow(), GDK_KEY_Return);
     used.assign(picker.Items().begin(), picker.Items().begin() + picker.UsedCount());
-    EXPECT_EQ(used, (std::vector<std::string>{"Marlett=TS", "DejaVu Sans Mono=TA", "Wingdings=TS", "Webdings=TS",
-                                              "DejaVu Serif=TA"}));
+    EXPECT_EQ(used, (std::vector<std::string>{"Marlett=TS", "DejaVu Sans Mono=TA", "Wingdings=TS",
+                                              "Webdings=TS", "DejaVu Serif=TA"}));
 }
 
 struct EdgeCase {
@@ -280,7 +280,9 @@ TEST_P(PreviewAtScreenEdges, MovesLeftOrUpToStayOnScreen) {
 INSTANTIATE_TEST_SUITE_P(Edges, PreviewAtScreenEdges,
                          testing::Values(EdgeCase{"Free", false, false}, EdgeCase{"RightEdge", true, false},
                                          EdgeCase{"BottomEdge", false, true}, EdgeCase{"Corner", true, true}),
-                         [](const testing::TestParamInfo<EdgeCase>& param) { return std::string(param.param.Name); });
+                         [](const testing::TestParamInfo<EdgeCase>& param) {
+                             return std::string(param.param.Name);
+                         });
 
 // Item pictures drawn into an image, to compare pixels.
 class ItemDrawing : public FontPickerGui {
@@ -390,7 +392,7 @@ TEST_F(ItemDrawing, TheKindGlyphsDifferAndCanBeLeftOut) {
 }
 
 TEST(FontPickerEmpty, WithNoAdmittedFontNothingCanBeChosen) {
-    scFontCombobox picker;
+    FontPicker picker;
     picker.SetFontTypes({});
     picker.Loaded();
     EXPECT_TRUE(picker.Items().empty());

@@ -1,14 +1,14 @@
 // Opens the font picker as the settings dialog sets it up, with two fonts in
 // the used section and a symbol font under the cursor, and saves a picture
 // of the screen. Usage: fontpicker_shot OUTPUT.png (under Xvfb).
+#include <gtkmm.h>
+
 #include <cstdio>
 #include <string>
 
-#include <gtkmm.h>
-
 #include "controls/fontpicker/FontListPopup.h"
-#include "controls/fontpicker/TFormExampleFont.h"
-#include "controls/fontpicker/scFontCombobox.h"
+#include "controls/fontpicker/FontPicker.h"
+#include "controls/fontpicker/FontPreviewPopup.h"
 #include "tests/fontpicker/GuiTestSupport.h"
 #include "tests/fontpicker/TestFonts.h"
 
@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
     Gtk::Box row(Gtk::ORIENTATION_HORIZONTAL, 8);
     row.set_border_width(12);
     Gtk::Label label("Header font:");
-    scFontCombobox picker;
-    picker.SetFontTypes(TscFontTypes::All());
+    FontPicker picker;
+    picker.SetFontTypes(FontKinds::All());
     picker.SetPreviewText("Quoralt - custom header");
     picker.set_size_request(185, 24);
     picker.Loaded();
@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
     auto root = Gdk::Display::get_default()->get_default_screen()->get_root_window();
     auto shot = Gdk::Pixbuf::create(root, 0, 0, 640, 420);
     shot->save(argv[1], "png");
-    std::printf("FontName=%s, list has %zu items, %d used\n", picker.FontName().c_str(), picker.Items().size(),
-                picker.UsedCount());
+    std::printf("FontName=%s, list has %zu items, %d used\n", picker.FontName().c_str(),
+                picker.Items().size(), picker.UsedCount());
     picker.CloseUp();
     return 0;
 }

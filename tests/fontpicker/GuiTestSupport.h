@@ -1,8 +1,8 @@
 #pragma once
 
-#include <functional>
-
 #include <gtkmm.h>
+
+#include <functional>
 
 namespace quoralt {
 

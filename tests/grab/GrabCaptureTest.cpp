@@ -2,15 +2,15 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <algorithm>
-#include <cctype>
-#include <cstdlib>
 
 #include "capture/BitmapCopy.h"
 #include "capture/MainLoopWait.h"
@@ -85,9 +85,8 @@ std::string TitleOfAutomaticName(const std::string& name) {
 class GrabTool : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("quoralt-grab-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("quoralt-grab-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         run_.WorkingFolder = dir_.string();
@@ -148,15 +147,16 @@ TEST_P(GrabEqualsWebKit, BmpIsTheFullDocumentSnapshotPixelForPixel) {
 INSTANTIATE_TEST_SUITE_P(Pages, GrabEqualsWebKit,
                          ::testing::Values(PageSize{800, 6000}, PageSize{800, 30000}, PageSize{2100, 2600}),
                          [](const auto& test) {
-                             return std::to_string(test.param.Width) + "x" + std::to_string(test.param.Height);
+                             return std::to_string(test.param.Width) + "x" +
+                                    std::to_string(test.param.Height);
                          });
 
 TEST_F(GrabTool, PageOfSixtyThousandPixelsIsCapturedWhole) {
     // Beyond what WebKit's own full-document snapshot can take.
     const int width = 640;
     const int height = 60000;
-    const ToolResult result =
-        RunGrabTool({"--viewport", "640x480", "--format", "bmp", "-o", "tall.bmp", Bands(width, height)}, run_);
+    const ToolResult result = RunGrabTool(
+        {"--viewport", "640x480", "--format", "bmp", "-o", "tall.bmp", Bands(width, height)}, run_);
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     const RasterImage image = ReadImageFile((dir_ / "tall.bmp").string());
     ASSERT_EQ(image.Width(), width);
@@ -167,8 +167,8 @@ TEST_F(GrabTool, PageOfSixtyThousandPixelsIsCapturedWhole) {
         grabtest::BandColour(band, colour);
         const int top = band * grabtest::BandHeight;
         // Below the text: both edges, the middle and the band's last row.
-        for (const auto& [x, y] : {std::pair{1, top + 200}, std::pair{320, top + 300}, std::pair{638, top + 400},
-                                   std::pair{500, top + 499}}) {
+        for (const auto& [x, y] : {std::pair{1, top + 200}, std::pair{320, top + 300},
+                                   std::pair{638, top + 400}, std::pair{500, top + 499}}) {
             if (std::memcmp(image.Pixel(x, y), colour, 3) != 0) {
                 ++wrong;
                 ADD_FAILURE() << "band " << band << " wrong at (" << x << ", " << y << ")";
@@ -188,9 +188,10 @@ TEST_F(GrabTool, PageOfSixtyThousandPixelsIsCapturedWhole) {
 TEST_F(GrabTool, SelectionAndHeaderAsTheMainWindowsSave) {
     const std::string address = Bands(800, 6000);
     // Corners in reverse order and beyond the page: ordered and clamped.
-    const ToolResult result = RunGrabTool({"--viewport", "800x600", "--selection", "900,5000,100,50", "--header",
-                                           "Grabbed", "--font", "DejaVu Sans", "-o", "part.bmp", address},
-                                          run_);
+    const ToolResult result =
+        RunGrabTool({"--viewport", "800x600", "--selection", "900,5000,100,50", "--header", "Grabbed",
+                     "--font", "DejaVu Sans", "-o", "part.bmp", address},
+                    run_);
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     const RasterImage grabbed = ReadImageFile((dir_ / "part.bmp").string());
     const int strip = HeaderLineHeight("Grabbed", HeaderFont{"DejaVu Sans", 12, {0, 0, 0}, {255, 255, 255}});
@@ -239,15 +240,33 @@ TEST_F(GrabTool, ListWithFailuresGivesAPageForEveryLoadedAddressInBoundedTime) {
     for (int i = 1; i <= 20; ++i) {
         std::string address;
         switch (i) {
-            case 3: address = closed; break;
-            case 6: address = server_.Url("/stream"); break;
-            case 8: address = blocked; break;
-            case 10: address = server_.Url("/silent"); break;
-            case 12: address = "about:blank"; break;
-            case 14: address = ""; break;
-            case 15: address = server_.Url("/stream"); break;
-            case 17: address = server_.Url("/missing"); break;  // a 404 page still loads
-            default: address = server_.Url("/page/p" + std::to_string(i)); break;
+            case 3:
+                address = closed;
+                break;
+            case 6:
+                address = server_.Url("/stream");
+                break;
+            case 8:
+                address = blocked;
+                break;
+            case 10:
+                address = server_.Url("/silent");
+                break;
+            case 12:
+                address = "about:blank";
+                break;
+            case 14:
+                address = "";
+                break;
+            case 15:
+                address = server_.Url("/stream");
+                break;
+            case 17:
+                address = server_.Url("/missing");
+                break;  // a 404 page still loads
+            default:
+                address = server_.Url("/page/p" + std::to_string(i));
+                break;
         }
         addresses.push_back(address);
         if (i != 3 && i != 8 && i != 10 && i != 12 && i != 14) {
@@ -291,8 +310,8 @@ TEST_F(GrabTool, InterruptFinishesTheCurrentAddressAndKeepsTheDocument) {
             ::kill(-pid, SIGINT);
         }
     };
-    const ToolResult result =
-        RunGrabTool({"--max-wait", "3", "--viewport", "640x480", "--list", "list.txt", "-o", "doc.pdf"}, run_);
+    const ToolResult result = RunGrabTool(
+        {"--max-wait", "3", "--viewport", "640x480", "--list", "list.txt", "-o", "doc.pdf"}, run_);
     EXPECT_EQ(result.ExitCode, 1) << result.Err;
     ASSERT_EQ(result.ErrLines.size(), 3u) << result.Err;
     EXPECT_NE(result.ErrLines[1].find("/stream -> doc.pdf, page 2"), std::string::npos) << result.ErrLines[1];
@@ -319,9 +338,9 @@ TEST_F(GrabTool, DocumentWithoutAPageIsNotLeftBehind) {
 }
 
 TEST_F(GrabTool, PagesThatAskOrDownloadDoNotStallTheRun) {
-    const ToolResult result = RunGrabTool(
-        {"--viewport", "640x480", "--max-wait", "60", "-o", ".", server_.Url("/dialogs"), server_.Url("/download")},
-        run_);
+    const ToolResult result = RunGrabTool({"--viewport", "640x480", "--max-wait", "60", "-o", ".",
+                                           server_.Url("/dialogs"), server_.Url("/download")},
+                                          run_);
     EXPECT_EQ(result.ExitCode, 1) << result.Err;
     ASSERT_EQ(result.ErrLines.size(), 2u) << result.Err;
     // Questions are answered "no" at once, also while the page is scrolled for the capture.
@@ -359,9 +378,11 @@ TEST_F(GrabTool, WithoutADisplayItBringsItsOwnAndStopsIt) {
     run_.Environment = {{"DISPLAY", std::nullopt},
                         {"WAYLAND_DISPLAY", std::nullopt},
                         {"QUORALT_GRAB_TEST_TAG", tag.substr(tag.find('=') + 1)}};
-    const ToolResult result = RunGrabTool({"--viewport", "640x480", "-o", "p.gif", server_.Url("/page/gif")}, run_);
+    const ToolResult result =
+        RunGrabTool({"--viewport", "640x480", "-o", "p.gif", server_.Url("/page/gif")}, run_);
     EXPECT_EQ(result.ExitCode, 0) << result.Err;
-    const auto [decoded, text] = Shell("gif2rgb -1 -o " + Quoted(dir_ / "p.rgb") + " " + Quoted(dir_ / "p.gif"));
+    const auto [decoded, text] =
+        Shell("gif2rgb -1 -o " + Quoted(dir_ / "p.rgb") + " " + Quoted(dir_ / "p.gif"));
     EXPECT_TRUE(decoded) << text;
     std::error_code error;
     EXPECT_EQ(fs::file_size(dir_ / "p.rgb", error), 640u * 480u * 3u);

@@ -33,9 +33,9 @@ TEST(GrabOptions, DefaultsAreTheMainProgramsDefaults) {
 
 TEST(GrabOptions, EveryOptionInBothSpellings) {
     const GrabOptions options = ParseGrabArguments(
-        {"--viewport", "800X600", "--format=GIF", "--quality", "150", "--paper=A5", "--header", "[url] at [time]",
-         "--font=DejaVu Sans", "--font-size", "9", "--selection=300,200,100,-50", "--timeout", "-3", "--max-wait=7",
-         "-oshots", "--", "--odd-address", "b"});
+        {"--viewport", "800X600", "--format=GIF", "--quality", "150", "--paper=A5", "--header",
+         "[url] at [time]", "--font=DejaVu Sans", "--font-size", "9", "--selection=300,200,100,-50",
+         "--timeout", "-3", "--max-wait=7", "-oshots", "--", "--odd-address", "b"});
     EXPECT_EQ(options.ViewportWidth, 800);
     EXPECT_EQ(options.ViewportHeight, 600);
     EXPECT_EQ(options.Format, OutputFormat::Gif);
@@ -153,22 +153,23 @@ TEST_P(GrabRefuses, WithOneLineReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GrabRefuses,
-    ::testing::Values(UsageCase{"Nothing", {}, "no address given"},
-                      UsageCase{"UnknownOption", {"--colour", "red", "a"}, "unknown option --colour"},
-                      UsageCase{"MissingValue", {"a", "--quality"}, "--quality wants a value"},
-                      UsageCase{"QualityNotANumber", {"--quality", "high", "a"}, "--quality wants a whole number"},
-                      UsageCase{"BadViewport", {"--viewport", "800", "a"}, "--viewport wants WIDTHxHEIGHT"},
-                      UsageCase{"TinyViewport", {"--viewport", "4x4", "a"}, "--viewport wants WIDTHxHEIGHT"},
-                      UsageCase{"BadFormat", {"--format", "png", "a"}, "--format wants jpg, bmp, gif or pdf"},
-                      UsageCase{"BadPaper", {"--paper", "letter", "a"}, "--paper wants capture"},
-                      UsageCase{"ShortSelection", {"--selection", "1,2,3", "a"}, "--selection wants"},
-                      UsageCase{"LongSelection", {"--selection", "1,2,3,4,5", "a"}, "--selection wants"},
-                      UsageCase{"FontSizeText", {"--font-size", "abc", "a"}, "--font-size wants a whole number"},
-                      UsageCase{"MaxWaitZero", {"--max-wait", "0", "a"}, "--max-wait wants a whole number from 1"},
-                      UsageCase{"AddressesAndList", {"--list", "list.txt", "a"}, "not both"},
-                      UsageCase{"UnknownExtension", {"-o", "DIR/shot.png", "a"}, "cannot tell the format"},
-                      UsageCase{"FileForManyPages", {"-o", "DIR/shot.jpg", "a", "b"}, "-o must be a folder"},
-                      UsageCase{"MissingFolder", {"-o", "DIR/no/such/", "a"}, "no such folder"}),
+    ::testing::Values(
+        UsageCase{"Nothing", {}, "no address given"},
+        UsageCase{"UnknownOption", {"--colour", "red", "a"}, "unknown option --colour"},
+        UsageCase{"MissingValue", {"a", "--quality"}, "--quality wants a value"},
+        UsageCase{"QualityNotANumber", {"--quality", "high", "a"}, "--quality wants a whole number"},
+        UsageCase{"BadViewport", {"--viewport", "800", "a"}, "--viewport wants WIDTHxHEIGHT"},
+        UsageCase{"TinyViewport", {"--viewport", "4x4", "a"}, "--viewport wants WIDTHxHEIGHT"},
+        UsageCase{"BadFormat", {"--format", "png", "a"}, "--format wants jpg, bmp, gif or pdf"},
+        UsageCase{"BadPaper", {"--paper", "letter", "a"}, "--paper wants capture"},
+        UsageCase{"ShortSelection", {"--selection", "1,2,3", "a"}, "--selection wants"},
+        UsageCase{"LongSelection", {"--selection", "1,2,3,4,5", "a"}, "--selection wants"},
+        UsageCase{"FontSizeText", {"--font-size", "abc", "a"}, "--font-size wants a whole number"},
+        UsageCase{"MaxWaitZero", {"--max-wait", "0", "a"}, "--max-wait wants a whole number from 1"},
+        UsageCase{"AddressesAndList", {"--list", "list.txt", "a"}, "not both"},
+        UsageCase{"UnknownExtension", {"-o", "DIR/shot.png", "a"}, "cannot tell the format"},
+        UsageCase{"FileForManyPages", {"-o", "DIR/shot.jpg", "a", "b"}, "-o must be a folder"},
+        UsageCase{"MissingFolder", {"-o", "DIR/no/such/", "a"}, "no such folder"}),
     [](const auto& test) { return std::string(test.param.Name); });
 
 // The program itself: exit status 2, one line on standard error, nothing written.
@@ -193,10 +194,12 @@ TEST_P(GrabUsage, ExitsWithTwoAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GrabUsage,
-    ::testing::Values(UsageCase{"Nothing", {}, "no address given"},
-                      UsageCase{"BadFormat", {"--format", "png", "-o", "DIR", "a"}, "--format wants"},
-                      UsageCase{"MissingList", {"--list", "nowhere.txt"}, "cannot read the list nowhere.txt: File not found"},
-                      UsageCase{"FileForAList", {"-o", "DIR/shot.bmp", "--list", "list.txt"}, "-o must be a folder"}),
+    ::testing::Values(
+        UsageCase{"Nothing", {}, "no address given"},
+        UsageCase{"BadFormat", {"--format", "png", "-o", "DIR", "a"}, "--format wants"},
+        UsageCase{
+            "MissingList", {"--list", "nowhere.txt"}, "cannot read the list nowhere.txt: File not found"},
+        UsageCase{"FileForAList", {"-o", "DIR/shot.bmp", "--list", "list.txt"}, "-o must be a folder"}),
     [](const auto& test) { return std::string(test.param.Name); });
 
 }  // namespace

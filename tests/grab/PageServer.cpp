@@ -44,7 +44,8 @@ bool SendAll(int connection, const std::string& text) {
 }
 
 void Respond(int connection, const std::string& status, const std::string& body) {
-    SendAll(connection, "HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+    SendAll(connection, "HTTP/1.1 " + status +
+                            "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
                             std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
 }
 
@@ -60,8 +61,9 @@ std::string RequestPath(int connection) {
     }
     const std::size_t start = request.find(' ');
     const std::size_t end = request.find(' ', start + 1);
-    return start == std::string::npos || end == std::string::npos ? std::string()
-                                                                   : request.substr(start + 1, end - start - 1);
+    return start == std::string::npos || end == std::string::npos
+               ? std::string()
+               : request.substr(start + 1, end - start - 1);
 }
 
 }  // namespace
@@ -157,27 +159,30 @@ void PageServer::Serve(int connection) {
     } else if (path.rfind("/page/", 0) == 0) {
         const std::string name = path.substr(6);
         Respond(connection, "200 OK",
-                "<!DOCTYPE html><html><head><title>" + name + "</title></head><body style=\"background:#3a6\"><h1>" +
-                    name + "</h1></body></html>");
+                "<!DOCTYPE html><html><head><title>" + name +
+                    "</title></head><body style=\"background:#3a6\"><h1>" + name + "</h1></body></html>");
     } else if (path == "/stream") {
         // Headers and the start of the page at once, then a trickle that never ends.
         // WebKit commits a page only after its first kilobyte or so.
-        if (!SendAll(connection, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n"
-                                 "<!DOCTYPE html><html><head><title>Endless</title></head>"
-                                 "<body style=\"background:#c33\"><h1>Endless</h1><!--" +
-                                     std::string(2048, '.') + "-->\n")) {
+        if (!SendAll(connection,
+                     "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n"
+                     "<!DOCTYPE html><html><head><title>Endless</title></head>"
+                     "<body style=\"background:#c33\"><h1>Endless</h1><!--" +
+                         std::string(2048, '.') + "-->\n")) {
             return;
         }
         while (Linger(connection, 200) && SendAll(connection, "<!-- more -->\n")) {
         }
     } else if (path == "/dialogs") {
-        Respond(connection, "200 OK",
-                "<!DOCTYPE html><html><head><title>Asking</title></head><body style=\"margin:0;height:3000px\">"
-                "<script>alert('hello'); document.title = confirm('sure?') ? 'yes' : 'no';"
-                "addEventListener('scroll', () => alert('scrolled'));</script><div>Dialogs</div></body></html>");
+        Respond(
+            connection, "200 OK",
+            "<!DOCTYPE html><html><head><title>Asking</title></head><body style=\"margin:0;height:3000px\">"
+            "<script>alert('hello'); document.title = confirm('sure?') ? 'yes' : 'no';"
+            "addEventListener('scroll', () => alert('scrolled'));</script><div>Dialogs</div></body></html>");
     } else if (path == "/download") {
-        SendAll(connection, "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: 4\r\n"
-                            "Connection: close\r\n\r\nPK\x03\x04");
+        SendAll(connection,
+                "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: 4\r\n"
+                "Connection: close\r\n\r\nPK\x03\x04");
     } else if (path == "/silent") {
         while (Linger(connection, 1000)) {
         }

@@ -31,7 +31,8 @@ TEST(FileOutputStream, CreationFailureNamesTheFullPathAndTheReason) {
         FileOutputStream stream("/nonexistent-folder/x.jpg");
         FAIL() << "no error";
     } catch (const Error& error) {
-        EXPECT_STREQ(error.what(), "Cannot create file \"/nonexistent-folder/x.jpg\". No such file or directory");
+        EXPECT_STREQ(error.what(),
+                     "Cannot create file \"/nonexistent-folder/x.jpg\". No such file or directory");
     }
 }
 

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", folder, 1);
     int result = 0;
     {
-        const auto application = Gtk::Application::create("org.quoralt.apptests", Gio::APPLICATION_NON_UNIQUE);
+        const auto application =
+            Gtk::Application::create("org.quoralt.apptests", Gio::APPLICATION_NON_UNIQUE);
         result = RUN_ALL_TESTS();
     }
     std::error_code ignored;

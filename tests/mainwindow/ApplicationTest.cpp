@@ -1,5 +1,3 @@
-#include "app/mainwindow/QuoraltApplication.h"
-
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -11,6 +9,7 @@
 #include <sstream>
 
 #include "app/mainwindow/ManualTimerClock.h"
+#include "app/mainwindow/QuoraltApplication.h"
 #include "app/mainwindow/WebKitPageBrowser.h"
 #include "app/settings/Settings.h"
 #include "tests/mainwindow/FakePageBrowser.h"
@@ -46,17 +45,18 @@ protected:
         StartupOptions options;
         options.InitialAddress = address;
         application = std::make_unique<QuoraltApplication>(prompts, clock, browser, options);
-        application->Form1().show();
+        application->Window().show();
         PumpEvents();
     }
     void RequestClose() {
-        application->Form1().close();
+        application->Window().close();
         PumpEvents();
     }
     void WriteStore(const std::string& values) {
         fs::create_directories(fs::path(store).parent_path());
         std::ofstream out(store, std::ios::binary);
-        out << "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Orvessa\\Quoralt]\r\n"
+        out << "Windows Registry Editor Version "
+               "5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Orvessa\\Quoralt]\r\n"
             << values;
     }
 
@@ -74,7 +74,7 @@ TEST_F(Shutdown, AnsweringNoWritesNothing) {
     prompts.Answers = {false};
     RequestClose();
     EXPECT_EQ(prompts.Questions, (std::vector<std::string>{"Do you really want to exit ?"}));
-    EXPECT_TRUE(application->Form1().get_visible());
+    EXPECT_TRUE(application->Window().get_visible());
     EXPECT_FALSE(fs::exists(store));
 }
 
@@ -82,19 +82,20 @@ TEST_F(Shutdown, AnsweringYesWritesEverySettingEvenWithTheDialogNeverOpened) {
     Start(fakeBrowser);
     prompts.Answers = {true};
     RequestClose();
-    EXPECT_FALSE(application->Form1().get_visible());
+    EXPECT_FALSE(application->Window().get_visible());
     ASSERT_TRUE(fs::exists(store));
     const std::string text = ReadText(store);
-    for (const char* value : {"\"Manually\"=dword:00000000", "\"ManSelection\"=dword:00000001", "\"PDF\"=dword:00000001",
-                              "\"Quality\"=dword:0000004b", "\"DownloadTimeout\"=dword:00000000",
-                              "\"FontSize\"=\"12\"", "\"ForegroundColor\"=\"clBlack\""}) {
+    for (const char* value :
+         {"\"Manually\"=dword:00000000", "\"ManSelection\"=dword:00000001", "\"PDF\"=dword:00000001",
+          "\"Quality\"=dword:0000004b", "\"DownloadTimeout\"=dword:00000000", "\"FontSize\"=\"12\"",
+          "\"ForegroundColor\"=\"clBlack\""}) {
         EXPECT_NE(text.find(value), std::string::npos) << value << "\n" << text;
     }
 }
 
 TEST_F(Shutdown, TheSettingsWrittenAreTheControlsAsTheyStand) {
     Start(fakeBrowser);
-    application->Form3().SpinEdit5.set_value(7);
+    application->SettingsWindow().downloadTimeoutSpin_.set_value(7);
     prompts.Answers = {false, true};
     RequestClose();
     EXPECT_FALSE(fs::exists(store));
@@ -106,46 +107,48 @@ TEST_F(ApplicationFixture, StoredSettingsDriveTheMainWindow) {
     WriteStore(
         "\"Manually\"=dword:00000000\r\n\"ManSelection\"=dword:00000000\r\n\"AutoSelect\"=dword:00000001\r\n"
         "\"SelX1\"=dword:0000000a\r\n\"SelY1\"=dword:00000014\r\n\"SelX2\"=dword:00001388\r\n"
-        "\"SelY2\"=dword:00001388\r\n\"Path\"=\"/tmp/\"\r\n\"PDF\"=dword:00000000\r\n\"JPG\"=dword:00000001\r\n"
+        "\"SelY2\"=dword:00001388\r\n\"Path\"=\"/tmp/"
+        "\"\r\n\"PDF\"=dword:00000000\r\n\"JPG\"=dword:00000001\r\n"
         "\"BMP\"=dword:00000000\r\n\"GIF\"=dword:00000000\r\n\"Automatically\"=dword:00000001\r\n"
         "\"Quality\"=dword:0000004b\r\n\"Header\"=\"\"\r\n\"FontName\"=\"Verdana\"\r\n\"FontSize\"=\"12\"\r\n"
         "\"DownloadTimeout\"=dword:00000005\r\n");
     Start(fakeBrowser);
-    TForm1& form = application->Form1();
+    MainWindow& form = application->Window();
     fakeBrowser.FireDownloadBegin();
     fakeBrowser.FireDownloadComplete();
-    EXPECT_EQ(form.Timer2.Interval(), 5000u);
+    EXPECT_EQ(form.downloadTimer_.Interval(), 5000u);
     clock.Advance(5000);
     ASSERT_TRUE(form.Flags.PageReady);
     EXPECT_EQ(form.Preview.Selection(), (PreviewSelection{10, 20, 800, 1200}));
     // JPG chosen: Save and Grab from list on, both PDF commands off.
-    EXPECT_TRUE(form.ActionSave.Enabled());
-    EXPECT_FALSE(form.ActionNewPDF.Enabled());
-    EXPECT_FALSE(form.ActionClosePDF.Enabled());
-    EXPECT_TRUE(form.ActionGrabFromList.Enabled());
+    EXPECT_TRUE(form.saveAction_.Enabled());
+    EXPECT_FALSE(form.newPdfAction_.Enabled());
+    EXPECT_FALSE(form.closePdfAction_.Enabled());
+    EXPECT_TRUE(form.grabFromListAction_.Enabled());
     EXPECT_TRUE(prompts.Silent());
 }
 
 TEST_F(ApplicationFixture, AboutShowsTheStatusBarVersion) {
     Start(fakeBrowser);
-    TForm2& about = application->Form2();
+    AboutDialog& about = application->About();
     // Close the modal box as soon as it shows.
-    about.signal_show().connect([&about] { Glib::signal_idle().connect_once([&about] { about.response(0); }); });
-    application->Form1().AboutQuoralt1.activate();
-    EXPECT_EQ(about.Label1.get_text(), " Version 1.21 (a)");
+    about.signal_show().connect(
+        [&about] { Glib::signal_idle().connect_once([&about] { about.response(0); }); });
+    application->Window().aboutQuoraltMenuItem_.activate();
+    EXPECT_EQ(about.versionLabel_.get_text(), " Version 1.21 (a)");
 }
 
 TEST_F(Shutdown, LeavingWithAnOpenPdfDocumentLeavesAWholeFile) {
     const fs::path folder = fs::path(std::getenv("XDG_CONFIG_HOME")) / "out";
     fs::create_directories(folder);
     Start(fakeBrowser);
-    TForm1& form = application->Form1();
-    application->Form3().ePath.set_text(folder.string() + "/");
+    MainWindow& form = application->Window();
+    application->SettingsWindow().pathEntry_.set_text(folder.string() + "/");
     fakeBrowser.FireDocumentComplete(fakeBrowser.Location);
     ASSERT_TRUE(form.Flags.PageReady);
-    ASSERT_TRUE(form.ActionNewPDF.Execute());
+    ASSERT_TRUE(form.newPdfAction_.Execute());
     ASSERT_TRUE(form.Flags.PdfOpen);
-    ASSERT_TRUE(form.ActionSave.Execute());
+    ASSERT_TRUE(form.saveAction_.Execute());
     prompts.Answers = {true};
     RequestClose();
     application->DestroyMainWindow();
@@ -185,7 +188,7 @@ protected:
 TEST_F(RealBrowser, AnUnreachableFirstAddressStartsWithoutAMessage) {
     const std::string address = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
     Start(webBrowser, address);
-    TForm1& form = application->Form1();
+    MainWindow& form = application->Window();
     // WebKit reports the failed load as a completed (error) document.
     ASSERT_TRUE(PumpUntil([&] { return form.Flags.PageReady; }, std::chrono::seconds(30)));
     EXPECT_TRUE(prompts.Silent());
@@ -200,7 +203,7 @@ TEST_F(RealBrowser, ALocalPageIsCapturedWholeAtItsScrollSize) {
                "<div style=\"width:300px;height:2500px;background:#0000ff\"></div></body></html>";
     }
     Start(webBrowser, "file://" + page.string());
-    TForm1& form = application->Form1();
+    MainWindow& form = application->Window();
     ASSERT_TRUE(PumpUntil([&] { return form.Flags.PageReady; }, std::chrono::seconds(30)));
     EXPECT_TRUE(prompts.Silent());
     const RasterImage& image = form.Preview.Image();
@@ -213,7 +216,7 @@ TEST_F(RealBrowser, ALocalPageIsCapturedWholeAtItsScrollSize) {
     const std::uint8_t* inside = image.Pixel(100, 2400);
     EXPECT_EQ(inside[0], 255);
     EXPECT_EQ(inside[2], 0);
-    EXPECT_EQ(form.Edit1.get_text(), "file://" + page.string());
+    EXPECT_EQ(form.addressEntry_.get_text(), "file://" + page.string());
     fs::remove(page);
 }
 

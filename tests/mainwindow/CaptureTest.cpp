@@ -8,7 +8,7 @@ using Commands4 = std::array<bool, 4>;
 
 TEST_F(Capture, ACompletedPageGoesWholeIntoThePreview) {
     settings.Pdf = false;
-    form->Edit1.set_text("typed text");
+    form->addressEntry_.set_text("typed text");
     LoadPage();
     ASSERT_EQ(browser.Renders.size(), 1u);
     EXPECT_EQ(browser.Renders[0].X, 800);
@@ -20,20 +20,21 @@ TEST_F(Capture, ACompletedPageGoesWholeIntoThePreview) {
     EXPECT_FALSE(form->Preview.ScrollBarsShown());
     EXPECT_TRUE(form->Flags.PageReady);
     EXPECT_TRUE(form->Flags.HeaderPending);
-    EXPECT_EQ(form->Edit1.get_text(), browser.Location);
-    EXPECT_FALSE(form->Label5.get_visible());
-    EXPECT_FALSE(form->Timer1.Enabled());
+    EXPECT_EQ(form->addressEntry_.get_text(), browser.Location);
+    EXPECT_FALSE(form->statusCaption_.get_visible());
+    EXPECT_FALSE(form->progressTimer_.Enabled());
     EXPECT_EQ(form->Navigation.ProgressPosition(), 0);
     EXPECT_EQ(Commands(), (Commands4{true, false, false, true}));
     EXPECT_TRUE(prompts.Silent());
 }
 
 TEST_F(Capture, EveryCompletionCapturesTheWholePageAgain) {
-    for (const char* frame : {"http://127.0.0.1/a.html", "http://127.0.0.1/frame1.html", "http://127.0.0.1/frame2.html"}) {
+    for (const char* frame :
+         {"http://127.0.0.1/a.html", "http://127.0.0.1/frame1.html", "http://127.0.0.1/frame2.html"}) {
         browser.FireDocumentComplete(frame);
     }
     EXPECT_EQ(browser.Renders.size(), 3u);
-    EXPECT_EQ(form->Edit1.get_text(), browser.Location);  // the top-level address every time
+    EXPECT_EQ(form->addressEntry_.get_text(), browser.Location);  // the top-level address every time
 }
 
 struct AutoSelectCase {
@@ -65,11 +66,17 @@ TEST_P(AutoSelection, SelectsTheStoredRectangleByTheSelectionRules) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AutoSelection,
     ::testing::Values(
-        AutoSelectCase{"LimitedToThePage", {10, 20, 5000, 5000}, std::nullopt, PreviewSelection{10, 20, 800, 1200}},
-        AutoSelectCase{"ReversedCorners", {300, 200, 100, 50}, std::nullopt, PreviewSelection{100, 50, 300, 200}},
-        AutoSelectCase{"ReplacesTheOldSelection", {100, 50, 300, 200}, PreviewSelection{1, 2, 3, 4},
+        AutoSelectCase{
+            "LimitedToThePage", {10, 20, 5000, 5000}, std::nullopt, PreviewSelection{10, 20, 800, 1200}},
+        AutoSelectCase{
+            "ReversedCorners", {300, 200, 100, 50}, std::nullopt, PreviewSelection{100, 50, 300, 200}},
+        AutoSelectCase{"ReplacesTheOldSelection",
+                       {100, 50, 300, 200},
+                       PreviewSelection{1, 2, 3, 4},
                        PreviewSelection{100, 50, 300, 200}},
-        AutoSelectCase{"AllZeroKeepsTheOldSelection", {0, 0, 0, 0}, PreviewSelection{30, 40, 500, 900},
+        AutoSelectCase{"AllZeroKeepsTheOldSelection",
+                       {0, 0, 0, 0},
+                       PreviewSelection{30, 40, 500, 900},
                        PreviewSelection{30, 40, 500, 900}},
         AutoSelectCase{"AllZeroMakesNone", {0, 0, 0, 0}, std::nullopt, std::nullopt}),
     [](const ::testing::TestParamInfo<AutoSelectCase>& param) { return std::string(param.param.Name); });
@@ -81,7 +88,7 @@ TEST_F(Capture, WithoutAutomaticSelectionTheOldSelectionStaysOnTheNewPage) {
     form->Preview.Select(30, 40, 500, 900);
     LoadPage();
     EXPECT_EQ(form->Preview.Selection(), (PreviewSelection{30, 40, 500, 900}));
-    form->XPBitBtn4.clicked();
+    form->removeSelectionButton_.clicked();
     EXPECT_FALSE(form->Preview.HasSelection());
 }
 
@@ -92,25 +99,25 @@ TEST_F(Capture, AboutBlankLeavesThePreviewButEnablesSaveAndHidesTheCaption) {
     form->Flags.PageReady = false;
     form->Commands.PdfClosed();  // Save and Grab from list off, Create new PDF on
     browser.FireDownloadBegin();
-    ASSERT_TRUE(form->Label5.get_visible());
+    ASSERT_TRUE(form->statusCaption_.get_visible());
     browser.FireDocumentComplete("about:blank");
     EXPECT_EQ(browser.Renders.size(), 1u);
     EXPECT_EQ(form->Preview.Image().Height(), 1200);
     EXPECT_EQ(form->Preview.Selection(), (PreviewSelection{30, 40, 500, 900}));
     EXPECT_FALSE(form->Flags.PageReady);
-    EXPECT_FALSE(form->Label5.get_visible());
-    EXPECT_FALSE(form->Timer1.Enabled());
+    EXPECT_FALSE(form->statusCaption_.get_visible());
+    EXPECT_FALSE(form->progressTimer_.Enabled());
     EXPECT_EQ(Commands(), (Commands4{true, true, false, true}));
 }
 
 TEST_F(Capture, GrabNowWithAboutBlankInTheAddressCapturesNothing) {
     browser.FireDownloadBegin();
-    form->Edit1.set_text("about:blank");
-    form->Button3.clicked();
+    form->addressEntry_.set_text("about:blank");
+    form->grabNowButton_.clicked();
     EXPECT_TRUE(browser.Renders.empty());
-    EXPECT_FALSE(form->Label5.get_visible());
-    EXPECT_TRUE(form->ActionSave.Enabled());
-    EXPECT_TRUE(form->ActionGrabFromList.Enabled());
+    EXPECT_FALSE(form->statusCaption_.get_visible());
+    EXPECT_TRUE(form->saveAction_.Enabled());
+    EXPECT_TRUE(form->grabFromListAction_.Enabled());
 }
 
 TEST_F(Capture, ANonHtmlDocumentShowsTheErrorAndLeavesPageReadyFalse) {
@@ -123,7 +130,7 @@ TEST_F(Capture, ANonHtmlDocumentShowsTheErrorAndLeavesPageReadyFalse) {
     EXPECT_TRUE(browser.Renders.empty());
     // Save and Grab from list stay on from before the failure; the others keep their state.
     EXPECT_EQ(Commands(), (Commands4{true, true, false, true}));
-    EXPECT_FALSE(form->Label5.get_visible());
+    EXPECT_FALSE(form->statusCaption_.get_visible());
 }
 
 TEST_F(Capture, AFailedRenderLeavesThePreviewCleared) {
@@ -147,8 +154,9 @@ TEST_F(Capture, CommandsAfterACaptureFollowTheRule) {
         bool PdfOpen;
         Commands4 Expected;
     };
-    for (const Row& row : {Row{false, false, {true, false, false, true}}, Row{true, true, {true, false, true, true}},
-                           Row{true, false, {false, true, false, false}}}) {
+    for (const Row& row :
+         {Row{false, false, {true, false, false, true}}, Row{true, true, {true, false, true, true}},
+          Row{true, false, {false, true, false, false}}}) {
         settings.Pdf = row.Pdf;
         form->Flags.PdfOpen = row.PdfOpen;
         LoadPage();
@@ -159,13 +167,13 @@ TEST_F(Capture, CommandsAfterACaptureFollowTheRule) {
 TEST_F(Capture, SaveIsOffWhileLoadingAndGrabNowTurnsItBackOn) {
     settings.Pdf = false;
     browser.FireDownloadBegin();
-    EXPECT_FALSE(form->ActionSave.Enabled());
-    EXPECT_FALSE(form->ActionGrabFromList.Enabled());
-    EXPECT_TRUE(form->ActionNewPDF.Enabled());
-    EXPECT_TRUE(form->ActionClosePDF.Enabled());
-    form->Button3.clicked();  // "Grab now!": the address field's text as the address
+    EXPECT_FALSE(form->saveAction_.Enabled());
+    EXPECT_FALSE(form->grabFromListAction_.Enabled());
+    EXPECT_TRUE(form->newPdfAction_.Enabled());
+    EXPECT_TRUE(form->closePdfAction_.Enabled());
+    form->grabNowButton_.clicked();  // "Grab now!": the address field's text as the address
     EXPECT_EQ(browser.Renders.size(), 1u);
-    EXPECT_TRUE(form->ActionSave.Enabled());
+    EXPECT_TRUE(form->saveAction_.Enabled());
     EXPECT_TRUE(form->Flags.PageReady);
 }
 

@@ -1,9 +1,9 @@
-#include "app/mainwindow/CommandAvailability.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <functional>
+
+#include "app/mainwindow/CommandAvailability.h"
 
 namespace quoralt {
 namespace {
@@ -24,7 +24,9 @@ struct Commands {
         ClosePdf.SetEnabled(states[2]);
         GrabFromList.SetEnabled(states[3]);
     }
-    States Get() const { return {Save.Enabled(), NewPdf.Enabled(), ClosePdf.Enabled(), GrabFromList.Enabled()}; }
+    States Get() const {
+        return {Save.Enabled(), NewPdf.Enabled(), ClosePdf.Enabled(), GrabFromList.Enabled()};
+    }
 };
 
 TEST(CommandAvailability, RuleByFormatAndOpenDocument) {
@@ -33,8 +35,9 @@ TEST(CommandAvailability, RuleByFormatAndOpenDocument) {
         bool PdfOpen;
         States Expected;
     };
-    for (const Row& row : {Row{false, false, {true, false, false, true}}, Row{false, true, {true, false, false, true}},
-                           Row{true, true, {true, false, true, true}}, Row{true, false, {false, true, false, false}}}) {
+    for (const Row& row :
+         {Row{false, false, {true, false, false, true}}, Row{false, true, {true, false, false, true}},
+          Row{true, true, {true, false, true, true}}, Row{true, false, {false, true, false, false}}}) {
         for (const States start : {States{true, true, true, true}, States{false, false, false, false}}) {
             Commands commands;
             commands.Set(start);

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "app/mainwindow/MainWindow.h"
 #include "app/mainwindow/ManualTimerClock.h"
-#include "app/mainwindow/TForm1.h"
 #include "tests/mainwindow/FakePageBrowser.h"
 #include "tests/mainwindow/GuiPump.h"
 #include "tests/mainwindow/ScriptedPrompts.h"
@@ -26,7 +26,8 @@ protected:
     }
 
     void Open() {
-        form = std::make_unique<TForm1>(TForm1::Services{prompts, clock, browser, settings, StartAddress});
+        form = std::make_unique<MainWindow>(
+            MainWindow::Services{prompts, clock, browser, settings, StartAddress});
         form->show();
         PumpEvents();
     }
@@ -41,15 +42,15 @@ protected:
 
     // Save, Create new PDF, Close PDF, Grab from list.
     std::array<bool, 4> Commands() const {
-        return {form->ActionSave.Enabled(), form->ActionNewPDF.Enabled(), form->ActionClosePDF.Enabled(),
-                form->ActionGrabFromList.Enabled()};
+        return {form->saveAction_.Enabled(), form->newPdfAction_.Enabled(), form->closePdfAction_.Enabled(),
+                form->grabFromListAction_.Enabled()};
     }
 
     ScriptedPrompts prompts;
     ManualTimerClock clock;
     FakePageBrowser browser;
     FakeWindowSettings settings;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 }  // namespace quoralt

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     options.InitialAddress = "file://" + page;
     options.StoreFile = "/tmp/quoralt-screenshot-store.reg";
     QuoraltApplication application(prompts, clock, browser, options);
-    TForm1& form = application.Form1();
+    MainWindow& form = application.Window();
     form.show();
     if (!PumpUntil([&] { return form.Flags.PageReady; }, std::chrono::seconds(30))) {
         std::fprintf(stderr, "the page was not captured\n");
@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
     }
     const RasterImage& image = form.Preview.Image();
     form.Preview.Select(image.Width() / 10, image.Height() / 8, image.Width() * 9 / 10, image.Height() / 2);
-    form.LogPanelAppend("Captured " + form.Edit1.get_text() + " (" + std::to_string(image.Width()) + " x " +
-                        std::to_string(image.Height()) + ")");
+    form.LogPanelAppend("Captured " + form.addressEntry_.get_text() + " (" + std::to_string(image.Width()) +
+                        " x " + std::to_string(image.Height()) + ")");
     PumpUntil([] { return false; }, std::chrono::milliseconds(500));
     if (const char* hold = std::getenv("QUORALT_SCREENSHOT_HOLD_MS")) {
         PumpUntil([] { return false; }, std::chrono::milliseconds(std::atoi(hold)));
@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
     int x = 0;
     int y = 0;
     gdk_window_get_origin(window, &x, &y);
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y, gdk_window_get_width(window),
-                                                 gdk_window_get_height(window));
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y,
+                                                 gdk_window_get_width(window), gdk_window_get_height(window));
     if (shot == nullptr || !gdk_pixbuf_save(shot, argv[1], "png", nullptr, nullptr)) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;

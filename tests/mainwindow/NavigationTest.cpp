@@ -9,17 +9,17 @@ using Loading = MainWindowFixture;
 TEST_F(Navigation, GoSendsTheAddressExactlyAsTyped) {
     for (const char* typed : {"  http://127.0.0.1/a b  ", ""}) {
         form->Flags.HeaderPending = false;
-        form->Edit1.set_text(typed);
-        form->Button1.clicked();
+        form->addressEntry_.set_text(typed);
+        form->goButton_.clicked();
         EXPECT_EQ(browser.Navigations.back(), typed);
         EXPECT_TRUE(form->Flags.HeaderPending);
     }
 }
 
 TEST_F(Navigation, EnterInTheAddressFieldRunsGoOnce) {
-    form->Edit1.set_text("http://127.0.0.1/enter");
+    form->addressEntry_.set_text("http://127.0.0.1/enter");
     const std::size_t before = browser.Navigations.size();
-    form->Edit1.activate();
+    form->addressEntry_.activate();
     // A button activated from the keyboard shows itself pressed for a moment before it clicks.
     ASSERT_TRUE(PumpUntil([&] { return browser.Navigations.size() > before; }, std::chrono::seconds(5)));
     PumpUntil([] { return false; }, std::chrono::milliseconds(400));
@@ -29,86 +29,87 @@ TEST_F(Navigation, EnterInTheAddressFieldRunsGoOnce) {
 
 TEST_F(Navigation, AFailingGoIsShownInTheErrorBox) {
     browser.NavigateFailure = "The address is not valid";
-    form->Button1.clicked();
+    form->goButton_.clicked();
     EXPECT_EQ(prompts.Errors, (std::vector<std::string>{"The address is not valid."}));
 }
 
 TEST_F(Navigation, TheFirstClickSelectsTheWholeAddressAndLaterClicksDoNot) {
-    form->Edit1.set_text("http://127.0.0.1/page");
-    form->Edit1.select_region(0, 0);
+    form->addressEntry_.set_text("http://127.0.0.1/page");
+    form->addressEntry_.select_region(0, 0);
     int start = 0;
     int end = 0;
-    form->Edit1Click();
-    ASSERT_TRUE(form->Edit1.get_selection_bounds(start, end));
-    EXPECT_EQ(end - start, static_cast<int>(form->Edit1.get_text().size()));
+    form->OnAddressEntryClicked();
+    ASSERT_TRUE(form->addressEntry_.get_selection_bounds(start, end));
+    EXPECT_EQ(end - start, static_cast<int>(form->addressEntry_.get_text().size()));
     EXPECT_TRUE(form->Flags.AddressSelected);
 
-    form->Edit1.select_region(3, 3);  // the caret placed by a second click
-    form->Edit1Click();
-    EXPECT_FALSE(form->Edit1.get_selection_bounds(start, end));
+    form->addressEntry_.select_region(3, 3);  // the caret placed by a second click
+    form->OnAddressEntryClicked();
+    EXPECT_FALSE(form->addressEntry_.get_selection_bounds(start, end));
 
-    form->Edit1Exit();  // tabbed away
+    form->OnAddressEntryLeft();  // tabbed away
     EXPECT_FALSE(form->Flags.AddressSelected);
-    form->Edit1Click();
-    EXPECT_TRUE(form->Edit1.get_selection_bounds(start, end));
+    form->OnAddressEntryClicked();
+    EXPECT_TRUE(form->addressEntry_.get_selection_bounds(start, end));
 }
 
 TEST_F(Navigation, CtrlLPutsTheFocusOnTheWholeAddress) {
-    form->XPBitBtnSave.grab_focus();
+    form->saveButton_.grab_focus();
     GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
     event->key.window = GDK_WINDOW(g_object_ref(form->get_window()->gobj()));
     event->key.keyval = GDK_KEY_l;
     event->key.state = GDK_CONTROL_MASK;
     form->event(event);
     gdk_event_free(event);
-    EXPECT_TRUE(form->Edit1.is_focus());
+    EXPECT_TRUE(form->addressEntry_.is_focus());
     int start = 0;
     int end = 0;
-    ASSERT_TRUE(form->Edit1.get_selection_bounds(start, end));
-    EXPECT_EQ(end - start, static_cast<int>(form->Edit1.get_text().size()));
+    ASSERT_TRUE(form->addressEntry_.get_selection_bounds(start, end));
+    EXPECT_EQ(end - start, static_cast<int>(form->addressEntry_.get_text().size()));
 }
 
 TEST_F(Navigation, ToolBarCallsTheBrowserAndDropsItsFailures) {
     browser.ToolFailure = "No page to go to";
-    for (Gtk::ToolButton* button : {&form->ToolButton3, &form->ToolButton2, &form->ToolButton4, &form->ToolButton1,
-                                    &form->ToolButton5}) {
+    for (Gtk::ToolButton* button : {&form->goBackButton_, &form->goForwardButton_, &form->stopButton_,
+                                    &form->reloadButton_, &form->goHomeButton_}) {
         g_signal_emit_by_name(button->gobj(), "clicked");
     }
-    EXPECT_EQ(browser.ToolCalls, (std::vector<std::string>{"GoBack", "GoForward", "Stop", "Refresh", "GoHome"}));
+    EXPECT_EQ(browser.ToolCalls,
+              (std::vector<std::string>{"GoBack", "GoForward", "Stop", "Refresh", "GoHome"}));
     EXPECT_TRUE(prompts.Silent());
     EXPECT_TRUE(form->Flags.StopRequested);
-    EXPECT_EQ(form->ToolButton4.get_child()->get_tooltip_text(), "Stop");
-    EXPECT_EQ(form->ToolButton3.get_icon_name(), "go-previous");
+    EXPECT_EQ(form->stopButton_.get_child()->get_tooltip_text(), "Stop");
+    EXPECT_EQ(form->goBackButton_.get_icon_name(), "go-previous");
 }
 
 TEST_F(Loading, DownloadsSwitchTheCaptionBetweenItsLooks) {
     browser.FireDownloadBegin();
-    EXPECT_TRUE(form->Label5.get_visible());
-    EXPECT_EQ(form->Label5.Text(), "Loading page ...");
-    EXPECT_TRUE(form->Timer1.Enabled());
-    form->Label5.Click();  // nothing to click in this look
+    EXPECT_TRUE(form->statusCaption_.get_visible());
+    EXPECT_EQ(form->statusCaption_.Text(), "Loading page ...");
+    EXPECT_TRUE(form->progressTimer_.Enabled());
+    form->statusCaption_.Click();  // nothing to click in this look
     EXPECT_TRUE(browser.Renders.empty());
 
     browser.FireDownloadComplete();
-    EXPECT_EQ(form->Label5.Text(), "More data incoming... Click here to stop and grab.");
-    EXPECT_EQ(form->Label5.CurrentLook(), StatusCaption::Look::MoreData);
-    EXPECT_TRUE(form->Label5.get_visible());
-    EXPECT_TRUE(form->Timer1.Enabled());
-    form->Label5.Click();
+    EXPECT_EQ(form->statusCaption_.Text(), "More data incoming... Click here to stop and grab.");
+    EXPECT_EQ(form->statusCaption_.CurrentLook(), StatusCaption::Look::MoreData);
+    EXPECT_TRUE(form->statusCaption_.get_visible());
+    EXPECT_TRUE(form->progressTimer_.Enabled());
+    form->statusCaption_.Click();
     EXPECT_EQ(browser.Renders.size(), 1u);
-    EXPECT_FALSE(form->Label5.get_visible());
+    EXPECT_FALSE(form->statusCaption_.get_visible());
 }
 
 TEST_F(Loading, ProgressBarStepsAndStartsOverPastTheEnd) {
     browser.FireDownloadBegin();
     clock.Advance(1000);
     EXPECT_EQ(form->Navigation.ProgressPosition(), 100);
-    EXPECT_DOUBLE_EQ(form->ProgressBar1.get_fraction(), 1.0);
+    EXPECT_DOUBLE_EQ(form->progressBar_.get_fraction(), 1.0);
     clock.Advance(100);
     EXPECT_EQ(form->Navigation.ProgressPosition(), 10);
     browser.FireDocumentComplete(browser.Location);
     EXPECT_EQ(form->Navigation.ProgressPosition(), 0);
-    EXPECT_DOUBLE_EQ(form->ProgressBar1.get_fraction(), 0.0);
+    EXPECT_DOUBLE_EQ(form->progressBar_.get_fraction(), 0.0);
     clock.Advance(1000);
     EXPECT_EQ(form->Navigation.ProgressPosition(), 0);
 }
@@ -122,8 +123,8 @@ TEST_F(Loading, TimeOutCapturesFiveSecondsAfterTheFirstCompletedTransfer) {
         browser.FireDownloadBegin();
         browser.FireDownloadComplete();
         if (transfer == 0) {
-            EXPECT_TRUE(form->Timer2.Enabled());
-            EXPECT_EQ(form->Timer2.Interval(), 5000u);
+            EXPECT_TRUE(form->downloadTimer_.Enabled());
+            EXPECT_EQ(form->downloadTimer_.Interval(), 5000u);
         }
         clock.Advance(2000);
     }
@@ -140,7 +141,7 @@ TEST_F(Loading, TimeOutDoesNotFireEarly) {
     EXPECT_TRUE(browser.Renders.empty());
     clock.Advance(1);
     EXPECT_EQ(browser.Renders.size(), 1u);
-    EXPECT_FALSE(form->Timer2.Enabled());
+    EXPECT_FALSE(form->downloadTimer_.Enabled());
 }
 
 TEST_F(Loading, ANewTimeOutValueStartsTheCountAgain) {
@@ -159,10 +160,10 @@ TEST_F(Loading, WithoutATimeOutOnlyGrabNowCaptures) {
     settings.Timeout = 0;
     browser.FireDownloadBegin();
     browser.FireDownloadComplete();
-    EXPECT_FALSE(form->Timer2.Enabled());
+    EXPECT_FALSE(form->downloadTimer_.Enabled());
     clock.Advance(3600 * 1000);
     EXPECT_TRUE(browser.Renders.empty());
-    form->Button3.clicked();
+    form->grabNowButton_.clicked();
     EXPECT_EQ(browser.Renders.size(), 1u);
 }
 
@@ -170,7 +171,7 @@ TEST_F(Loading, ACompletedDocumentStopsThePendingTimeOut) {
     settings.Timeout = 5;
     browser.FireDownloadComplete();
     browser.FireDocumentComplete(browser.Location);
-    EXPECT_FALSE(form->Timer2.Enabled());
+    EXPECT_FALSE(form->downloadTimer_.Enabled());
     clock.Advance(10000);
     EXPECT_EQ(browser.Renders.size(), 1u);
 }

@@ -31,7 +31,9 @@ public:
     void ShowError(const std::string& text) override { Errors.push_back(text); }
     std::optional<std::string> AskOpenFile(const FileDialogOptions&) override { return NextFile(); }
     std::optional<std::string> AskSaveFile(const FileDialogOptions&) override { return NextFile(); }
-    std::optional<std::string> AskFolder(const std::string&, const std::string&) override { return NextFile(); }
+    std::optional<std::string> AskFolder(const std::string&, const std::string&) override {
+        return NextFile();
+    }
 
     bool Silent() const { return Questions.empty() && Notices.empty() && Errors.empty(); }
 

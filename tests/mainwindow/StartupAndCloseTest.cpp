@@ -16,31 +16,31 @@ TEST_F(Startup, NavigatesOnceAndShowsTheWindowReadyForAnAddress) {
     EXPECT_FALSE(form->Flags.PdfOpen);
     EXPECT_FALSE(form->Flags.StopRequested);
     EXPECT_FALSE(form->Flags.AddressSelected);
-    EXPECT_TRUE(form->Edit1.is_focus());
+    EXPECT_TRUE(form->addressEntry_.is_focus());
     EXPECT_EQ(form->get_title(), "Quoralt");
-    EXPECT_FALSE(form->Label5.get_visible());
-    EXPECT_FALSE(form->Label18.get_visible());
-    EXPECT_FALSE(form->Timer1.Enabled());
-    EXPECT_FALSE(form->Timer2.Enabled());
+    EXPECT_FALSE(form->statusCaption_.get_visible());
+    EXPECT_FALSE(form->listWaitNotice_.get_visible());
+    EXPECT_FALSE(form->progressTimer_.Enabled());
+    EXPECT_FALSE(form->downloadTimer_.Enabled());
     EXPECT_EQ(form->StatusBarText(), " Version 1.21 (a)");
     EXPECT_TRUE(browser.EventsConnected());
 }
 
 TEST_F(Startup, CommandsShowTheirCaptionsAndShortcuts) {
-    EXPECT_EQ(form->XPBitBtnSave.get_label(), "_Save");
-    EXPECT_EQ(form->XPBitBtnNewPDF.get_label(), "Create _new PDF");
-    EXPECT_EQ(form->XPBitBtnClosePDF.get_label(), "_Close PDF");
-    EXPECT_EQ(form->XPBitBtnGrabFromList.get_label(), "_Grab from list");
-    EXPECT_EQ(form->Savepage1.get_label(), "Save current page");
-    EXPECT_EQ(form->CreatenewPDF1.get_label(), "Create _new PDF");
+    EXPECT_EQ(form->saveButton_.get_label(), "_Save");
+    EXPECT_EQ(form->newPdfButton_.get_label(), "Create _new PDF");
+    EXPECT_EQ(form->closePdfButton_.get_label(), "_Close PDF");
+    EXPECT_EQ(form->grabFromListButton_.get_label(), "_Grab from list");
+    EXPECT_EQ(form->saveMenuItem_.get_label(), "Save current page");
+    EXPECT_EQ(form->newPdfMenuItem_.get_label(), "Create _new PDF");
     guint key = 0;
     Gdk::ModifierType modifiers{};
-    dynamic_cast<Gtk::AccelLabel*>(form->Savepage1.get_child())->get_accel(key, modifiers);
+    dynamic_cast<Gtk::AccelLabel*>(form->saveMenuItem_.get_child())->get_accel(key, modifiers);
     EXPECT_EQ(key, static_cast<guint>(GDK_KEY_s));
     EXPECT_EQ(modifiers, Gdk::CONTROL_MASK);
     // The widest of the four commands is Save.
-    for (Gtk::Button* other : {&form->XPBitBtnGrabFromList, &form->XPBitBtnNewPDF, &form->XPBitBtnClosePDF}) {
-        EXPECT_GT(form->XPBitBtnSave.get_allocated_width(), other->get_allocated_width());
+    for (Gtk::Button* other : {&form->grabFromListButton_, &form->newPdfButton_, &form->closePdfButton_}) {
+        EXPECT_GT(form->saveButton_.get_allocated_width(), other->get_allocated_width());
     }
 }
 
@@ -62,7 +62,7 @@ TEST(StartupFailure, AFirstAddressThatCannotBeLoadedStartsWithoutAMessage) {
     FakePageBrowser browser;
     FakeWindowSettings settings;
     browser.NavigateFailure = "Cannot load the address";
-    TForm1 form({prompts, clock, browser, settings, "http://unreachable.invalid/"});
+    MainWindow form({prompts, clock, browser, settings, "http://unreachable.invalid/"});
     form.show();
     PumpEvents();
     EXPECT_TRUE(prompts.Silent());
@@ -105,7 +105,7 @@ TEST_F(Closing, YesWritesTheSettingsOnEveryConfirmedClose) {
 
     form->show();
     prompts.Answers = {true};
-    form->Exit1.activate();
+    form->exitMenuItem_.activate();
     PumpEvents();
     EXPECT_EQ(saves, 2);
     EXPECT_FALSE(form->get_visible());

@@ -1,9 +1,9 @@
-#include "app/mainwindow/ManualTimerClock.h"
-#include "app/mainwindow/Timer.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "app/mainwindow/ManualTimerClock.h"
+#include "app/mainwindow/Timer.h"
 
 namespace quoralt {
 namespace {

@@ -50,8 +50,8 @@ TEST(FileNameParts, TakenNamesGetANumberBeforeTheExtension) {
 
 TEST(PaperSizes, TheListEntriesInPoints) {
     const std::pair<int, PaperSize> cases[] = {
-        {0, {300, 2000}}, {1, {842, 1190}}, {2, {595, 842}}, {3, {421, 595}},
-        {4, {300, 2000}},  // "A6" is the capture size
+        {0, {300, 2000}},  {1, {842, 1190}}, {2, {595, 842}},
+        {3, {421, 595}},   {4, {300, 2000}},  // "A6" is the capture size
         {-1, {300, 2000}}, {7, {300, 2000}},
     };
     for (const auto& [entry, size] : cases) {
@@ -83,7 +83,7 @@ protected:
 };
 
 TEST_F(SingleFileSave, AutomaticNameInThePathWhoseSettingGetsItsSeparator) {
-    output.XPBitBtnSaveClick();
+    output.OnSaveClicked();
     const std::string name = Stamped("a_b_ c_", "jpg");
     EXPECT_EQ(settings.PathText, folder.Path() + "/");
     ASSERT_TRUE(std::filesystem::exists(name));
@@ -96,7 +96,7 @@ TEST_F(SingleFileSave, AutomaticNameInThePathWhoseSettingGetsItsSeparator) {
 TEST_F(SingleFileSave, EmptyTitleEndsInTheStampAndAnUnderscore) {
     window.Title = "";
     settings.Format = OutputFormat::Gif;
-    output.XPBitBtnSaveClick();
+    output.OnSaveClicked();
     const std::string name = Stamped("", "gif");
     EXPECT_EQ(ReadWholeFile(name).substr(0, 6), "GIF89a");
     EXPECT_FALSE(window.Params.GifInterlaced);
@@ -104,38 +104,39 @@ TEST_F(SingleFileSave, EmptyTitleEndsInTheStampAndAnUnderscore) {
 
 TEST_F(SingleFileSave, TwoSavesInOneSecondGiveTwoFiles) {
     settings.HeaderText = "[title]";
-    output.XPBitBtnSaveClick();
-    output.XPBitBtnSaveClick();
+    output.OnSaveClicked();
+    output.OnSaveClicked();
     const std::string first = Stamped("a_b_ c_", "jpg");
     const std::string second = Stamped("a_b_ c_ (2)", "jpg");
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"QOR_09-07-21_14-05-09_a_b_ c_ (2).jpg",
-                                                         "QOR_09-07-21_14-05-09_a_b_ c_.jpg"}));
-    EXPECT_EQ(log.Lines, (std::vector<std::string>{"File " + first + " saved...", "File " + second + " saved..."}));
+                                                        "QOR_09-07-21_14-05-09_a_b_ c_.jpg"}));
+    EXPECT_EQ(log.Lines,
+              (std::vector<std::string>{"File " + first + " saved...", "File " + second + " saved..."}));
     // Same page, same image: the second file has no second strip.
     for (const std::string& name : {first, second}) {
         const CommandResult size = RunCommand("djpeg -pnm " + Quoted(name) + " | head -c 20 | sed -n 2p");
-        EXPECT_EQ(size.Output, std::to_string(window.Image.Width()) + " " + std::to_string(window.Image.Height()) +
-                                   "\n");
+        EXPECT_EQ(size.Output,
+                  std::to_string(window.Image.Width()) + " " + std::to_string(window.Image.Height()) + "\n");
     }
 }
 
 TEST_F(SingleFileSave, QualityGoesToTheJpegAndBitmapsAreWrittenToo) {
     settings.QualityValue = 33;
-    output.XPBitBtnSaveClick();
+    output.OnSaveClicked();
     EXPECT_EQ(window.Params.JpegQuality, 33);
 
     settings.Format = OutputFormat::Bmp;
-    output.XPBitBtnSaveClick();
+    output.OnSaveClicked();
     EXPECT_EQ(ReadWholeFile(Stamped("a_b_ c_", "bmp")).substr(0, 2), "BM");
 }
 
 TEST_F(SingleFileSave, NoFormatChosenWritesAndLogsNothing) {
     settings.Format = OutputFormat::None;
     window.Selection = ImageSelection{0, 0, 10, 10};
-    output.XPBitBtnSaveClick();
+    output.OnSaveClicked();
     EXPECT_TRUE(folder.Names().empty());
     EXPECT_TRUE(log.Lines.empty());
-    EXPECT_EQ(window.Image.Width(), 10);               // cropped all the same
+    EXPECT_EQ(window.Image.Width(), 10);                // cropped all the same
     EXPECT_EQ(settings.PathText, folder.Path() + "/");  // and the separator added
 }
 
@@ -156,7 +157,7 @@ TEST_F(SingleFileSave, DialogShowsTheFormatsFilterAndCancelWritesNothing) {
     for (const DialogCase& c : cases) {
         settings.Format = c.Format;
         prompts.FileAnswers.push_back(std::nullopt);
-        output.XPBitBtnSaveClick();
+        output.OnSaveClicked();
         ASSERT_FALSE(prompts.FileDialogs.empty());
         const FileDialogOptions& shown = prompts.FileDialogs.back();
         EXPECT_EQ(shown.Title, "Please select a filename...");
@@ -172,7 +173,7 @@ TEST_F(SingleFileSave, DialogShowsTheFormatsFilterAndCancelWritesNothing) {
 
     settings.Format = OutputFormat::None;
     prompts.FileAnswers.push_back(folder.File("ignored"));
-    output.XPBitBtnSaveClick();
+    output.OnSaveClicked();
     EXPECT_TRUE(prompts.FileDialogs.back().Filters.empty());
     EXPECT_EQ(prompts.FileDialogs.back().DefaultExtension, "");
     EXPECT_TRUE(folder.Names().empty());
@@ -181,7 +182,7 @@ TEST_F(SingleFileSave, DialogShowsTheFormatsFilterAndCancelWritesNothing) {
 TEST_F(SingleFileSave, DialogNameIsUsedAsGiven) {
     settings.Automatic = false;
     prompts.FileAnswers.push_back(folder.File("chosen.jpg"));
-    output.XPBitBtnSaveClick();
+    output.OnSaveClicked();
     EXPECT_TRUE(std::filesystem::exists(folder.File("chosen.jpg")));
     EXPECT_EQ(log.Lines, std::vector<std::string>{"File " + folder.File("chosen.jpg") + " saved..."});
 }
@@ -190,12 +191,12 @@ TEST_F(SingleFileSave, FileThatCannotBeCreatedFailsWithoutALogLine) {
     settings.PathText = folder.File("missing");
     window.Selection = ImageSelection{0, 0, 20, 20};
     try {
-        output.XPBitBtnSaveClick();
+        output.OnSaveClicked();
         FAIL() << "no error";
     } catch (const Error& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Cannot create file \"" + folder.File("missing") + "/QOR_09-07-21_14-05-09_a_b_ c_.jpg" +
-                      "\". No such file or directory");
+        EXPECT_EQ(std::string(error.what()), "Cannot create file \"" + folder.File("missing") +
+                                                 "/QOR_09-07-21_14-05-09_a_b_ c_.jpg" +
+                                                 "\". No such file or directory");
     }
     EXPECT_TRUE(log.Lines.empty());
     EXPECT_EQ(window.Image.Width(), 20);  // the crop stays applied
@@ -205,7 +206,7 @@ TEST_F(SingleFileSave, AFullDiskIsAnErrorNotASave) {
     settings.Automatic = false;
     prompts.FileAnswers.push_back("/dev/full");
     try {
-        output.XPBitBtnSaveClick();
+        output.OnSaveClicked();
         FAIL() << "no error";
     } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()), "Cannot write file \"/dev/full\". No space left on device");

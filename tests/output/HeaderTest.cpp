@@ -27,7 +27,9 @@ struct TemplateCase {
 
 TEST(HeaderTemplate, PlaceholdersAreReplacedInOrderIgnoringCase) {
     const TemplateCase cases[] = {
-        {"any letter case", "[TITLE] at [Url] on [DATE], [tImE]", {"http://a/", "Page", "D", "T"},
+        {"any letter case",
+         "[TITLE] at [Url] on [DATE], [tImE]",
+         {"http://a/", "Page", "D", "T"},
          "Page at http://a/ on D, T"},
         {"every occurrence", "[url][url]", {"u", "", "", ""}, "uu"},
         {"title brings in a date", "[title]", {"", "on [date]", "07/21/09", ""}, "on 07/21/09"},
@@ -52,8 +54,8 @@ TEST(HeaderTemplate, DateAndTimeFollowTheLocale) {
 
 TEST(HeaderFontSize, WholeNumbersOnlyElseTwelvePoints) {
     const std::pair<const char*, int> cases[] = {
-        {"12", 12}, {"014", 14}, {"  8", 8}, {"+10", 10}, {"$18", 24}, {"abc", 12}, {"", 12},
-        {"12.5", 12}, {"12 ", 12}, {"0", 12}, {"-8", 12}, {"99999999999", 12},
+        {"12", 12}, {"014", 14},  {"  8", 8},  {"+10", 10}, {"$18", 24}, {"abc", 12},
+        {"", 12},   {"12.5", 12}, {"12 ", 12}, {"0", 12},   {"-8", 12},  {"99999999999", 12},
     };
     for (const auto& [text, points] : cases) {
         EXPECT_EQ(HeaderFontSizeFromText(text), points) << '"' << text << '"';
@@ -94,7 +96,8 @@ protected:
     }
 
     HeaderFont Font() const {
-        return {settings.Font, HeaderFontSizeFromText(settings.FontSize), settings.Foreground, settings.Background};
+        return {settings.Font, HeaderFontSizeFromText(settings.FontSize), settings.Foreground,
+                settings.Background};
     }
 
     FakeSettings settings;
@@ -109,7 +112,7 @@ protected:
 TEST_F(HeaderSave, PlaceholdersInAnyCaseAreStampedAsTheirValues) {
     settings.HeaderText = "[TITLE] - [Url]";
     const RasterImage original = window.Image;
-    output.XPBitBtnSaveClick();
+    output.OnSaveClicked();
 
     const RasterImage expected = WithHeader(original, "Page - http://127.0.0.1/page", Font());
     EXPECT_TRUE(window.Image == expected);
@@ -122,7 +125,7 @@ TEST_F(HeaderSave, ATitleHoldingDateShowsTheDate) {
     settings.HeaderText = "[title]";
     window.Title = "Made [date]";
     const RasterImage original = window.Image;
-    output.XPBitBtnSaveClick();
+    output.OnSaveClicked();
     EXPECT_TRUE(window.Image == WithHeader(original, "Made 07/21/09", Font()));
 }
 
@@ -130,7 +133,7 @@ TEST_F(HeaderSave, SpacesGiveABlankStripOneLineHighAboveTheOldImage) {
     settings.HeaderText = "   ";
     settings.Background = {255, 0, 0};
     const RasterImage original = window.Image;
-    output.XPBitBtnSaveClick();
+    output.OnSaveClicked();
 
     const int line = HeaderLineHeight("   ", Font());
     EXPECT_GE(line, 16);  // at least the character height of 12 points
@@ -147,7 +150,7 @@ TEST_F(HeaderSave, StripIsAsWideAsTheCroppedImageAndCutsTheText) {
     settings.HeaderText = longText;
     window.Selection = ImageSelection{70, 30, 10, 5};  // corners in any order
     const RasterImage original = window.Image;
-    output.XPBitBtnSaveClick();
+    output.OnSaveClicked();
 
     const int line = HeaderLineHeight(longText, Font());
     ASSERT_EQ(window.Image.Width(), 60);
@@ -165,7 +168,7 @@ TEST_F(HeaderSave, FontSizeThatIsNoNumberStampsAtTwelvePoints) {
     settings.HeaderText = "Quoralt [title]";
     settings.FontSize = "abc";
     const RasterImage original = window.Image;
-    output.XPBitBtnSaveClick();
+    output.OnSaveClicked();
 
     HeaderFont twelve = Font();
     twelve.SizePoints = 12;
@@ -177,25 +180,25 @@ TEST_F(HeaderSave, FontSizeThatIsNoNumberStampsAtTwelvePoints) {
 
 TEST_F(HeaderSave, ASecondSaveAddsNoSecondStrip) {
     settings.HeaderText = "[title]";
-    output.XPBitBtnSaveClick();
+    output.OnSaveClicked();
     const RasterImage once = window.Image;
-    output.XPBitBtnSaveClick();
+    output.OnSaveClicked();
     EXPECT_TRUE(window.Image == once);
 
     // A new page is stamped again.
     window.Header = true;
-    output.XPBitBtnSaveClick();
+    output.OnSaveClicked();
     EXPECT_GT(window.Image.Height(), once.Height());
 }
 
 TEST_F(HeaderSave, EmptyHeaderAddsNothingAndLeavesThePageUnstamped) {
     const RasterImage original = window.Image;
-    output.XPBitBtnSaveClick();
+    output.OnSaveClicked();
     EXPECT_TRUE(window.Image == original);
     EXPECT_TRUE(window.Header);
 
     settings.HeaderText = "late";
-    output.XPBitBtnSaveClick();
+    output.OnSaveClicked();
     EXPECT_GT(window.Image.Height(), original.Height());
 }
 
@@ -205,7 +208,7 @@ TEST_F(HeaderSave, ColoursAndBadTextAreDrawnWithoutFailing) {
     settings.Foreground = {0, 0, 255};
     settings.Background = {0, 255, 0};
     const RasterImage original = window.Image;
-    ASSERT_NO_THROW(output.XPBitBtnSaveClick());
+    ASSERT_NO_THROW(output.OnSaveClicked());
     const int line = window.Image.Height() - original.Height();
     // One line, even with a line break in the title (glyphs from a fallback font may
     // make it a little taller).

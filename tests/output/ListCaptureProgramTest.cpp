@@ -1,8 +1,8 @@
 // Grab from list in the real program: the three windows, WebKit and the real timers,
 // against pages served on 127.0.0.1. Dialogs are answered through the prompts interface.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <gtkmm/application.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/dialogs/TForm3.h"
+#include "app/dialogs/SettingsDialog.h"
 #include "app/mainwindow/QuoraltApplication.h"
 #include "app/mainwindow/Timer.h"
 #include "app/mainwindow/WebKitPageBrowser.h"
@@ -67,7 +67,9 @@ public:
     PageServer& operator=(const PageServer&) = delete;
 
     int Port() const { return port_; }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
 
 private:
     pid_t pid_ = -1;
@@ -117,15 +119,15 @@ protected:
         options.InitialAddress = "about:blank";
         options.StoreFile = folder.File("Quoralt.reg");
         application = std::make_unique<QuoraltApplication>(prompts, clock, browser, options);
-        application->Form1().show();
-        TForm3& settings = application->Form3();
-        settings.rbPDF.set_active(true);
-        settings.rbAutomatically.set_active(true);
-        settings.ePath.set_text(folder.Path());
-        settings.cbSize.set_active(0);
+        application->Window().show();
+        SettingsDialog& settings = application->SettingsWindow();
+        settings.pdfRadio_.set_active(true);
+        settings.automaticNamesRadio_.set_active(true);
+        settings.pathEntry_.set_text(folder.Path());
+        settings.paperSizeCombo_.set_active(0);
         // Let the start-up navigation settle before the list begins.
         PumpUntil([] { return false; }, std::chrono::seconds(1));
-        application->Form1().ActionNewPDF.Execute();
+        application->Window().newPdfAction_.Execute();
         ASSERT_TRUE(application->Output().Document().IsOpen());
         pdf = application->Output().Document().FileName();
     }
@@ -139,15 +141,15 @@ protected:
         const std::string list = folder.File("list.txt");
         WriteWholeFile(list, text);
         prompts.FileAnswers.push_back(list);
-        application->Form1().ActionGrabFromList.Execute();
+        application->Window().grabFromListAction_.Execute();
     }
 
     void ClosePdf() {
         prompts.YesNoAnswers.push_back(true);
-        application->Form1().ActionClosePDF.Execute();
+        application->Window().closePdfAction_.Execute();
     }
 
-    Lines LogLines() const { return SplitLines(application->Form1().LogPanelText()); }
+    Lines LogLines() const { return SplitLines(application->Window().LogPanelText()); }
     int LinesStartingWith(const std::string& prefix) const {
         int count = 0;
         for (const std::string& line : LogLines()) {
@@ -167,7 +169,7 @@ protected:
 };
 
 TEST_F(ListCaptureProgram, EveryKindOfAddressEndsItsWaitAndTheListMakesAValidPdf) {
-    application->Form3().SpinEdit5.set_value(5);  // download time-out in seconds
+    application->SettingsWindow().downloadTimeoutSpin_.set_value(5);  // download time-out in seconds
     const std::string unreachable = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/gone";
     const Lines addresses{
         server.Url("/page/First"),     // a normal page
@@ -178,10 +180,10 @@ TEST_F(ListCaptureProgram, EveryKindOfAddressEndsItsWaitAndTheListMakesAValidPdf
         "",                            // an empty line: no address to go to
         server.Url("/page/Last"),      // no line end
     };
-    RunList(addresses[0] + "\n" + addresses[1] + "\r\n" + addresses[2] + "\n" + addresses[3] + "\n" + addresses[4] +
-            "\n" + addresses[5] + "\n" + addresses[6]);
-    EXPECT_EQ(application->Form1().ActionGrabFromList.Caption(), "Grab from list");
-    EXPECT_FALSE(application->Form1().Label18.get_visible());
+    RunList(addresses[0] + "\n" + addresses[1] + "\r\n" + addresses[2] + "\n" + addresses[3] + "\n" +
+            addresses[4] + "\n" + addresses[5] + "\n" + addresses[6]);
+    EXPECT_EQ(application->Window().grabFromListAction_.Caption(), "Grab from list");
+    EXPECT_FALSE(application->Window().listWaitNotice_.get_visible());
     EXPECT_TRUE(prompts.Errors.empty()) << prompts.Errors.front();
 
     const Lines log = LogLines();
@@ -199,15 +201,18 @@ TEST_F(ListCaptureProgram, EveryKindOfAddressEndsItsWaitAndTheListMakesAValidPdf
         }
     }
     EXPECT_EQ(seen, grabbed);
-    const auto logged = [&log](const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); };
+    const auto logged = [&log](const std::string& line) {
+        return std::find(log.begin(), log.end(), line) != log.end();
+    };
     EXPECT_TRUE(logged("Nothing to grab, the page is blank : about:blank"));
     EXPECT_TRUE(logged("Webpage could not be grabbed (No address to go to) : "));
     // Each page with the title it had when it was added; WebKit's error page has none.
-    ASSERT_EQ(added.size(), 5u) << application->Form1().LogPanelText();
+    ASSERT_EQ(added.size(), 5u) << application->Window().LogPanelText();
     added.erase(added.begin() + 2);
-    EXPECT_EQ(added, (Lines{"Page First has been added to PDF file", "Page Second has been added to PDF file",
-                            "Page Endless has been added to PDF file", "Page Last has been added to PDF file"}))
-        << application->Form1().LogPanelText();
+    EXPECT_EQ(added,
+              (Lines{"Page First has been added to PDF file", "Page Second has been added to PDF file",
+                     "Page Endless has been added to PDF file", "Page Last has been added to PDF file"}))
+        << application->Window().LogPanelText();
 
     ClosePdf();
     EXPECT_EQ(RunCommand("qpdf --check " + Quoted(pdf) + " >/dev/null").ExitCode, 0);
@@ -220,24 +225,25 @@ TEST_F(ListCaptureProgram, EveryKindOfAddressEndsItsWaitAndTheListMakesAValidPdf
 }
 
 TEST_F(ListCaptureProgram, StopWhilePageThreeLoadsEndsTheRunAfterPageThree) {
-    TForm1& form = application->Form1();
+    MainWindow& form = application->Window();
     // The tool bar's Stop, pressed once page 3 has begun to show.
     bool stopped = false;
     const sigc::connection watcher = Glib::signal_timeout().connect(
         [&] {
             if (!stopped && form.Browser().LocationName() == "Third") {
                 stopped = true;
-                form.ToolButton4Click();
+                form.OnStopClicked();
             }
             return !stopped;
         },
         20);
-    RunList(server.Url("/page/First") + "\n" + server.Url("/page/Second") + "\n" + server.Url("/never/Third") + "\n" +
-            server.Url("/page/Fourth") + "\n" + server.Url("/page/Fifth") + "\n");
+    RunList(server.Url("/page/First") + "\n" + server.Url("/page/Second") + "\n" +
+            server.Url("/never/Third") + "\n" + server.Url("/page/Fourth") + "\n" +
+            server.Url("/page/Fifth") + "\n");
     EXPECT_TRUE(stopped);
     EXPECT_TRUE(prompts.Errors.empty()) << prompts.Errors.front();
     EXPECT_EQ(LinesStartingWith("Grabbing webpage from list : "), 3);
-    EXPECT_EQ(LinesStartingWith("Page "), 3) << application->Form1().LogPanelText();
+    EXPECT_EQ(LinesStartingWith("Page "), 3) << application->Window().LogPanelText();
 
     ClosePdf();
     ASSERT_EQ(PageCount(), "3\n");
@@ -245,7 +251,7 @@ TEST_F(ListCaptureProgram, StopWhilePageThreeLoadsEndsTheRunAfterPageThree) {
 }
 
 TEST_F(ListCaptureProgram, ClosingTheWindowDuringAListEndsItAndKeepsThePages) {
-    TForm1& form = application->Form1();
+    MainWindow& form = application->Window();
     prompts.YesNoAnswers.push_back(true);  // "Do you really want to exit ?"
     bool closed = false;
     const sigc::connection watcher = Glib::signal_timeout().connect(
@@ -258,7 +264,8 @@ TEST_F(ListCaptureProgram, ClosingTheWindowDuringAListEndsItAndKeepsThePages) {
         },
         20);
     const auto start = std::chrono::steady_clock::now();
-    RunList(server.Url("/page/First") + "\n" + server.Url("/never/Endless") + "\n" + server.Url("/page/Never"));
+    RunList(server.Url("/page/First") + "\n" + server.Url("/never/Endless") + "\n" +
+            server.Url("/page/Never"));
     EXPECT_TRUE(closed);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_FALSE(application->Output().ListRunning());
@@ -282,7 +289,8 @@ TEST(FileDialogFilters, PatternsMatchInAnyLetterCase) {
     EXPECT_EQ(CaseInsensitiveGlob("*"), "*");
     const auto filter = Gtk::FileFilter::create();
     filter->add_pattern(CaseInsensitiveGlob("*.PDF"));
-    for (const auto& [name, shown] : {std::pair{"a.pdf", true}, {"B.PDF", true}, {"c.Pdf", true}, {"d.jpg", false}}) {
+    for (const auto& [name, shown] :
+         {std::pair{"a.pdf", true}, {"B.PDF", true}, {"c.Pdf", true}, {"d.jpg", false}}) {
         GtkFileFilterInfo info{};
         info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
         info.display_name = name;

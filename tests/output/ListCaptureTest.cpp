@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include "image/Error.h"
 #include "output/AddressList.h"
 #include "output/CaptureOutput.h"
-#include "writers/jpeg/JpegWriter.h"
 #include "tests/output/OutputFakes.h"
+#include "writers/jpeg/JpegWriter.h"
 
 namespace quoralt {
 namespace {
@@ -34,12 +33,15 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"CarriageReturnAtTheEnd", "a\r", {"a"}},
                       LineCase{"CarriageReturnsBeforeLineFeed", "a\r\r\nb", {"a", "b"}},
                       LineCase{"CtrlZEndsTheFile", std::string("a\nb\x1a\nc\n", 7), {"a", "b"}},
-                      LineCase{"CtrlZRightAfterALineEnd", std::string("a\n\x1a" "b", 4), {"a"}},
+                      LineCase{"CtrlZRightAfterALineEnd",
+                               std::string("a\n\x1a"
+                                           "b",
+                                           4),
+                               {"a"}},
                       LineCase{"NothingIsTrimmed", "  a \t\n\tb  ", {"  a \t", "\tb  "}},
                       LineCase{"EmptyLinesStay", "a\n\n\nb", {"a", "", "", "b"}},
                       LineCase{"EmptyFileGivesOneEmptyAddress", "", {""}},
-                      LineCase{"OnlyCtrlZ", "\x1a", {""}},
-                      LineCase{"OnlyALineEnd", "\n", {""}},
+                      LineCase{"OnlyCtrlZ", "\x1a", {""}}, LineCase{"OnlyALineEnd", "\n", {""}},
                       LineCase{"Utf8IsKept", "http://bücher.example/ü\xff", {"http://bücher.example/ü\xff"}},
                       LineCase{"NoCommentSyntax", "# a\n; b", {"# a", "; b"}}),
     [](const ::testing::TestParamInfo<LineCase>& test) { return std::string(test.param.Name); });
@@ -47,7 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AddressListFile, ReadErrorsCarryTheInputOutputText) {
     TempFolder folder;
     const std::string name = folder.File("list.txt");
-    WriteWholeFile(name, std::string("one\r\ntwo\x1a" "three", 13));
+    WriteWholeFile(name, std::string("one\r\ntwo\x1a"
+                                     "three",
+                                     13));
     EXPECT_EQ(ReadAddressListFile(name), (Lines{"one", "two"}));
 
     try {
@@ -150,7 +154,7 @@ protected:
     }
 
     void OpenPdf() {
-        output.XPBitBtnNewPDFClick();
+        output.OnNewPdfClicked();
         log.Lines.clear();
     }
 
@@ -211,8 +215,8 @@ TEST_F(ListRun, BlankFailedAndNeverCompletingPagesCountAsDone) {
     EXPECT_EQ(LinesStartingWith("Webpage could not be grabbed : "), Lines{"http://broken/"});
     EXPECT_EQ(LinesStartingWith("Webpage did not complete in time, grabbing it as it stands : "),
               Lines{"http://slow/"});
-    EXPECT_EQ(LinesStartingWith("Page "),
-              (Lines{"Title of http://slow/ has been added to PDF file", "Title of http://ok/ has been added to PDF file"}));
+    EXPECT_EQ(LinesStartingWith("Page "), (Lines{"Title of http://slow/ has been added to PDF file",
+                                                 "Title of http://ok/ has been added to PDF file"}));
     EXPECT_EQ(output.Document().PageCount(), 2u);  // the blank page did not add the old preview again
     EXPECT_EQ(window.GrabNowCount, 1);
     EXPECT_GE(pump.NowMs, 2000);
@@ -279,8 +283,9 @@ TEST_F(ListRun, ACompletionOfThePageBeforeIsNotTakenForTheNextAddress) {
         }
     };
     Run("a\nb\nc");
-    EXPECT_EQ(LinesStartingWith("Page "), (Lines{"Title of a has been added to PDF file", "Title of b has been added to PDF file",
-                                                 "Title of c has been added to PDF file"}));
+    EXPECT_EQ(LinesStartingWith("Page "),
+              (Lines{"Title of a has been added to PDF file", "Title of b has been added to PDF file",
+                     "Title of c has been added to PDF file"}));
     EXPECT_EQ(output.Document().PageCount(), 3u);
     EXPECT_GT(pump.Rounds, 9);  // every page was waited for
 }
@@ -322,16 +327,13 @@ TEST_F(ListRun, AnAddressTheBrowserRefusesIsLoggedAndTheListGoesOn) {
     EXPECT_TRUE(prompts.Errors.empty());
     EXPECT_EQ(window.Navigations, (Lines{"a", "", "bad", "c", ""}));
     EXPECT_EQ(output.Document().PageCount(), 2u);
-    EXPECT_EQ(log.Lines, (Lines{"Grabbing webpage from list : a",
-                                "Page Title of a has been added to PDF file",
-                                "Grabbing webpage from list : ",
-                                "Webpage could not be grabbed (No address to go to) : ",
-                                "Grabbing webpage from list : bad",
-                                "Webpage could not be grabbed (Cannot navigate) : bad",
-                                "Grabbing webpage from list : c",
-                                "Page Title of c has been added to PDF file",
-                                "Grabbing webpage from list : ",
-                                "Webpage could not be grabbed (No address to go to) : "}));
+    EXPECT_EQ(
+        log.Lines,
+        (Lines{"Grabbing webpage from list : a", "Page Title of a has been added to PDF file",
+               "Grabbing webpage from list : ", "Webpage could not be grabbed (No address to go to) : ",
+               "Grabbing webpage from list : bad", "Webpage could not be grabbed (Cannot navigate) : bad",
+               "Grabbing webpage from list : c", "Page Title of c has been added to PDF file",
+               "Grabbing webpage from list : ", "Webpage could not be grabbed (No address to go to) : "}));
     EXPECT_EQ(window.GrabCaption, "Grab from list");
     EXPECT_FALSE(window.ListLabel);
     EXPECT_FALSE(output.ListRunning());

@@ -3,7 +3,6 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -41,7 +40,9 @@ public:
     int PaperSize = 0;
     int Timeout = 0;
 
-    bool FormatChosen(OutputFormat format) const override { return format != OutputFormat::None && format == Format; }
+    bool FormatChosen(OutputFormat format) const override {
+        return format != OutputFormat::None && format == Format;
+    }
     bool AutomaticNaming() const override { return Automatic; }
     std::string Path() const override { return PathText; }
     void SetPath(const std::string& path) override { PathText = path; }
@@ -135,9 +136,15 @@ public:
     }
     void ShowNotice(const std::string& text) override { Notices.push_back(text); }
     void ShowError(const std::string& text) override { Errors.push_back(text); }
-    std::optional<std::string> AskOpenFile(const FileDialogOptions& options) override { return AnswerFile(options); }
-    std::optional<std::string> AskSaveFile(const FileDialogOptions& options) override { return AnswerFile(options); }
-    std::optional<std::string> AskFolder(const std::string&, const std::string&) override { return std::nullopt; }
+    std::optional<std::string> AskOpenFile(const FileDialogOptions& options) override {
+        return AnswerFile(options);
+    }
+    std::optional<std::string> AskSaveFile(const FileDialogOptions& options) override {
+        return AnswerFile(options);
+    }
+    std::optional<std::string> AskFolder(const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
 
 private:
     template <typename T>
@@ -263,8 +270,8 @@ inline std::string Quoted(const std::string& text) {
 // The colour of the top-left corner of a page, red, green and blue.
 inline std::vector<int> TopLeftColour(const std::string& file, int page) {
     const std::string p = std::to_string(page);
-    const CommandResult ppm = RunCommand("pdftoppm -r 36 -f " + p + " -l " + p + " -x 2 -y 2 -W 1 -H 1 -singlefile " +
-                                         Quoted(file));
+    const CommandResult ppm = RunCommand("pdftoppm -r 36 -f " + p + " -l " + p +
+                                         " -x 2 -y 2 -W 1 -H 1 -singlefile " + Quoted(file));
     if (ppm.Output.size() < 3) {
         return {};
     }

@@ -30,7 +30,8 @@ std::set<std::string> InformationKeys(const std::string& file) {
     const std::string dictionary = RunCommand("qpdf --show-object=" + number + " " + Quoted(file)).Output;
     // Every value is a string: each key is the name before " (".
     std::set<std::string> keys;
-    for (std::size_t at = dictionary.find(" ("); at != std::string::npos; at = dictionary.find(" (", at + 2)) {
+    for (std::size_t at = dictionary.find(" ("); at != std::string::npos;
+         at = dictionary.find(" (", at + 2)) {
         const std::size_t slash = dictionary.rfind('/', at);
         if (slash != std::string::npos) {
             keys.insert(dictionary.substr(slash + 1, at - slash - 1));
@@ -76,7 +77,7 @@ protected:
 };
 
 TEST_F(PdfDocumentCommands, CreateOpensAnEmptyFileNamedAfterTheOpeningTime) {
-    output.XPBitBtnNewPDFClick();
+    output.OnNewPdfClicked();
     const std::string name = AutomaticName();
     ASSERT_TRUE(output.Document().IsOpen());
     EXPECT_EQ(std::filesystem::file_size(name), 0u);
@@ -92,12 +93,12 @@ TEST_F(PdfDocumentCommands, CreateOpensAnEmptyFileNamedAfterTheOpeningTime) {
     EXPECT_EQ(window.Params.PdfProducer, "Orvessa Quoralt v1.2");
 
     PageCompletes(Solid(40, 30, 255, 0, 0));
-    output.XPBitBtnSaveClick();
+    output.OnSaveClicked();
     EXPECT_EQ(std::filesystem::file_size(name), 0u);  // pages stay in memory until Close
 }
 
 TEST_F(PdfDocumentCommands, PagesComeInSaveOrderEachWithItsOwnPaperSize) {
-    output.XPBitBtnNewPDFClick();
+    output.OnNewPdfClicked();
     struct Page {
         RasterImage Image;
         int PaperEntry;
@@ -114,7 +115,7 @@ TEST_F(PdfDocumentCommands, PagesComeInSaveOrderEachWithItsOwnPaperSize) {
     for (const Page& page : pages) {
         PageCompletes(page.Image);
         settings.PaperSize = page.PaperEntry;
-        output.XPBitBtnSaveClick();
+        output.OnSaveClicked();
         EXPECT_FALSE(window.Enabled[OutputCommand::Save]);
         EXPECT_FALSE(window.Enabled[OutputCommand::GrabFromList]);
         EXPECT_EQ(log.Lines.back(), "Page Page has been added to PDF file");
@@ -123,7 +124,7 @@ TEST_F(PdfDocumentCommands, PagesComeInSaveOrderEachWithItsOwnPaperSize) {
     EXPECT_EQ(output.Document().PageCount(), 5u);
 
     prompts.YesNoAnswers.push_back(true);
-    output.ActionClosePDFExecute();
+    output.OnClosePdfClicked();
     const std::string name = AutomaticName();
     ASSERT_TRUE(QpdfAccepts(name));
     const std::string info = PdfInfo(name, "-f 1 -l 5");
@@ -137,12 +138,12 @@ TEST_F(PdfDocumentCommands, PagesComeInSaveOrderEachWithItsOwnPaperSize) {
 }
 
 TEST_F(PdfDocumentCommands, InformationHoldsOnlyTitleCreatorProducerAndDate) {
-    output.XPBitBtnNewPDFClick();
+    output.OnNewPdfClicked();
     window.Params.PdfSubject.clear();
     PageCompletes(Solid(10, 10, 1, 2, 3));
-    output.XPBitBtnSaveClick();
+    output.OnSaveClicked();
     prompts.YesNoAnswers.push_back(true);
-    output.ActionClosePDFExecute();
+    output.OnClosePdfClicked();
 
     const std::string name = AutomaticName();
     EXPECT_EQ(InformationKeys(name), (std::set<std::string>{"Title", "Creator", "Producer", "CreationDate"}));
@@ -152,19 +153,19 @@ TEST_F(PdfDocumentCommands, InformationHoldsOnlyTitleCreatorProducerAndDate) {
 }
 
 TEST_F(PdfDocumentCommands, CloseAsksFirstThenSavesTheFile) {
-    output.XPBitBtnNewPDFClick();
+    output.OnNewPdfClicked();
     prompts.YesNoAnswers.push_back(false);
-    output.ActionClosePDFExecute();
-    EXPECT_EQ(prompts.Questions, std::vector<std::string>{
-                                     "Do you really want to close the PDF file? \r\n"
-                                     "You will not be able to add more pages to this file,\r\n"
-                                     "but you can still create a new one."});
+    output.OnClosePdfClicked();
+    EXPECT_EQ(prompts.Questions,
+              std::vector<std::string>{"Do you really want to close the PDF file? \r\n"
+                                       "You will not be able to add more pages to this file,\r\n"
+                                       "but you can still create a new one."});
     EXPECT_TRUE(output.Document().IsOpen());
     EXPECT_TRUE(window.Open);
     EXPECT_EQ(log.Lines.size(), 1u);
 
     prompts.YesNoAnswers.push_back(true);
-    output.ActionClosePDFExecute();
+    output.OnClosePdfClicked();
     EXPECT_FALSE(output.Document().IsOpen());
     EXPECT_FALSE(window.Open);
     EXPECT_EQ(log.Lines.back(), "PDF file has been saved");
@@ -181,9 +182,9 @@ TEST_F(PdfDocumentCommands, CloseAsksFirstThenSavesTheFile) {
 TEST_F(PdfDocumentCommands, LeavingTheProgramCompletesTheOpenDocumentWithoutAWord) {
     {
         CaptureOutput leaving{window, settings, prompts, log, pump, clock};
-        leaving.XPBitBtnNewPDFClick();
+        leaving.OnNewPdfClicked();
         PageCompletes(Solid(30, 30, 0, 0, 255));
-        leaving.XPBitBtnSaveClick();
+        leaving.OnSaveClicked();
         log.Lines.clear();
         leaving.FinishAtExit();
         EXPECT_FALSE(leaving.Document().IsOpen());
@@ -198,7 +199,7 @@ TEST_F(PdfDocumentCommands, SaveWithNoDocumentOpenOnlyTellsTheUser) {
     window.Image = Solid(30, 30, 9, 9, 9);
     window.Selection = ImageSelection{0, 0, 10, 10};
     settings.HeaderText = "[title]";
-    output.XPBitBtnSaveClick();
+    output.OnSaveClicked();
     EXPECT_EQ(prompts.Notices, std::vector<std::string>{"No PDF file is open. Create a new PDF file first."});
     EXPECT_EQ(window.Image.Width(), 30);  // neither cropped nor stamped
     EXPECT_TRUE(window.Header);
@@ -207,10 +208,10 @@ TEST_F(PdfDocumentCommands, SaveWithNoDocumentOpenOnlyTellsTheUser) {
 }
 
 TEST_F(PdfDocumentCommands, SaveBeforeAnyCaptureEndsWithoutHarm) {
-    output.XPBitBtnNewPDFClick();
+    output.OnNewPdfClicked();
     log.Lines.clear();
     settings.HeaderText = "[title]";
-    output.XPBitBtnSaveClick();  // the preview is still empty
+    output.OnSaveClicked();  // the preview is still empty
     EXPECT_EQ(output.Document().PageCount(), 0u);
     EXPECT_TRUE(log.Lines.empty());
     EXPECT_TRUE(window.Enabled[OutputCommand::Save]);
@@ -220,7 +221,7 @@ TEST_F(PdfDocumentCommands, SaveBeforeAnyCaptureEndsWithoutHarm) {
 TEST_F(PdfDocumentCommands, DialogNamesAndTwoDocumentsInOneSecond) {
     settings.Automatic = false;
     prompts.FileAnswers.push_back(std::nullopt);
-    output.XPBitBtnNewPDFClick();
+    output.OnNewPdfClicked();
     ASSERT_EQ(prompts.FileDialogs.size(), 1u);
     EXPECT_EQ(prompts.FileDialogs[0].Title, "Please select a filename...");
     ASSERT_EQ(prompts.FileDialogs[0].Filters.size(), 1u);
@@ -232,10 +233,10 @@ TEST_F(PdfDocumentCommands, DialogNamesAndTwoDocumentsInOneSecond) {
 
     settings.Automatic = true;
     prompts.YesNoAnswers = {true, true};
-    output.XPBitBtnNewPDFClick();
-    output.ActionClosePDFExecute();
-    output.XPBitBtnNewPDFClick();
-    output.ActionClosePDFExecute();
+    output.OnNewPdfClicked();
+    output.OnClosePdfClicked();
+    output.OnNewPdfClicked();
+    output.OnClosePdfClicked();
     EXPECT_EQ(folder.Names(),
               (std::vector<std::string>{"QOR_09-07-21_14-05-09 (2).pdf", "QOR_09-07-21_14-05-09.pdf"}));
     EXPECT_TRUE(QpdfAccepts(AutomaticName()));
@@ -243,7 +244,7 @@ TEST_F(PdfDocumentCommands, DialogNamesAndTwoDocumentsInOneSecond) {
 
 TEST_F(PdfDocumentCommands, FileThatCannotBeCreatedOpensNothing) {
     settings.PathText = folder.File("missing");
-    EXPECT_THROW(output.XPBitBtnNewPDFClick(), Error);
+    EXPECT_THROW(output.OnNewPdfClicked(), Error);
     EXPECT_FALSE(output.Document().IsOpen());
     EXPECT_FALSE(window.Open);
     EXPECT_TRUE(window.Enabled[OutputCommand::NewPdf]);
@@ -252,7 +253,7 @@ TEST_F(PdfDocumentCommands, FileThatCannotBeCreatedOpensNothing) {
 
 TEST_F(PdfDocumentCommands, CloseWithNoDocumentStillAnswersAsAClose) {
     prompts.YesNoAnswers.push_back(true);
-    output.ActionClosePDFExecute();
+    output.OnClosePdfClicked();
     EXPECT_EQ(log.Lines, std::vector<std::string>{"PDF file has been saved"});
     EXPECT_TRUE(window.Enabled[OutputCommand::NewPdf]);
 }
@@ -260,11 +261,11 @@ TEST_F(PdfDocumentCommands, CloseWithNoDocumentStillAnswersAsAClose) {
 TEST_F(PdfDocumentCommands, AFailedCloseIsShownAndNeverReportedAsSaved) {
     settings.Automatic = false;
     prompts.FileAnswers.push_back("/dev/full");
-    output.XPBitBtnNewPDFClick();
+    output.OnNewPdfClicked();
     PageCompletes(Solid(10, 10, 0, 0, 0));
-    output.XPBitBtnSaveClick();
+    output.OnSaveClicked();
     prompts.YesNoAnswers.push_back(true);
-    EXPECT_THROW(output.ActionClosePDFExecute(), Error);
+    EXPECT_THROW(output.OnClosePdfClicked(), Error);
     EXPECT_NE(log.Lines.back(), "PDF file has been saved");
     // The document stays open with its page, so Close can be tried again.
     EXPECT_TRUE(output.Document().IsOpen());
@@ -273,13 +274,13 @@ TEST_F(PdfDocumentCommands, AFailedCloseIsShownAndNeverReportedAsSaved) {
     EXPECT_TRUE(window.Enabled[OutputCommand::ClosePdf]);
     EXPECT_FALSE(window.Enabled[OutputCommand::NewPdf]);
     prompts.YesNoAnswers.push_back(true);
-    EXPECT_THROW(output.ActionClosePDFExecute(), Error);
+    EXPECT_THROW(output.OnClosePdfClicked(), Error);
     EXPECT_EQ(prompts.Questions.size(), 2u);
     EXPECT_TRUE(output.Document().IsOpen());
 }
 
 TEST_F(PdfDocumentCommands, SettingsCloseIsQuiet) {
-    output.XPBitBtnNewPDFClick();
+    output.OnNewPdfClicked();
     log.Lines.clear();
     output.ClosePdfBeforeSettings();
     EXPECT_FALSE(window.Open);

@@ -1,8 +1,8 @@
-#include "controls/preview/PreviewModel.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
+
+#include "controls/preview/PreviewModel.h"
 
 namespace quoralt {
 namespace {

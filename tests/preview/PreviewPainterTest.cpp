@@ -1,8 +1,8 @@
-#include "controls/preview/PreviewPainter.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "controls/preview/PreviewPainter.h"
 
 namespace quoralt {
 namespace {
@@ -25,7 +25,8 @@ TEST(PreviewPainter, PaintsPixelsAtFullSizeInSurfaceByteOrder) {
     model.SetViewSize(3, 2);
     std::vector<std::uint32_t> pixels(6);
     PaintPreviewArea(model, pixels.data(), 3, 3, 2);
-    EXPECT_EQ(pixels, (std::vector<std::uint32_t>{0x030201, 0x131211, 0x232221, 0x333231, 0x434241, 0x535251}));
+    EXPECT_EQ(pixels,
+              (std::vector<std::uint32_t>{0x030201, 0x131211, 0x232221, 0x333231, 0x434241, 0x535251}));
 }
 
 TEST(PreviewPainter, FillsAroundASmallImageWithTheBackground) {

@@ -1,8 +1,7 @@
-#include "controls/preview/PreviewView.h"
-
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
+#include "controls/preview/PreviewView.h"
 #include "tests/mainwindow/GuiPump.h"
 
 namespace quoralt {

@@ -53,9 +53,8 @@ void Put32(std::string& s, std::size_t at, std::uint32_t v) {
 class ImageReadersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("quoralt-readers-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("quoralt-readers-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -79,8 +78,9 @@ protected:
     // ImageMagick makes the PNG variants from a PPM we wrote ourselves.
     // options end with the output format prefix, such as "PNG24:".
     std::string MagickPng(const RasterImage& image, const std::string& name, const std::string& options) {
-        const std::string ppm = Put(name + ".ppm", PpmText(image, "P6\n" + std::to_string(image.Width()) + " " +
-                                                                      std::to_string(image.Height()) + "\n255\n"));
+        const std::string ppm =
+            Put(name + ".ppm", PpmText(image, "P6\n" + std::to_string(image.Width()) + " " +
+                                                  std::to_string(image.Height()) + "\n255\n"));
         const std::string png = (dir_ / (name + ".png")).string();
         const std::string command = "/usr/bin/convert '" + ppm + "' " + options + "'" + png + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
@@ -146,14 +146,16 @@ TEST_P(PngVariants, DecodeToTheSourcePixels) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, PngVariants,
     ::testing::Values(PngCase{"Rgb8", "PNG24:", false}, PngCase{"Rgb16", "-depth 16 PNG48:", false},
-                      PngCase{"Palette", "PNG8:", false}, PngCase{"Interlaced", "-interlace PNG PNG24:", false},
+                      PngCase{"Palette", "PNG8:", false},
+                      PngCase{"Interlaced", "-interlace PNG PNG24:", false},
                       PngCase{"Grey8", "-define png:color-type=0 -define png:bit-depth=8 PNG:", true}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(ImageReadersTest, PngTransparencyIsShownOverWhite) {
     RasterImage image(4, 2);
     image.Fill(0, 0, 255);  // red
-    const std::string png = MagickPng(image, "alpha", "-alpha set -channel A -evaluate set 50% +channel PNG32:");
+    const std::string png =
+        MagickPng(image, "alpha", "-alpha set -channel A -evaluate set 50% +channel PNG32:");
     const RasterImage read = ReadImageFile(png);
     ASSERT_EQ(read.Width(), 4);
     const std::uint8_t* p = read.Pixel(3, 1);
@@ -173,7 +175,8 @@ TEST_F(ImageReadersTest, DamagedPngFilesFailClearly) {
         ReadImageFile(path);
         FAIL() << "no error";
     } catch (const Error& error) {
-        EXPECT_EQ(std::string(error.what()).rfind("Cannot read image \"" + path + "\": bad PNG data (", 0), 0u)
+        EXPECT_EQ(std::string(error.what()).rfind("Cannot read image \"" + path + "\": bad PNG data (", 0),
+                  0u)
             << error.what();
     }
 }
@@ -188,14 +191,15 @@ TEST_F(ImageReadersTest, BadPpmFilesFailClearly) {
     } cases[] = {
         {"cut.ppm", good.substr(0, good.size() - 1), "truncated PPM data"},
         {"header-cut.ppm", "P6\n4 3", "truncated PPM header"},
-        {"maxval.ppm", "P6\n4 3\n65535\n" + std::string(72, 'x'), "PPM maximum value 65535 is not supported, only 255"},
+        {"maxval.ppm", "P6\n4 3\n65535\n" + std::string(72, 'x'),
+         "PPM maximum value 65535 is not supported, only 255"},
         {"ascii.ppm", "P3\n1 1\n255\n1 2 3\n", "Netpbm format P3 is not supported, only binary PPM (P6)"},
         {"zero.ppm", "P6\n0 3\n255\n", "the image has no pixels"},
         {"letters.ppm", "P6\nfour 3\n255\n", "bad PPM header: the width is not a number"},
         {"huge.ppm", "P6\n100000 100000\n255\nabc", "truncated PPM data"},
-        {"too-wide.ppm", "P6\n99999999999999999999 1\n255\nabc",
-         "the PPM width is out of range"},
-        {"wide.ppm", "P6\n1000001 1\n255\nabc", "the image is 1000001 x 1 pixels, more than 1000000 on a side"},
+        {"too-wide.ppm", "P6\n99999999999999999999 1\n255\nabc", "the PPM width is out of range"},
+        {"wide.ppm", "P6\n1000001 1\n255\nabc",
+         "the image is 1000001 x 1 pixels, more than 1000000 on a side"},
     };
     for (const auto& c : cases) {
         ExpectReadError(Put(c.name, c.contents), c.reason);
@@ -220,7 +224,8 @@ TEST_F(ImageReadersTest, BadBmpFilesFailClearly) {
         {"header-cut.bmp", good.substr(0, 30), "truncated BMP header"},
         {"8bit.bmp", eightBit, "BMP with 8 bits per pixel is not supported, only 24"},
         {"rle.bmp", with32(30, 1), "compressed BMP is not supported (compression 1)"},
-        {"core.bmp", with32(14, 12), "BMP information header of 12 bytes is not supported, only the Windows layout of 40 or more"},
+        {"core.bmp", with32(14, 12),
+         "BMP information header of 12 bytes is not supported, only the Windows layout of 40 or more"},
         {"offset.bmp", with32(10, 1u << 30), "bad BMP pixel data offset 1073741824"},
         {"zero.bmp", with32(18, 0), "the image has no pixels"},
         {"huge.bmp", with32(22, 900000), "truncated BMP data"},

@@ -5,7 +5,8 @@
 namespace quoralt {
 namespace {
 
-const std::string kHeader = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Orvessa\\Quoralt]\n";
+const std::string kHeader =
+    "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Orvessa\\Quoralt]\n";
 const std::string kKey = "HKEY_CURRENT_USER\\Software\\Orvessa\\Quoralt";
 
 const RegValue& ValueOf(const RegistryFile& file, const std::string& name) {
@@ -71,8 +72,9 @@ TEST(RegistryFile, ReadsWhatRegistryExportsLookLike) {
 }
 
 TEST(RegistryFile, DeletionLinesRemoveValuesAndKeys) {
-    const auto parsed = ParseRegistryFile(kHeader + "\"A\"=dword:00000001\n\"B\"=dword:00000002\n\"A\"=-\n" +
-                                          "[HKEY_CURRENT_USER\\Gone]\n\"C\"=\"c\"\n[-HKEY_CURRENT_USER\\Gone]\n");
+    const auto parsed =
+        ParseRegistryFile(kHeader + "\"A\"=dword:00000001\n\"B\"=dword:00000002\n\"A\"=-\n" +
+                          "[HKEY_CURRENT_USER\\Gone]\n\"C\"=\"c\"\n[-HKEY_CURRENT_USER\\Gone]\n");
     ASSERT_TRUE(parsed);
     ASSERT_EQ(parsed->Keys.size(), 1u);
     EXPECT_EQ(parsed->Keys[0].Find("A"), nullptr);

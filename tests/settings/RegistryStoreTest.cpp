@@ -15,8 +15,9 @@ const std::string kKey = "HKEY_CURRENT_USER\\Software\\Orvessa\\Quoralt";
 class RegistryStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Folder = fs::temp_directory_path() / ("quoralt-store-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        Folder =
+            fs::temp_directory_path() / ("quoralt-store-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(Folder);
         File = (Folder / "Orvessa" / "Quoralt.reg").string();
     }
@@ -61,7 +62,8 @@ TEST_F(RegistryStoreTest, MissingOrBrokenFileHasNoKey) {
     EXPECT_FALSE(RegistryStore::OpenExisting(File, kKey));
     WriteStore("\"Quality\"=dword:0000004");
     EXPECT_FALSE(RegistryStore::OpenExisting(File, kKey));
-    std::ofstream(File, std::ios::binary) << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Other]\n";
+    std::ofstream(File, std::ios::binary)
+        << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Other]\n";
     EXPECT_FALSE(RegistryStore::OpenExisting(File, kKey));
 }
 
@@ -81,7 +83,8 @@ TEST_F(RegistryStoreTest, FlushReplacesBrokenFileAndKeepsForeignValues) {
     EXPECT_NE(ReadBack().find("\"Foreign\"=hex(7):61,00,00,00,00,00\n"), std::string::npos);
 
     // A cut file is replaced by a whole one at the next flush.
-    std::ofstream(File, std::ios::binary | std::ios::trunc) << "Windows Registry Editor Version 5.00\n\n[HKEY_CU";
+    std::ofstream(File, std::ios::binary | std::ios::trunc)
+        << "Windows Registry Editor Version 5.00\n\n[HKEY_CU";
     auto store = RegistryStore::OpenOrCreate(File, kKey);
     ASSERT_TRUE(store);
     EXPECT_FALSE(store->ValueExists("Quality"));
@@ -103,7 +106,8 @@ TEST_F(RegistryStoreTest, FailedFlushSaysWhyAndLeavesNoTemporaryFile) {
         store->Flush();
         FAIL() << "no error";
     } catch (const Error& error) {
-        EXPECT_EQ(std::string(error.what()).rfind("Cannot create file \"" + File + "\". ", 0), 0u) << error.what();
+        EXPECT_EQ(std::string(error.what()).rfind("Cannot create file \"" + File + "\". ", 0), 0u)
+            << error.what();
     }
     size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(fs::path(File).parent_path())) ++entries;

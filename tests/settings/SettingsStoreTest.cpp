@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/dialogs/TForm3.h"
+#include "app/dialogs/SettingsDialog.h"
 #include "app/settings/ProgramFolders.h"
 #include "app/settings/RegistryStore.h"
 #include "app/settings/SettingsTable.h"
@@ -32,16 +32,26 @@ using StoredValues = std::vector<std::pair<std::string, std::string>>;  // name,
 
 // Every value stored, none at its default.
 const StoredValues kCustomStore = {
-    {"Manually", "dword:00000001"},        {"ManSelection", "dword:00000000"},
-    {"AutoSelect", "dword:00000001"},      {"SelX1", "dword:0000000b"},
-    {"SelY1", "dword:00000016"},           {"SelX2", "dword:0000014d"},
-    {"SelY2", "dword:000001bc"},           {"Path", "\"/srv/out/\""},
-    {"PDF", "dword:00000000"},             {"JPG", "dword:00000001"},
-    {"BMP", "dword:00000000"},             {"GIF", "dword:00000000"},
-    {"Automatically", "dword:00000000"},   {"Quality", "dword:0000001e"},
-    {"Header", "\"[title] at [time]\""},   {"FontName", "\"DejaVu Serif=TA\""},
-    {"FontSize", "\"18\""},                {"ForegroundColor", "\"clNavy\""},
-    {"BackgroundColor", "\"clYellow\""},   {"PDFPaperSize", "dword:00000002"},
+    {"Manually", "dword:00000001"},
+    {"ManSelection", "dword:00000000"},
+    {"AutoSelect", "dword:00000001"},
+    {"SelX1", "dword:0000000b"},
+    {"SelY1", "dword:00000016"},
+    {"SelX2", "dword:0000014d"},
+    {"SelY2", "dword:000001bc"},
+    {"Path", "\"/srv/out/\""},
+    {"PDF", "dword:00000000"},
+    {"JPG", "dword:00000001"},
+    {"BMP", "dword:00000000"},
+    {"GIF", "dword:00000000"},
+    {"Automatically", "dword:00000000"},
+    {"Quality", "dword:0000001e"},
+    {"Header", "\"[title] at [time]\""},
+    {"FontName", "\"DejaVu Serif=TA\""},
+    {"FontSize", "\"18\""},
+    {"ForegroundColor", "\"clNavy\""},
+    {"BackgroundColor", "\"clYellow\""},
+    {"PDFPaperSize", "dword:00000002"},
     {"DownloadTimeout", "dword:0000002d"},
 };
 
@@ -87,18 +97,18 @@ protected:
         File = SettingsStoreFile();
         NewStart();
         Defaults = DefaultSettings();
-        Defaults.FontName = Form->fFont.FontName();
+        Defaults.FontName = Dialog->fontPicker_.FontName();
     }
     // A program start: no store file yet, a new dialog, "Verdana" given to the
     // font picker as before the load.
     void NewStart() {
-        Form.reset();
+        Dialog.reset();
         fs::remove_all(fs::path(File).parent_path());
-        Form = std::make_unique<TForm3>(Prompts, Host);
-        Form->fFont.SetFontName("Verdana");
+        Dialog = std::make_unique<SettingsDialog>(Prompts, Host);
+        Dialog->fontPicker_.SetFontName("Verdana");
     }
     void TearDown() override {
-        Form.reset();
+        Dialog.reset();
         fs::remove_all(fs::path(File).parent_path());
     }
 
@@ -114,38 +124,48 @@ protected:
     std::string File;
     ScriptedPrompts Prompts;
     NoHost Host;
-    std::unique_ptr<TForm3> Form;
+    std::unique_ptr<SettingsDialog> Dialog;
     Settings Defaults;
 };
 
 TEST_F(SettingsStoreTest, FirstStartWritesAllDefaultsInSaveOrder) {
-    LoadSettings(*Form);
-    ExpectSameSettings(Form->Take(), Defaults);
-    EXPECT_EQ(Form->ePath.get_text(), DefaultOutputFolder());
-    SaveSettings(*Form);
+    LoadSettings(*Dialog);
+    ExpectSameSettings(Dialog->Take(), Defaults);
+    EXPECT_EQ(Dialog->pathEntry_.get_text(), DefaultOutputFolder());
+    SaveSettings(*Dialog);
     EXPECT_EQ(ReadFile(), StoreText({
-                              {"ManSelection", "dword:00000001"}, {"AutoSelect", "dword:00000000"},
-                              {"SelX1", "dword:00000000"},        {"SelY1", "dword:00000000"},
-                              {"SelX2", "dword:00000000"},        {"SelY2", "dword:00000000"},
+                              {"ManSelection", "dword:00000001"},
+                              {"AutoSelect", "dword:00000000"},
+                              {"SelX1", "dword:00000000"},
+                              {"SelY1", "dword:00000000"},
+                              {"SelX2", "dword:00000000"},
+                              {"SelY2", "dword:00000000"},
                               {"Path", "\"" + DefaultOutputFolder() + "\""},
-                              {"PDF", "dword:00000001"},          {"JPG", "dword:00000000"},
-                              {"BMP", "dword:00000000"},          {"GIF", "dword:00000000"},
-                              {"Automatically", "dword:00000001"}, {"Manually", "dword:00000000"},
-                              {"Quality", "dword:0000004b"},      {"PDFPaperSize", "dword:00000000"},
-                              {"DownloadTimeout", "dword:00000000"}, {"Header", "\"\""},
-                              {"FontName", "\"" + Defaults.FontName + "\""}, {"FontSize", "\"12\""},
-                              {"ForegroundColor", "\"clBlack\""}, {"BackgroundColor", "\"clWhite\""},
+                              {"PDF", "dword:00000001"},
+                              {"JPG", "dword:00000000"},
+                              {"BMP", "dword:00000000"},
+                              {"GIF", "dword:00000000"},
+                              {"Automatically", "dword:00000001"},
+                              {"Manually", "dword:00000000"},
+                              {"Quality", "dword:0000004b"},
+                              {"PDFPaperSize", "dword:00000000"},
+                              {"DownloadTimeout", "dword:00000000"},
+                              {"Header", "\"\""},
+                              {"FontName", "\"" + Defaults.FontName + "\""},
+                              {"FontSize", "\"12\""},
+                              {"ForegroundColor", "\"clBlack\""},
+                              {"BackgroundColor", "\"clWhite\""},
                           }));
 }
 
 TEST_F(SettingsStoreTest, SavedValuesLoadBackUnchanged) {
     WriteFile(StoreText(kCustomStore));
-    LoadSettings(*Form);
-    ExpectSameSettings(Form->Take(), CustomSettings());
-    SaveSettings(*Form);
+    LoadSettings(*Dialog);
+    ExpectSameSettings(Dialog->Take(), CustomSettings());
+    SaveSettings(*Dialog);
 
-    TForm3 second(Prompts, Host);
-    second.fFont.SetFontName("Verdana");
+    SettingsDialog second(Prompts, Host);
+    second.fontPicker_.SetFontName("Verdana");
     LoadSettings(second);
     ExpectSameSettings(second.Take(), CustomSettings());
 }
@@ -162,7 +182,8 @@ struct LoadCase {
 std::function<void(Settings&, const Settings&)> UnreadFrom(SettingId first) {
     return [first](Settings& expected, const Settings& defaults) {
         for (const SettingRow& row : SettingsTable()) {
-            if (row.Id >= first) std::visit([&](auto member) { expected.*member = defaults.*member; }, row.Field);
+            if (row.Id >= first)
+                std::visit([&](auto member) { expected.*member = defaults.*member; }, row.Field);
         }
     };
 }
@@ -182,7 +203,8 @@ std::function<void(Settings&, const Settings&)> BothColoursUnread() {
 const LoadCase kLoadCases[] = {
     {"ManuallyMissingRestoresNothing", {{"Manually", ""}}, UnreadFrom(SettingId::Manually)},
     {"QualityAsTextStopsAfterAutomatically", {{"Quality", "\"50\""}}, UnreadFrom(SettingId::Quality)},
-    {"ThreeByteDwordStopsTheMainGroup", {{"ManSelection", "hex(4):01,00,00"}},
+    {"ThreeByteDwordStopsTheMainGroup",
+     {{"ManSelection", "hex(4):01,00,00"}},
      [](Settings& e, const Settings& defaults) {
          UnreadFrom(SettingId::ManSelection)(e, defaults);
          e.Automatically = false;  // Manually was read, and it is in the same group
@@ -191,37 +213,50 @@ const LoadCase kLoadCases[] = {
     {"QualityZeroShowsOne", {{"Quality", "dword:00000000"}}, Expect(&Settings::Quality, 1)},
     {"Quality150ShowsHundred", {{"Quality", "dword:00000096"}}, Expect(&Settings::Quality, 100)},
     {"NegativeQualityShowsOne", {{"Quality", "dword:ffffff00"}}, Expect(&Settings::Quality, 1)},
-    {"Timeout100000Shows65535", {{"DownloadTimeout", "dword:000186a0"}}, Expect(&Settings::DownloadTimeout, 65535)},
-    {"NegativeTimeoutShowsZero", {{"DownloadTimeout", "dword:ffffffff"}}, Expect(&Settings::DownloadTimeout, 0)},
+    {"Timeout100000Shows65535",
+     {{"DownloadTimeout", "dword:000186a0"}},
+     Expect(&Settings::DownloadTimeout, 65535)},
+    {"NegativeTimeoutShowsZero",
+     {{"DownloadTimeout", "dword:ffffffff"}},
+     Expect(&Settings::DownloadTimeout, 0)},
     {"TimeoutAsTextSetsZero", {{"DownloadTimeout", "\"45\""}}, Expect(&Settings::DownloadTimeout, 0)},
     {"PaperSize7ChoosesNone", {{"PDFPaperSize", "dword:00000007"}}, Expect(&Settings::PDFPaperSize, -1)},
     {"PaperSizeMissingChoosesFirst", {{"PDFPaperSize", ""}}, Expect(&Settings::PDFPaperSize, 0)},
     {"ColourByName", {{"ForegroundColor", "\"clRed\""}}, Expect(&Settings::ForegroundColor, clRed)},
     {"ColourByHex", {{"ForegroundColor", "\"$000000FF\""}}, Expect(&Settings::ForegroundColor, clRed)},
-    {"ColourByDecimalAnyCase", {{"ForegroundColor", "\"255\""}, {"BackgroundColor", "\"CLLIME\""}},
+    {"ColourByDecimalAnyCase",
+     {{"ForegroundColor", "\"255\""}, {"BackgroundColor", "\"CLLIME\""}},
      [](Settings& e, const Settings&) {
          e.ForegroundColor = clRed;
          e.BackgroundColor = clLime;
      }},
-    {"SystemColourKept", {{"BackgroundColor", "\"clBtnFace\""}}, Expect(&Settings::BackgroundColor, 0xFF00000Fu)},
+    {"SystemColourKept",
+     {{"BackgroundColor", "\"clBtnFace\""}},
+     Expect(&Settings::BackgroundColor, 0xFF00000Fu)},
     {"UnknownColourNameLeavesBothColours", {{"ForegroundColor", "\"red\""}}, BothColoursUnread()},
     {"ColourAsNumberLeavesBothColours", {{"ForegroundColor", "dword:000000ff"}}, BothColoursUnread()},
-    {"EmptyForegroundStillReadsBackground", {{"ForegroundColor", "\"\""}},
+    {"EmptyForegroundStillReadsBackground",
+     {{"ForegroundColor", "\"\""}},
      Expect(&Settings::ForegroundColor, clBlack)},
-    {"AllFormatsOffChoosesNone", {{"PDF", "dword:00000000"}, {"JPG", "dword:00000000"}},
+    {"AllFormatsOffChoosesNone",
+     {{"PDF", "dword:00000000"}, {"JPG", "dword:00000000"}},
      Expect(&Settings::JPG, false)},
-    {"BothSelectionModesOffChoosesNone", {{"AutoSelect", "dword:00000000"}}, Expect(&Settings::AutoSelect, false)},
-    {"AnyNonZeroIsTrue", {{"GIF", "dword:00000002"}},
+    {"BothSelectionModesOffChoosesNone",
+     {{"AutoSelect", "dword:00000000"}},
+     Expect(&Settings::AutoSelect, false)},
+    {"AnyNonZeroIsTrue",
+     {{"GIF", "dword:00000002"}},
      [](Settings& e, const Settings&) {
          e.JPG = false;
          e.GIF = true;
      }},
     {"EmptyPathStaysEmpty", {{"Path", "\"\""}}, Expect(&Settings::Path, std::string())},
     {"MissingPathIsEmpty", {{"Path", ""}}, Expect(&Settings::Path, std::string())},
-    {"ExpandStringIsText", {{"Path", "hex(2):2f,00,65,00,2f,00,00,00"}}, Expect(&Settings::Path, std::string("/e/"))},
+    {"ExpandStringIsText",
+     {{"Path", "hex(2):2f,00,65,00,2f,00,00,00"}},
+     Expect(&Settings::Path, std::string("/e/"))},
     {"FontNameWithoutKind", {{"FontName", "\"DejaVu Serif\""}}, nullptr},
 };
-
 
 TEST_F(SettingsStoreTest, LoadCasesLeaveTheExpectedValuesInTheControls) {
     for (const LoadCase& loadCase : kLoadCases) {
@@ -233,10 +268,10 @@ TEST_F(SettingsStoreTest, LoadCasesLeaveTheExpectedValuesInTheControls) {
         }
         NewStart();
         WriteFile(StoreText(stored));
-        LoadSettings(*Form);
+        LoadSettings(*Dialog);
         Settings expected = CustomSettings();
         if (loadCase.Adjust) loadCase.Adjust(expected, Defaults);
-        ExpectSameSettings(Form->Take(), expected);
+        ExpectSameSettings(Dialog->Take(), expected);
     }
     EXPECT_TRUE(Prompts.Notices.empty() && Prompts.Errors.empty());
 }
@@ -245,9 +280,9 @@ TEST_F(SettingsStoreTest, PaperSizeWithoutChoiceIsSavedAsMinusOne) {
     StoredValues stored = kCustomStore;
     stored[19].second = "dword:00000007";
     WriteFile(StoreText(stored));
-    LoadSettings(*Form);
-    EXPECT_EQ(Form->cbSize.get_active_row_number(), -1);
-    SaveSettings(*Form);
+    LoadSettings(*Dialog);
+    EXPECT_EQ(Dialog->paperSizeCombo_.get_active_row_number(), -1);
+    SaveSettings(*Dialog);
     EXPECT_NE(ReadFile().find("\"PDFPaperSize\"=dword:ffffffff\n"), std::string::npos) << ReadFile();
 }
 
@@ -263,10 +298,10 @@ TEST_F(SettingsStoreTest, BrokenFileStartsWithDefaultsAndTheNextSaveWritesAValid
         SCOPED_TRACE(kind);
         NewStart();
         WriteFile(bytes);
-        LoadSettings(*Form);
-        ExpectSameSettings(Form->Take(), Defaults);
+        LoadSettings(*Dialog);
+        ExpectSameSettings(Dialog->Take(), Defaults);
 
-        SaveSettings(*Form);
+        SaveSettings(*Dialog);
         const auto store = RegistryStore::OpenExisting(File, kSettingsKeyPath);
         ASSERT_TRUE(store) << ReadFile();
         for (const SettingRow& row : SettingsTable()) EXPECT_TRUE(store->ValueExists(row.Name)) << row.Name;
@@ -277,17 +312,18 @@ TEST_F(SettingsStoreTest, BrokenFileStartsWithDefaultsAndTheNextSaveWritesAValid
 TEST_F(SettingsStoreTest, StoreThatCannotBeCreatedWritesNothingSilently) {
     fs::create_directories(fs::path(File).parent_path().parent_path());
     std::ofstream(fs::path(File).parent_path().string()) << "a file where the folder belongs";
-    EXPECT_NO_THROW(SaveSettings(*Form));
+    EXPECT_NO_THROW(SaveSettings(*Dialog));
     fs::remove(fs::path(File).parent_path());
 }
 
 TEST_F(SettingsStoreTest, FileThatCannotBeWrittenFailsTheSave) {
     fs::create_directories(fs::path(File) / "in-the-way");
     try {
-        SaveSettings(*Form);
+        SaveSettings(*Dialog);
         FAIL() << "no error";
     } catch (const Error& error) {
-        EXPECT_EQ(std::string(error.what()).rfind("Cannot create file \"" + File + "\"", 0), 0u) << error.what();
+        EXPECT_EQ(std::string(error.what()).rfind("Cannot create file \"" + File + "\"", 0), 0u)
+            << error.what();
     }
 }
 

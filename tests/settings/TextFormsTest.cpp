@@ -9,13 +9,27 @@ namespace {
 
 TEST(WholeNumber, ReadsDecimalAndDollarHex) {
     const std::pair<const char*, std::optional<int32_t>> cases[] = {
-        {"12", 12},          {"014", 14},       {"-3", -3},          {"+7", 7},
-        {"  8", 8},          {"$E", 14},        {"$FFFFFFFF", -1},   {"2147483647", 2147483647},
-        {"-2147483648", INT32_MIN},             {"2147483648", std::nullopt},
-        {"abc", std::nullopt}, {"", std::nullopt}, {"12 ", std::nullopt}, {"1.5", std::nullopt},
-        {"$", std::nullopt}, {"$123456789", std::nullopt}, {"-", std::nullopt}, {"0x10", std::nullopt},
+        {"12", 12},
+        {"014", 14},
+        {"-3", -3},
+        {"+7", 7},
+        {"  8", 8},
+        {"$E", 14},
+        {"$FFFFFFFF", -1},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt},
+        {"abc", std::nullopt},
+        {"", std::nullopt},
+        {"12 ", std::nullopt},
+        {"1.5", std::nullopt},
+        {"$", std::nullopt},
+        {"$123456789", std::nullopt},
+        {"-", std::nullopt},
+        {"0x10", std::nullopt},
     };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(ParseWholeNumber(text), expected) << '"' << text << '"';
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(ParseWholeNumber(text), expected) << '"' << text << '"';
 }
 
 TEST(ColourText, WritesNamesOrEightHexDigits) {
@@ -45,13 +59,14 @@ TEST(ColourText, EveryNameReadsBackAndLetterCaseIsIgnored) {
     EXPECT_EQ(TextToColour("-16777201"), 0xFF00000Fu);
     EXPECT_EQ(RgbColour(166, 202, 240), clSkyBlue);
     EXPECT_EQ(RgbColour(255, 251, 240), clCream);
-    for (const char* bad : {"red", "", "cl Red", "$GG", "#FF0000"}) EXPECT_THROW(TextToColour(bad), Error) << bad;
+    for (const char* bad : {"red", "", "cl Red", "$GG", "#FF0000"})
+        EXPECT_THROW(TextToColour(bad), Error) << bad;
 }
 
 TEST(ColourText, SystemColoursShowAsThePlainColourOfTheirScheme) {
     EXPECT_EQ(ColourToRgb(clRed), clRed);
-    EXPECT_EQ(ColourToRgb(0xFF000005u), clWhite);   // clWindow
-    EXPECT_EQ(ColourToRgb(0xFF000008u), clBlack);   // clWindowText
+    EXPECT_EQ(ColourToRgb(0xFF000005u), clWhite);  // clWindow
+    EXPECT_EQ(ColourToRgb(0xFF000008u), clBlack);  // clWindowText
     EXPECT_EQ(ColourToRgb(clNone), clWhite);
     EXPECT_EQ(ColourToRgb(clDefault), clBlack);
 }

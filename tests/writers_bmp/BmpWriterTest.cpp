@@ -23,7 +23,9 @@ std::uint32_t U32(const Bytes& b, std::size_t at) {
     return static_cast<std::uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24);
 }
 
-std::uint16_t U16(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8); }
+std::uint16_t U16(const Bytes& b, std::size_t at) {
+    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
+}
 
 Bytes ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -56,10 +58,10 @@ TEST(BmpWriter, OnePixelIsTheExact58ByteFile) {
     image.SetPixel(0, 0, 0x11, 0x22, 0x33);
     const Bytes expected = {
         0x42, 0x4D, 0x3A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x36, 0x00, 0x00, 0x00,  // file header
-        0x28, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x18, 0x00,
-        0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x23, 0x2E, 0x00, 0x00, 0x23, 0x2E, 0x00, 0x00,
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,  // information header
-        0x11, 0x22, 0x33, 0x00,                          // blue, green, red, padding
+        0x28, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00,
+        0x18, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x23, 0x2E, 0x00, 0x00,
+        0x23, 0x2E, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,  // information header
+        0x11, 0x22, 0x33, 0x00,                                                  // blue, green, red, padding
     };
     EXPECT_EQ(Write(image), expected);
 }
@@ -93,8 +95,8 @@ TEST(BmpWriter, RowsArePaddedBottomUpAndKeepBlueGreenRed) {
 }
 
 TEST(BmpWriter, ResolutionIsRoundedPixelsPerMetre) {
-    const std::pair<std::int32_t, std::int32_t> cases[] = {
-        {300, 11811}, {72, 2835}, {96, 3780}, {0, 0}, {1, 39}, {127, 5000}, {-300, -11811}};
+    const std::pair<std::int32_t, std::int32_t> cases[] = {{300, 11811}, {72, 2835},  {96, 3780},    {0, 0},
+                                                           {1, 39},      {127, 5000}, {-300, -11811}};
     for (const auto& [dpi, perMetre] : cases) {
         EXPECT_EQ(DpiToPixelsPerMetre(dpi), perMetre) << dpi;
     }
@@ -180,7 +182,8 @@ TEST_F(BmpFileTest, ImageMagickReadsTheFileAsWritten) {
     SaveBmpFile(image, ImageIoParams{}, file.string(), aborted);
     EXPECT_FALSE(aborted);
     const fs::path rgb = dir_ / "coded.rgb";
-    const std::string command = "/usr/bin/convert '" + file.string() + "' -depth 8 'rgb:" + rgb.string() + "'";
+    const std::string command =
+        "/usr/bin/convert '" + file.string() + "' -depth 8 'rgb:" + rgb.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const Bytes pixels = ReadAll(rgb);
     ASSERT_EQ(pixels.size(), 5u * 3u * 3u);
@@ -211,7 +214,8 @@ TEST_F(BmpFileTest, CreationAndWriteFailures) {
         SaveBmpFile(CodedImage(2, 2), ImageIoParams{}, target.string(), aborted);
         FAIL() << "no error";
     } catch (const Error& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot create file \"" + target.string() + "\". Not a directory");
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot create file \"" + target.string() + "\". Not a directory");
     }
     EXPECT_NO_THROW(SaveBmpFile(CodedImage(2, 2), ImageIoParams{}, "/dev/full", aborted));
     EXPECT_TRUE(aborted);

@@ -32,15 +32,15 @@ RasterImage ImageOfDistinctColors(int colorCount, std::vector<int>* appearance =
     return image;
 }
 
-TEST(TIEQuantizer, GreysOnlyGiveTheRampAndEachPixelItsLevel) {
+TEST(ColorQuantizer, GreysOnlyGiveTheRampAndEachPixelItsLevel) {
     RasterImage text(30, 4);  // black text on white: two greys
     text.Fill(255, 255, 255);
     for (int x = 3; x < 20; x += 2) {
         text.SetPixel(x, 2, 0, 0, 0);
     }
     Map map{};
-    const TIEQuantizer quantizer(text, map, 256);
-    EXPECT_EQ(quantizer.GetMode(), TIEQuantizer::Mode::GreyRamp);
+    const ColorQuantizer quantizer(text, map, 256);
+    EXPECT_EQ(quantizer.GetMode(), ColorQuantizer::Mode::GreyRamp);
     for (int i = 0; i < 256; ++i) {
         ASSERT_TRUE(map[3 * i] == i && map[3 * i + 1] == i && map[3 * i + 2] == i) << "entry " << i;
     }
@@ -50,23 +50,24 @@ TEST(TIEQuantizer, GreysOnlyGiveTheRampAndEachPixelItsLevel) {
     }
 
     Map half{};
-    const TIEQuantizer coarse(text, half, 128);
+    const ColorQuantizer coarse(text, half, 128);
     EXPECT_EQ(half[3 * 5], 10);  // 256 / 128 x 5
     EXPECT_EQ(coarse.IndexOf(201, 201, 201), 100);
 }
 
-TEST(TIEQuantizer, UpTo256ColoursAreKeptExactlyInOrderOfFirstAppearance) {
+TEST(ColorQuantizer, UpTo256ColoursAreKeptExactlyInOrderOfFirstAppearance) {
     for (const int count : {1, 3, 255, 256}) {
         std::vector<int> appearance;
         const RasterImage image = ImageOfDistinctColors(count, &appearance);
         Map map;
         map.fill(0xEE);
-        const TIEQuantizer quantizer(image, map, 256);
-        ASSERT_EQ(quantizer.GetMode(), TIEQuantizer::Mode::ExactColors) << count;
+        const ColorQuantizer quantizer(image, map, 256);
+        ASSERT_EQ(quantizer.GetMode(), ColorQuantizer::Mode::ExactColors) << count;
         for (int i = 0; i < count; ++i) {
             std::uint8_t b = 0, g = 0, r = 0;
             DistinctColor(appearance[static_cast<std::size_t>(i)], b, g, r);
-            ASSERT_TRUE(map[3 * i] == b && map[3 * i + 1] == g && map[3 * i + 2] == r) << count << ": entry " << i;
+            ASSERT_TRUE(map[3 * i] == b && map[3 * i + 1] == g && map[3 * i + 2] == r)
+                << count << ": entry " << i;
             EXPECT_EQ(quantizer.IndexOf(b, g, r), i);
         }
         for (std::size_t i = 3 * static_cast<std::size_t>(count); i < map.size(); ++i) {
@@ -78,17 +79,17 @@ TEST(TIEQuantizer, UpTo256ColoursAreKeptExactlyInOrderOfFirstAppearance) {
     }
 }
 
-TEST(TIEQuantizer, The257thColourSelectsTheNetwork) {
+TEST(ColorQuantizer, The257thColourSelectsTheNetwork) {
     Map map{};
-    const TIEQuantizer quantizer(ImageOfDistinctColors(257), map, 256);
-    EXPECT_EQ(quantizer.GetMode(), TIEQuantizer::Mode::Network);
+    const ColorQuantizer quantizer(ImageOfDistinctColors(257), map, 256);
+    EXPECT_EQ(quantizer.GetMode(), ColorQuantizer::Mode::Network);
 }
 
-TEST(TIEQuantizer, NetworkMapColoursFindAnEqualEntry) {
+TEST(ColorQuantizer, NetworkMapColoursFindAnEqualEntry) {
     const RasterImage image = gif_test::MakeCaptureLikeImage(320, 700);
     Map map{};
-    const TIEQuantizer quantizer(image, map, 256);
-    ASSERT_EQ(quantizer.GetMode(), TIEQuantizer::Mode::Network);
+    const ColorQuantizer quantizer(image, map, 256);
+    ASSERT_EQ(quantizer.GetMode(), ColorQuantizer::Mode::Network);
     for (int i = 0; i < 256; ++i) {
         const int found = quantizer.IndexOf(map[3 * i], map[3 * i + 1], map[3 * i + 2]);
         ASSERT_GE(found, 0);
@@ -102,22 +103,24 @@ TEST(TIEQuantizer, NetworkMapColoursFindAnEqualEntry) {
                    r = static_cast<std::uint8_t>(c >> 4);
         int best = 1 << 30;
         for (int i = 0; i < 256; ++i) {
-            best = std::min(best, std::abs(map[3 * i] - b) + std::abs(map[3 * i + 1] - g) + std::abs(map[3 * i + 2] - r));
+            best = std::min(
+                best, std::abs(map[3 * i] - b) + std::abs(map[3 * i + 1] - g) + std::abs(map[3 * i + 2] - r));
         }
         const int i = quantizer.IndexOf(b, g, r);
-        ASSERT_EQ(std::abs(map[3 * i] - b) + std::abs(map[3 * i + 1] - g) + std::abs(map[3 * i + 2] - r), best);
+        ASSERT_EQ(std::abs(map[3 * i] - b) + std::abs(map[3 * i + 1] - g) + std::abs(map[3 * i + 2] - r),
+                  best);
     }
 
     Map again{};
-    const TIEQuantizer second(image, again, 256);
+    const ColorQuantizer second(image, again, 256);
     EXPECT_EQ(map, again) << "the same image gives the same map";
 }
 
-TEST(TIEQuantizer, RefusesAMapTooSmallAndANetworkBelow128Colours) {
+TEST(ColorQuantizer, RefusesAMapTooSmallAndANetworkBelow128Colours) {
     std::array<std::uint8_t, 12> small{};
-    EXPECT_THROW(TIEQuantizer(ImageOfDistinctColors(3), small, 256), Error);
+    EXPECT_THROW(ColorQuantizer(ImageOfDistinctColors(3), small, 256), Error);
     std::array<std::uint8_t, 3 * 64> map64{};
-    EXPECT_THROW(TIEQuantizer(ImageOfDistinctColors(100), map64, 64), Error);
+    EXPECT_THROW(ColorQuantizer(ImageOfDistinctColors(100), map64, 64), Error);
 }
 
 TEST(ColorIndexCache, GivesExactlyTheQuantizerAnswersInEveryMode) {
@@ -135,7 +138,7 @@ TEST(ColorIndexCache, GivesExactlyTheQuantizerAnswersInEveryMode) {
                           {"network", gif_test::MakeCaptureLikeImage(256, 400)}};
     for (const Case& c : cases) {
         Map map{};
-        const TIEQuantizer quantizer(c.image, map, 256);
+        const ColorQuantizer quantizer(c.image, map, 256);
         ColorIndexCache tiny(quantizer, 4);  // 16 slots: constant eviction
         ColorIndexCache normal(quantizer);
         std::uint32_t state = 12345;

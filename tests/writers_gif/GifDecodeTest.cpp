@@ -92,21 +92,23 @@ TEST_P(GifIndependentDecoders, DecodeToTheSourcePixels) {
                         ", Height = " + std::to_string(source.Height())),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find(c.interlaced ? "Image is Interlaced" : "Image is Non Interlaced"), std::string::npos) << text;
+    EXPECT_NE(text.find(c.interlaced ? "Image is Interlaced" : "Image is Non Interlaced"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("Saved by Quoralt"), std::string::npos) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Images, GifIndependentDecoders,
-    ::testing::Values(DecodeCase{"OnePixel", [] { return gif_test::MakeFewColorImage(1, 1, 1); }, false},
-                      DecodeCase{"TwoColoursOddSize", [] { return gif_test::MakeFewColorImage(7, 3, 2); }, false},
-                      DecodeCase{"SeventeenColours", [] { return gif_test::MakeFewColorImage(257, 9, 17); }, false},
-                      DecodeCase{"All256Colours", [] { return gif_test::MakeFewColorImage(301, 203, 256); }, false},
-                      DecodeCase{"All256ColoursInterlaced", [] { return gif_test::MakeFewColorImage(301, 203, 256); },
-                                 true},
-                      DecodeCase{"Greys", [] { return Greys(173, 97); }, false},
-                      DecodeCase{"TextOnWhiteInterlaced", [] { return TextOnWhite(120, 37); }, true},
-                      DecodeCase{"LongRunsPastTheTable", [] { return TextOnWhite(1200, 700); }, false}),
+    ::testing::Values(
+        DecodeCase{"OnePixel", [] { return gif_test::MakeFewColorImage(1, 1, 1); }, false},
+        DecodeCase{"TwoColoursOddSize", [] { return gif_test::MakeFewColorImage(7, 3, 2); }, false},
+        DecodeCase{"SeventeenColours", [] { return gif_test::MakeFewColorImage(257, 9, 17); }, false},
+        DecodeCase{"All256Colours", [] { return gif_test::MakeFewColorImage(301, 203, 256); }, false},
+        DecodeCase{"All256ColoursInterlaced", [] { return gif_test::MakeFewColorImage(301, 203, 256); },
+                   true},
+        DecodeCase{"Greys", [] { return Greys(173, 97); }, false},
+        DecodeCase{"TextOnWhiteInterlaced", [] { return TextOnWhite(120, 37); }, true},
+        DecodeCase{"LongRunsPastTheTable", [] { return TextOnWhite(1200, 700); }, false}),
     [](const ::testing::TestParamInfo<DecodeCase>& param) { return param.param.name; });
 
 // A page with far more than 256 colours: the quality of our reduction next to
@@ -118,18 +120,20 @@ TEST(GifIndependentDecoders, CaptureLikePageQualityNextToImageMagick) {
     bool aborted = false;
     SaveGifFile(source, {}, ours.Path(), aborted);
     const gif_test::DecodedGif decoded = gif_test::DecodeWithGiflib(gif_test::ReadFileBytes(ours.Path()));
-    EXPECT_TRUE(gif_test::DecodeWithImageMagick(ours.Path()) == decoded.Pixels) << "giflib and ImageMagick agree";
+    EXPECT_TRUE(gif_test::DecodeWithImageMagick(ours.Path()) == decoded.Pixels)
+        << "giflib and ImageMagick agree";
 
     // Every pixel shows the map entry the quantizer chose for its colour.
     std::array<std::uint8_t, 768> map{};
-    const TIEQuantizer quantizer(source, map, 256);
-    ASSERT_EQ(quantizer.GetMode(), TIEQuantizer::Mode::Network);
+    const ColorQuantizer quantizer(source, map, 256);
+    ASSERT_EQ(quantizer.GetMode(), ColorQuantizer::Mode::Network);
     for (int y = 0; y < source.Height(); y += 7) {
         for (int x = 0; x < source.Width(); ++x) {
             const std::uint8_t* p = source.Pixel(x, y);
             const int i = quantizer.IndexOf(p[0], p[1], p[2]);
             const std::uint8_t* q = decoded.Pixels.Pixel(x, y);
-            ASSERT_TRUE(q[0] == map[3 * i] && q[1] == map[3 * i + 1] && q[2] == map[3 * i + 2]) << x << "," << y;
+            ASSERT_TRUE(q[0] == map[3 * i] && q[1] == map[3 * i + 1] && q[2] == map[3 * i + 2])
+                << x << "," << y;
         }
     }
 
@@ -143,8 +147,10 @@ TEST(GifIndependentDecoders, CaptureLikePageQualityNextToImageMagick) {
 
     const double ourPsnr = gif_test::Psnr(source, decoded.Pixels);
     const double theirPsnr = gif_test::Psnr(source, reference);
-    std::printf("PSNR of a 1280 x 640 capture-like page (%d colours): ours %.2f dB, ImageMagick -colors 256 %.2f dB\n",
-                gif_test::CountColors(source), ourPsnr, theirPsnr);
+    std::printf(
+        "PSNR of a 1280 x 640 capture-like page (%d colours): ours %.2f dB, ImageMagick -colors 256 %.2f "
+        "dB\n",
+        gif_test::CountColors(source), ourPsnr, theirPsnr);
     RecordProperty("PsnrOurs", std::to_string(ourPsnr));
     RecordProperty("PsnrImageMagick", std::to_string(theirPsnr));
     EXPECT_GT(ourPsnr, 30.0) << "a page reduced to 256 colours stays close to its source";

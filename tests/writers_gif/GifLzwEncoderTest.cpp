@@ -21,7 +21,8 @@ std::vector<std::uint8_t> Encode(int width, int height, const std::vector<std::u
     return stream.TakeBytes();
 }
 
-LzwTrace EncodeAndDecode(int width, int height, const std::vector<std::uint8_t>& indexes, int bitsPerPixel = 8) {
+LzwTrace EncodeAndDecode(int width, int height, const std::vector<std::uint8_t>& indexes,
+                         int bitsPerPixel = 8) {
     const std::vector<std::uint8_t> data = Encode(width, height, indexes, bitsPerPixel);
     LzwTrace trace = DecodeLzw(data.data(), data.size());
     EXPECT_TRUE(trace.Terminated);
@@ -82,18 +83,18 @@ TEST_P(GifLzwRoundTrip, DecodesToTheSameIndexesInSubBlocksOf254) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GifLzwRoundTrip,
-    ::testing::Values(
-        RoundTrip{"Noise256", 97, 61, 8, [](std::size_t n) { return Noise(n, 256, 1); }},
-        RoundTrip{"FewColours", 300, 200, 8, [](std::size_t n) { return Noise(n, 3, 2); }},
-        RoundTrip{"ZerosKeyZero", 1000, 300, 8, [](std::size_t n) { return std::vector<std::uint8_t>(n, 0); }},
-        RoundTrip{"ZerosAndOnes", 640, 480, 8,
-                  [](std::size_t n) {
-                      std::vector<std::uint8_t> v = Noise(n, 2, 3);
-                      for (std::size_t i = 0; i < n; i += 7) v[i] = 0;
-                      return v;
-                  }},
-        RoundTrip{"OneBit", 123, 45, 1, [](std::size_t n) { return Noise(n, 2, 4); }},
-        RoundTrip{"FourBits", 200, 100, 4, [](std::size_t n) { return Noise(n, 16, 5); }}),
+    ::testing::Values(RoundTrip{"Noise256", 97, 61, 8, [](std::size_t n) { return Noise(n, 256, 1); }},
+                      RoundTrip{"FewColours", 300, 200, 8, [](std::size_t n) { return Noise(n, 3, 2); }},
+                      RoundTrip{"ZerosKeyZero", 1000, 300, 8,
+                                [](std::size_t n) { return std::vector<std::uint8_t>(n, 0); }},
+                      RoundTrip{"ZerosAndOnes", 640, 480, 8,
+                                [](std::size_t n) {
+                                    std::vector<std::uint8_t> v = Noise(n, 2, 3);
+                                    for (std::size_t i = 0; i < n; i += 7) v[i] = 0;
+                                    return v;
+                                }},
+                      RoundTrip{"OneBit", 123, 45, 1, [](std::size_t n) { return Noise(n, 2, 4); }},
+                      RoundTrip{"FourBits", 200, 100, 4, [](std::size_t n) { return Noise(n, 16, 5); }}),
     [](const ::testing::TestParamInfo<RoundTrip>& param) { return param.param.name; });
 
 // Width of every code between the first and the second clear, and the codes around the second.

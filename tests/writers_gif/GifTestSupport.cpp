@@ -70,7 +70,8 @@ void PaintPhoto(RasterImage& image, int left, int top, int w, int h, Random& ran
             const auto channel = [&](double value) {
                 return static_cast<std::uint8_t>(std::clamp(static_cast<int>(value) + noise, 0, 255));
             };
-            image.SetPixel(x, y, channel(110 + 90 * std::sin(u + v)), channel(140 + 70 * std::cos(u * 0.7 - v)),
+            image.SetPixel(x, y, channel(110 + 90 * std::sin(u + v)),
+                           channel(140 + 70 * std::cos(u * 0.7 - v)),
                            channel(150 + 80 * std::sin(v * 1.3 + 1.0)));
         }
     }
@@ -86,13 +87,14 @@ RasterImage MakeCaptureLikeImage(int width, int height) {
     for (int y = 0; y < banner; ++y) {
         for (int x = 0; x < width; ++x) {
             const int t = x * 255 / std::max(width - 1, 1);
-            image.SetPixel(x, y, static_cast<std::uint8_t>(160 + t * 80 / 255), static_cast<std::uint8_t>(60 + y),
-                           static_cast<std::uint8_t>(30 + t * 120 / 255));
+            image.SetPixel(x, y, static_cast<std::uint8_t>(160 + t * 80 / 255),
+                           static_cast<std::uint8_t>(60 + y), static_cast<std::uint8_t>(30 + t * 120 / 255));
         }
     }
     for (int top = banner + 16; top < height; top += 22) {
         if ((top / 22) % 29 == 7) {
-            PaintPhoto(image, 40 + random.Below(std::max(width / 3, 1)), top, std::min(320, width), 180, random);
+            PaintPhoto(image, 40 + random.Below(std::max(width / 3, 1)), top, std::min(320, width), 180,
+                       random);
             top += 180;
             continue;
         }
@@ -209,8 +211,10 @@ DecodedGif DecodeWithGiflib(const std::vector<std::uint8_t>& file) {
             result.Interlaced = gif->Image.Interlace;
             result.Indexes.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
             for (const int y : StoredRowOrder(height, result.Interlaced)) {
-                if (DGifGetLine(gif, result.Indexes.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
-                                width) == GIF_ERROR) {
+                if (DGifGetLine(
+                        gif,
+                        result.Indexes.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
+                        width) == GIF_ERROR) {
                     GiflibFailure("line", gif->Error);
                 }
             }
@@ -223,8 +227,8 @@ DecodedGif DecodeWithGiflib(const std::vector<std::uint8_t>& file) {
                     if (3 * index + 2 >= result.ColorTable.size()) {
                         throw std::runtime_error("pixel index outside the colour table");
                     }
-                    result.Pixels.SetPixel(x, y, result.ColorTable[3 * index + 2], result.ColorTable[3 * index + 1],
-                                           result.ColorTable[3 * index]);
+                    result.Pixels.SetPixel(x, y, result.ColorTable[3 * index + 2],
+                                           result.ColorTable[3 * index + 1], result.ColorTable[3 * index]);
                 }
             }
         } else if (record == EXTENSION_RECORD_TYPE) {
@@ -279,8 +283,8 @@ RasterImage DecodeWithImageMagick(const std::string& path) {
     std::size_t at = 0;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x, at += 3) {
-            image.SetPixel(x, y, static_cast<std::uint8_t>(rgb[at + 2]), static_cast<std::uint8_t>(rgb[at + 1]),
-                           static_cast<std::uint8_t>(rgb[at]));
+            image.SetPixel(x, y, static_cast<std::uint8_t>(rgb[at + 2]),
+                           static_cast<std::uint8_t>(rgb[at + 1]), static_cast<std::uint8_t>(rgb[at]));
         }
     }
     return image;

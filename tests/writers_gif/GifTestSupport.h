@@ -84,11 +84,11 @@ struct LzwTrace {
     int CodeSize = 0;
     std::vector<std::size_t> SubBlockSizes;
     std::vector<int> Codes;
-    std::vector<int> Widths;      // width each code was read at
-    std::vector<int> TableAdds;   // entries added since the previous clear, per clear code
+    std::vector<int> Widths;     // width each code was read at
+    std::vector<int> TableAdds;  // entries added since the previous clear, per clear code
     std::vector<std::uint8_t> Indexes;
-    bool Terminated = false;      // a zero block ended the data
-    std::size_t BytesUsed = 0;    // image data bytes consumed, terminator included
+    bool Terminated = false;    // a zero block ended the data
+    std::size_t BytesUsed = 0;  // image data bytes consumed, terminator included
 };
 // data starts at the code size byte.
 LzwTrace DecodeLzw(const std::uint8_t* data, std::size_t size);

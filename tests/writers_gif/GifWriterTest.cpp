@@ -123,7 +123,7 @@ TEST(WriteGif, EmptyCommentsGiveTheBareCommentExtension) {
     const Bytes file = WriteToMemory(gif_test::MakeCaptureLikeImage(50, 40));
     EXPECT_EQ(Bytes(file.end() - 4, file.end()), (Bytes{0x21, 0xFE, 0x00, 0x3B}));
     EXPECT_EQ(file[10], 0xF7);
-    EXPECT_EQ(file[12], 0);             // aspect
+    EXPECT_EQ(file[12], 0);                // aspect
     EXPECT_EQ(file[13 + 768 + 8 + 9], 0);  // not interlaced
 }
 
@@ -131,8 +131,16 @@ TEST(WriteGif, AShortWriteStopsAtTheCheckpoints) {
     const RasterImage image = gif_test::MakeFewColorImage(64, 48, 9);
     const Bytes full = WriteToMemory(image);
     const std::size_t throughDescriptor = 13 + 768 + 8 + 10;
-    const std::size_t limits[] = {0, 5, 13, 500, throughDescriptor - 1, throughDescriptor, throughDescriptor + 50,
-                                  full.size() - 3, full.size() - 1, full.size()};
+    const std::size_t limits[] = {0,
+                                  5,
+                                  13,
+                                  500,
+                                  throughDescriptor - 1,
+                                  throughDescriptor,
+                                  throughDescriptor + 50,
+                                  full.size() - 3,
+                                  full.size() - 1,
+                                  full.size()};
     for (const std::size_t limit : limits) {
         LimitedOutputStream stream(limit);
         bool aborted = false;
@@ -176,7 +184,8 @@ TEST(SaveGifFile, CannotCreateFileNamesThePathAndTheReason) {
         SaveGifFile(gif_test::MakeFewColorImage(4, 4, 2), {}, "/nonexistent-folder/page.gif", aborted);
         FAIL() << "no error";
     } catch (const Error& error) {
-        EXPECT_STREQ(error.what(), "Cannot create file \"/nonexistent-folder/page.gif\". No such file or directory");
+        EXPECT_STREQ(error.what(),
+                     "Cannot create file \"/nonexistent-folder/page.gif\". No such file or directory");
     }
 }
 

@@ -20,7 +20,7 @@ void ExpectNeuron(const Neuron& n, int blue, int green, int red) {
 
 TEST(NeuQuantSamplingFactor, FollowsThePixelCountWithHalvesToEven) {
     const std::vector<std::pair<std::int64_t, int>> cases = {
-        {1, 1},      {1999, 1},   {2000, 2},   {76000, 8} /* 8.5 */, {224000, 22} /* 21.5 */,
+        {1, 1},       {1999, 1},    {2000, 2},      {76000, 8} /* 8.5 */,       {224000, 22} /* 21.5 */,
         {315076, 29}, {315077, 30}, {10240000, 30}, {std::int64_t{4} << 30, 30}};
     for (const auto& [pixels, factor] : cases) {
         EXPECT_EQ(NeuQuantSamplingFactor(pixels), factor) << pixels << " pixels";
@@ -92,7 +92,7 @@ TEST(NeuQuantNetwork, LearnSampleMovesTheWinnerAndItsNeighbourhood) {
     NeuQuantNetwork network(256);
     network.LearnSample(0, 0, 0);
     ExpectNeuron(network.Neurons()[0], 0, 0, 0);
-    ExpectNeuron(network.Neurons()[1], 1, 1, 1);        // 16 - (16 x 261120) / 262144
+    ExpectNeuron(network.Neurons()[1], 1, 1, 1);         // 16 - (16 x 261120) / 262144
     ExpectNeuron(network.Neurons()[31], 467, 467, 467);  // 496 - (496 x 15360) / 262144
     ExpectNeuron(network.Neurons()[32], 512, 512, 512);  // outside the radius
 
@@ -108,8 +108,8 @@ TEST(NeuQuantNetwork, LearnSampleMovesTheWinnerAndItsNeighbourhood) {
 TEST(NeuQuantNetwork, CyclesShrinkAlphaAndTheRadius) {
     NeuQuantNetwork network(256);
     network.ShrinkAfterCycle(30);
-    EXPECT_EQ(network.Alpha(), 990);     // 1024 - 1024 / 30
-    EXPECT_EQ(network.Radius(), 1980);   // 2048 - 2048 / 30
+    EXPECT_EQ(network.Alpha(), 990);    // 1024 - 1024 / 30
+    EXPECT_EQ(network.Radius(), 1980);  // 2048 - 2048 / 30
     EXPECT_EQ(network.Rad(), 30);
     EXPECT_EQ(network.RadPower()[0], 253440);
     EXPECT_EQ(network.RadPower()[1], 252450);  // 990 x (230144 / 900 = 255.7 -> 255)
@@ -207,10 +207,10 @@ TEST(NeuQuantNetwork, FinishRoundsToBytesAndWritesTheMapInNeuronOrder) {
     EXPECT_EQ(map[3 * 100], 101);      // (1608 + 8) >> 4
     EXPECT_EQ(map[3 * 100 + 1], 100);  // (1607 + 8) >> 4
     EXPECT_EQ(map[3 * 100 + 2], 100);
-    EXPECT_EQ(map[3 * 255], 255);      // 4103 >> 4 = 256, limited
+    EXPECT_EQ(map[3 * 255], 255);  // 4103 >> 4 = 256, limited
     EXPECT_EQ(map[3 * 255 + 1], 255);
-    EXPECT_EQ(map[3 * 255 + 2], 0);    // 15 >> 4
-    EXPECT_EQ(map[3 * 7], 7);          // untouched neurons give the grey ramp
+    EXPECT_EQ(map[3 * 255 + 2], 0);  // 15 >> 4
+    EXPECT_EQ(map[3 * 7], 7);        // untouched neurons give the grey ramp
     EXPECT_EQ(network.Neurons()[255].Index, 255);
     EXPECT_EQ(network.Neurons()[100].Index, 100);
 }

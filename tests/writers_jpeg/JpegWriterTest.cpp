@@ -79,9 +79,8 @@ struct Decoded {
 class JpegWriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("quoralt-jpeg-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("quoralt-jpeg-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -91,8 +90,8 @@ protected:
     Decoded Djpeg(const Bytes& jpeg) {
         const fs::path in = dir_ / "in.jpg";
         const fs::path out = dir_ / "out.pnm";
-        std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()),
-                                                  static_cast<std::streamsize>(jpeg.size()));
+        std::ofstream(in, std::ios::binary)
+            .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
         const std::string command = "djpeg -pnm '" + in.string() + "' > '" + out.string() + "' 2>/dev/null";
         Decoded result;
         if (std::system(command.c_str()) != 0) {
@@ -184,14 +183,15 @@ TEST_P(JpegColours, DecodesToTheTrueColoursInTheRightPlaces) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, JpegColours,
-    ::testing::Values(ColourCase{"YCbCr", 2, false, false, 0, 1}, ColourCase{"RGB", 0, false, false, 0, 1},
-                      ColourCase{"Grey", 1, false, false, 0, 1}, ColourCase{"UnknownIsRgb", 9, false, false, 0, 1},
-                      ColourCase{"Progressive", 2, true, false, 0, 1},
-                      ColourCase{"OptimalHuffmanFastDct", 2, false, true, 1, 0},
-                      ColourCase{"FloatDctNoSubsampling", 2, false, false, 2, 2}),
-    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Settings, JpegColours,
+                         ::testing::Values(ColourCase{"YCbCr", 2, false, false, 0, 1},
+                                           ColourCase{"RGB", 0, false, false, 0, 1},
+                                           ColourCase{"Grey", 1, false, false, 0, 1},
+                                           ColourCase{"UnknownIsRgb", 9, false, false, 0, 1},
+                                           ColourCase{"Progressive", 2, true, false, 0, 1},
+                                           ColourCase{"OptimalHuffmanFastDct", 2, false, true, 1, 0},
+                                           ColourCase{"FloatDctNoSubsampling", 2, false, false, 2, 2}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(JpegWriterTest, CmykDataIsWrittenAndReadable) {
     for (std::uint8_t colorSpace : {std::uint8_t{3}, std::uint8_t{4}}) {
@@ -324,7 +324,8 @@ TEST_F(JpegWriterTest, AnOversizedImageLeavesAnEmptyFile) {
 // Records every write; accepts only `limit` bytes in all, or throws instead.
 class RecordingStream : public OutputStream {
 public:
-    explicit RecordingStream(std::size_t limit = SIZE_MAX, bool throws = false) : limit_(limit), throws_(throws) {}
+    explicit RecordingStream(std::size_t limit = SIZE_MAX, bool throws = false)
+        : limit_(limit), throws_(throws) {}
     std::size_t Write(const void*, std::size_t count) override {
         writes.push_back(count);
         const std::size_t accepted = std::min(count, limit_ - position_);
@@ -401,7 +402,8 @@ TEST_F(JpegWriterTest, AnUnwritableFolderFailsWithTheCreateError) {
         SaveJpegFile(target.string(), QuadrantImage(), ImageIoParams{}, aborted);
         FAIL() << "no error";
     } catch (const Error& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot create file \"" + target.string() + "\". Not a directory");
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot create file \"" + target.string() + "\". Not a directory");
     }
     EXPECT_FALSE(fs::exists(target));
 }

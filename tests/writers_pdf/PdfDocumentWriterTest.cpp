@@ -1,14 +1,13 @@
-#include "writers/pdf/PdfDocumentWriter.h"
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "image/Error.h"
 #include "tests/writers_pdf/PdfTestDoubles.h"
 #include "tests/writers_pdf/PdfTestSupport.h"
+#include "writers/pdf/PdfDocumentWriter.h"
 
 namespace quoralt {
 namespace {
@@ -44,22 +43,27 @@ TEST_F(PdfDocumentTest, WorkedExampleIsExactByteForByte) {
     AddPdfPage(*document, RasterImage(1190, 595), params_);
     const std::string file = Close(document);
 
-    const std::string expected = std::string("%PDF-1.4\n%\xC8\xD2\xF0\xFE\n") +
+    const std::string expected =
+        std::string("%PDF-1.4\n%\xC8\xD2\xF0\xFE\n") +
         "1 0 obj\n<< /Type /Catalog\n/Pages 9 0 R\n>>\nendobj\n"
         "2 0 obj\n<< /ProcSet [/PDF /ImageB ]\n/XObject << /lm1 3 0 R\n/lm2 6 0 R\n>>\n>>\nendobj\n"
-        "3 0 obj\n<< /Type /XObject\n/Subtype /Image\n/Length 1000\n/Filter /DCTDecode\n/ColorSpace /DeviceRGB\n"
+        "3 0 obj\n<< /Type /XObject\n/Subtype /Image\n/Length 1000\n/Filter /DCTDecode\n/ColorSpace "
+        "/DeviceRGB\n"
         "/BitsPerComponent 8\n/Width 2380\n/Height 1684\n>>\nstream\n" +
         FakeJpegBytes(1000, static_cast<std::uint8_t>(2380)) +
         "\nendstream\nendobj\n"
         "4 0 obj\n<< /Length 32\n>>\nstream\nq\n595 0 0 421 0 421 cm\n/lm1 Do\nQ\nendstream\nendobj\n"
-        "5 0 obj\n<< /Type /Page\n/Resources 2 0 R\n/MediaBox [0 0 595 842 ]\n/Contents 4 0 R\n/Parent 9 0 R\n>>\n"
+        "5 0 obj\n<< /Type /Page\n/Resources 2 0 R\n/MediaBox [0 0 595 842 ]\n/Contents 4 0 R\n/Parent 9 0 "
+        "R\n>>\n"
         "endobj\n"
-        "6 0 obj\n<< /Type /XObject\n/Subtype /Image\n/Length 500\n/Filter /DCTDecode\n/ColorSpace /DeviceRGB\n"
+        "6 0 obj\n<< /Type /XObject\n/Subtype /Image\n/Length 500\n/Filter /DCTDecode\n/ColorSpace "
+        "/DeviceRGB\n"
         "/BitsPerComponent 8\n/Width 1190\n/Height 595\n>>\nstream\n" +
         FakeJpegBytes(500, static_cast<std::uint8_t>(1190)) +
         "\nendstream\nendobj\n"
         "7 0 obj\n<< /Length 32\n>>\nstream\nq\n595 0 0 297 0 545 cm\n/lm2 Do\nQ\nendstream\nendobj\n"
-        "8 0 obj\n<< /Type /Page\n/Resources 2 0 R\n/MediaBox [0 0 595 842 ]\n/Contents 7 0 R\n/Parent 9 0 R\n>>\n"
+        "8 0 obj\n<< /Type /Page\n/Resources 2 0 R\n/MediaBox [0 0 595 842 ]\n/Contents 7 0 R\n/Parent 9 0 "
+        "R\n>>\n"
         "endobj\n"
         "9 0 obj\n<< /Type /Pages\n/Kids [5 0 R 8 0 R ]\n/Count 2\n>>\nendobj\n"
         "10 0 obj\n<< /Title (Webpage snapshot by Orvessa Quoralt)\n/Creator (Orvessa Quoralt)\n"
@@ -74,7 +78,8 @@ TEST_F(PdfDocumentTest, WorkedExampleIsExactByteForByte) {
     // Each listed offset is where its "N 0 obj" line really is.
     const std::vector<std::size_t> offsets = {15, 64, 147, 1317, 1399, 1504, 2172, 2254, 2359, 2423};
     for (std::size_t i = 0; i < offsets.size(); ++i) {
-        EXPECT_EQ(file.compare(offsets[i], std::to_string(i + 1).size() + 6, std::to_string(i + 1) + " 0 obj"), 0)
+        EXPECT_EQ(
+            file.compare(offsets[i], std::to_string(i + 1).size() + 6, std::to_string(i + 1) + " 0 obj"), 0)
             << "object " << i + 1;
     }
     EXPECT_EQ(*encoder_.QualitiesSeen, (std::vector<int>{params_.JpegQuality, params_.JpegQuality}));
@@ -145,7 +150,8 @@ TEST_P(Placement, DrawsFromTheTopLeftCorner) {
     AddPdfPage(*document, RasterImage(c.Width, c.Height), params_);
     const std::string file = Close(document);
     EXPECT_EQ(ContentOf(file), c.Content);
-    EXPECT_NE(file.find("/MediaBox [0 0 " + std::to_string(c.PaperWidth) + " " + std::to_string(c.PaperHeight) + " ]"),
+    EXPECT_NE(file.find("/MediaBox [0 0 " + std::to_string(c.PaperWidth) + " " +
+                        std::to_string(c.PaperHeight) + " ]"),
               std::string::npos);
     EXPECT_NE(file.find("/Width " + std::to_string(c.Width) + "\n/Height " + std::to_string(c.Height) + "\n"),
               std::string::npos);
@@ -175,15 +181,14 @@ TEST_P(Fit, ScalesWithExtendedPrecisionProducts) {
     EXPECT_EQ(FitImageToPage(c.Width, c.Height, c.PaperWidth, c.PaperHeight), c.Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Fit,
-                         ::testing::Values(FitCase{1000, 1000, 595, 842, {594, 594}},  // one point short
-                                           FitCase{2380, 1684, 595, 842, {595, 421}},
-                                           FitCase{1190, 595, 595, 842, {595, 297}},
-                                           FitCase{1280, 5000, 595, 842, {215, 841}},
-                                           FitCase{100, 100, 595, 842, {595, 595}},
-                                           FitCase{1024, 768, 1024, 768, {1024, 768}},
-                                           FitCase{1, 100000, 595, 842, {1, 842}},  // 0 becomes 1
-                                           FitCase{0, 100, 595, 842, {0, 0}}, FitCase{100, 0, 595, 842, {0, 0}}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Fit,
+    ::testing::Values(FitCase{1000, 1000, 595, 842, {594, 594}},  // one point short
+                      FitCase{2380, 1684, 595, 842, {595, 421}}, FitCase{1190, 595, 595, 842, {595, 297}},
+                      FitCase{1280, 5000, 595, 842, {215, 841}}, FitCase{100, 100, 595, 842, {595, 595}},
+                      FitCase{1024, 768, 1024, 768, {1024, 768}},
+                      FitCase{1, 100000, 595, 842, {1, 842}},  // 0 becomes 1
+                      FitCase{0, 100, 595, 842, {0, 0}}, FitCase{100, 0, 595, 842, {0, 0}}));
 
 TEST_F(PdfDocumentTest, PagesKeepTheirOwnPaperAndShareOneResourceDictionary) {
     auto document = Create();
@@ -217,7 +222,8 @@ TEST_F(PdfDocumentTest, InformationIsReadAtCloseNotAtOpen) {
     params_.PdfTitle.clear();
     params_.PdfCreator = "Later";
     const std::string file = Close(document);
-    EXPECT_NE(file.find("<< /Creator (Later)\n/Producer (Orvessa Quoralt v1.2)\n/CreationDate"), std::string::npos);
+    EXPECT_NE(file.find("<< /Creator (Later)\n/Producer (Orvessa Quoralt v1.2)\n/CreationDate"),
+              std::string::npos);
     EXPECT_EQ(file.find("/Title"), std::string::npos);
 }
 

@@ -54,8 +54,8 @@ struct FakeJpegEncoder {
             throw Error(fail->second);
         }
         const auto size = SizeForWidth.find(image.Width());
-        const std::string bytes =
-            FakeJpegBytes(size == SizeForWidth.end() ? 64 : size->second, static_cast<std::uint8_t>(image.Width()));
+        const std::string bytes = FakeJpegBytes(size == SizeForWidth.end() ? 64 : size->second,
+                                                static_cast<std::uint8_t>(image.Width()));
         WriteChecked(stream, bytes.data(), bytes.size(), ioAborted);
     }
 };

@@ -1,14 +1,14 @@
 // Documents made with the real JPEG encoder, checked with qpdf and poppler.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "image/Error.h"
-#include "writers/jpeg/JpegWriter.h"
-#include "writers/pdf/PdfDocumentWriter.h"
 #include "tests/writers_pdf/PdfTestDoubles.h"
 #include "tests/writers_pdf/PdfTestSupport.h"
+#include "writers/jpeg/JpegWriter.h"
+#include "writers/pdf/PdfDocumentWriter.h"
 
 namespace quoralt {
 namespace {
@@ -39,7 +39,8 @@ RasterImage Asymmetric(int width, int height) {
 void ExpectQpdfCheckPasses(const std::string& fileName) {
     const auto check = RunCommand("qpdf --check " + Quoted(fileName) + " 2>&1");
     EXPECT_EQ(check.ExitCode, 0) << check.Output;
-    EXPECT_NE(check.Output.find("No syntax or stream encoding errors found"), std::string::npos) << check.Output;
+    EXPECT_NE(check.Output.find("No syntax or stream encoding errors found"), std::string::npos)
+        << check.Output;
 }
 
 int PageCount(const std::string& fileName) {
@@ -54,7 +55,8 @@ struct RenderedPage {
     int Height = 0;
     std::string Pixels;  // red, green, blue
     const unsigned char* At(int x, int y) const {
-        return reinterpret_cast<const unsigned char*>(Pixels.data()) + (static_cast<std::size_t>(y) * Width + x) * 3;
+        return reinterpret_cast<const unsigned char*>(Pixels.data()) +
+               (static_cast<std::size_t>(y) * Width + x) * 3;
     }
 };
 
@@ -109,9 +111,9 @@ TEST_F(RealJpegPdf, PagesPassQpdfAndRenderInPlace) {
     const RenderedPage first = Render(folder_, fileName_, 1);
     ASSERT_EQ(first.Width, 200);
     ASSERT_EQ(first.Height, 120);
-    EXPECT_TRUE(Near(first.At(20, 10), 255, 0, 0));     // top left red
-    EXPECT_TRUE(Near(first.At(180, 10), 0, 0, 255));    // top right blue
-    EXPECT_TRUE(Near(first.At(100, 115), 0, 255, 0));   // bottom green
+    EXPECT_TRUE(Near(first.At(20, 10), 255, 0, 0));    // top left red
+    EXPECT_TRUE(Near(first.At(180, 10), 0, 0, 255));   // top right blue
+    EXPECT_TRUE(Near(first.At(100, 115), 0, 255, 0));  // bottom green
 
     const RenderedPage second = Render(folder_, fileName_, 2);
     ASSERT_EQ(second.Width, 595);

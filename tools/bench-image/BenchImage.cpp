@@ -99,7 +99,8 @@ RasterImage MakePage(int width, int height) {
         } else {  // a paragraph
             const int lines = 3 + random.Below(8);
             for (int i = 0; i < lines; ++i) {
-                TextLine(image, random, width / 5 + 40, width - 60, y + 14, 12, random.Below(8) == 0 ? link : ink);
+                TextLine(image, random, width / 5 + 40, width - 60, y + 14, 12,
+                         random.Below(8) == 0 ? link : ink);
                 TextLine(image, random, 20, width / 5 - 20, y + 14, 10, link);  // side menu entries
                 y += 20;
             }

@@ -59,7 +59,8 @@ void WritePdf(const ConvertOptions& options, const ReplacingOutputFile& output) 
         const RasterImage image = ReadImageFile(input);
         params.JpegQuality = options.Quality;
         params.PdfCompression = PdfJpegCompression;
-        PaperSizeFor(options.Paper, image.Width(), image.Height(), params.PdfPaperWidth, params.PdfPaperHeight);
+        PaperSizeFor(options.Paper, image.Width(), image.Height(), params.PdfPaperWidth,
+                     params.PdfPaperHeight);
         params.PdfTitle = PdfTitleText;
         AddPdfPage(*document, image, params);
     }

@@ -16,8 +16,9 @@ std::string Lower(std::string text) {
 }
 
 int ParseQuality(const std::string& text) {
-    const bool digits = !text.empty() && text.size() <= 3 &&
-                        std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+    const bool digits =
+        !text.empty() && text.size() <= 3 &&
+        std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
     const int value = digits ? std::stoi(text) : 0;
     if (value < 1 || value > 100) {
         throw Error("bad --quality value \"" + text + "\": give a whole number from 1 to 100");
@@ -58,7 +59,8 @@ OutputFormat OutputFormatOf(const std::string& fileName) {
     if (extension == ".pdf") {
         return OutputFormat::Pdf;
     }
-    throw Error("cannot tell the output format from \"" + fileName + "\": end it in .jpg, .jpeg, .bmp, .gif or .pdf");
+    throw Error("cannot tell the output format from \"" + fileName +
+                "\": end it in .jpg, .jpeg, .bmp, .gif or .pdf");
 }
 
 ConvertOptions ParseConvertArguments(const std::vector<std::string>& arguments) {

@@ -67,7 +67,8 @@ ReplacingOutputFile::ReplacingOutputFile(const std::string& target) : target_(Fu
         CannotCreate(target_, "Not a regular file");
     }
     const fs::path targetPath(target_);
-    std::string pattern = (targetPath.parent_path() / ("." + targetPath.filename().string() + ".XXXXXX")).string();
+    std::string pattern =
+        (targetPath.parent_path() / ("." + targetPath.filename().string() + ".XXXXXX")).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);

@@ -43,8 +43,8 @@ struct AddressLoader::WebKitSignals {
         navigation.Committed = true;
     }
 
-    static gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                 gpointer data) {
+    static gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer data) {
         if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
             return FALSE;
         }
@@ -58,8 +58,8 @@ struct AddressLoader::WebKitSignals {
         if (loader->listening_ && !loader->current_.Failure) {
             const char* mimeType =
                 webkit_uri_response_get_mime_type(webkit_response_policy_decision_get_response(response));
-            loader->current_.Failure =
-                std::string("The address is not a page that can be shown (") + (mimeType != nullptr ? mimeType : "") + ")";
+            loader->current_.Failure = std::string("The address is not a page that can be shown (") +
+                                       (mimeType != nullptr ? mimeType : "") + ")";
         }
         webkit_policy_decision_ignore(decision);
         return TRUE;
@@ -77,9 +77,11 @@ struct AddressLoader::WebKitSignals {
     static gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
         auto* loader = static_cast<AddressLoader*>(data);
         // Our own stops are not failures of the page.
-        if (loader->listening_ && !g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) &&
+        if (loader->listening_ &&
+            !g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) &&
             !loader->current_.Failure) {
-            loader->current_.Failure = error != nullptr && error->message != nullptr ? error->message : "Load failed";
+            loader->current_.Failure =
+                error != nullptr && error->message != nullptr ? error->message : "Load failed";
         }
         return FALSE;  // the browser layer decides about WebKit's error page
     }
@@ -100,7 +102,8 @@ AddressLoader::AddressLoader(WebBrowser& browser, LoadLimits limits, Hooks hooks
     WebKitWebView* view = browser_.View();
     webkitHandlers_.push_back(
         g_signal_connect(view, "load-changed", G_CALLBACK(&WebKitSignals::LoadChanged), this));
-    webkitHandlers_.push_back(g_signal_connect(view, "load-failed", G_CALLBACK(&WebKitSignals::LoadFailed), this));
+    webkitHandlers_.push_back(
+        g_signal_connect(view, "load-failed", G_CALLBACK(&WebKitSignals::LoadFailed), this));
     webkitHandlers_.push_back(
         g_signal_connect(view, "decide-policy", G_CALLBACK(&WebKitSignals::DecidePolicy), this));
     webkitHandlers_.push_back(

@@ -31,8 +31,8 @@ std::optional<long long> WholeNumber(const std::string& text) {
 int NumberIn(const std::string& option, const std::string& text, long long low, long long high) {
     const std::optional<long long> value = WholeNumber(text);
     if (!value || *value < low || *value > high) {
-        throw Error(option + " wants a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-                    ", not \"" + text + "\"");
+        throw Error(option + " wants a whole number from " + std::to_string(low) + " to " +
+                    std::to_string(high) + ", not \"" + text + "\"");
     }
     return static_cast<int>(*value);
 }
@@ -48,12 +48,15 @@ int ClampedNumber(const std::string& option, const std::string& text, int low, i
 
 void ParseViewport(const std::string& text, GrabOptions& options) {
     const std::size_t x = Lower(text).find('x');
-    const std::optional<long long> width = x == std::string::npos ? std::nullopt : WholeNumber(text.substr(0, x));
-    const std::optional<long long> height = x == std::string::npos ? std::nullopt : WholeNumber(text.substr(x + 1));
+    const std::optional<long long> width =
+        x == std::string::npos ? std::nullopt : WholeNumber(text.substr(0, x));
+    const std::optional<long long> height =
+        x == std::string::npos ? std::nullopt : WholeNumber(text.substr(x + 1));
     // The renderer steps by the client size less 4 pixels, so tiny views are useless.
     constexpr long long Smallest = 64;
     constexpr long long Largest = 8192;
-    if (!width || !height || *width < Smallest || *height < Smallest || *width > Largest || *height > Largest) {
+    if (!width || !height || *width < Smallest || *height < Smallest || *width > Largest ||
+        *height > Largest) {
         throw Error("--viewport wants WIDTHxHEIGHT, each from 64 to 8192, not \"" + text + "\"");
     }
     options.ViewportWidth = static_cast<int>(*width);
@@ -78,7 +81,8 @@ OutputFormat FormatNamed(const std::string& text) {
 }
 
 int PaperNamed(const std::string& text) {
-    static const std::map<std::string, int> entries{{"capture", 0}, {"a3", 1}, {"a4", 2}, {"a5", 3}, {"a6", 4}};
+    static const std::map<std::string, int> entries{
+        {"capture", 0}, {"a3", 1}, {"a4", 2}, {"a5", 3}, {"a6", 4}};
     const auto entry = entries.find(Lower(text));
     if (entry == entries.end()) {
         throw Error("--paper wants capture, a3, a4, a5 or a6, not \"" + text + "\"");
@@ -140,10 +144,13 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
              }
              options.FontName = v;
          }},
-        {"--font-size", [&](const std::string& v) { options.FontSize = NumberIn("--font-size", v, 1, 1000); }},
+        {"--font-size",
+         [&](const std::string& v) { options.FontSize = NumberIn("--font-size", v, 1, 1000); }},
         {"--selection", [&](const std::string& v) { options.Selection = ParseSelection(v); }},
-        {"--timeout", [&](const std::string& v) { options.TimeoutSeconds = ClampedNumber("--timeout", v, 0, 65535); }},
-        {"--max-wait", [&](const std::string& v) { options.MaxWaitSeconds = NumberIn("--max-wait", v, 1, 86400); }},
+        {"--timeout",
+         [&](const std::string& v) { options.TimeoutSeconds = ClampedNumber("--timeout", v, 0, 65535); }},
+        {"--max-wait",
+         [&](const std::string& v) { options.MaxWaitSeconds = NumberIn("--max-wait", v, 1, 86400); }},
         {"-o",
          [&](const std::string& v) {
              if (v.empty()) {
@@ -178,7 +185,8 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
         }
         std::string name = argument;
         std::optional<std::string> value;
-        if (const std::size_t equals = argument.find('='); argument.rfind("--", 0) == 0 && equals != std::string::npos) {
+        if (const std::size_t equals = argument.find('=');
+            argument.rfind("--", 0) == 0 && equals != std::string::npos) {
             name = argument.substr(0, equals);
             value = argument.substr(equals + 1);
         } else if (argument.size() > 2 && argument.rfind("-o", 0) == 0) {

@@ -56,7 +56,7 @@ void GrabOutput::Begin() {
         return;
     }
     answers_.NextName = FileNameFor({});
-    pdfCommands_.XPBitBtnNewPDFClick();
+    pdfCommands_.OnNewPdfClicked();
     if (!document_.IsOpen()) {
         throw Error("The PDF file could not be opened");
     }
@@ -78,7 +78,7 @@ std::string GrabOutput::SavePage(RasterImage page, const std::string& address, c
 
     if (WritesDocument()) {
         const std::size_t before = document_.PageCount();
-        save_.XPBitBtnSaveClick();
+        save_.OnSaveClicked();
         if (document_.PageCount() != before + 1) {
             throw Error("The page was not added to the PDF file");
         }
@@ -86,7 +86,7 @@ std::string GrabOutput::SavePage(RasterImage page, const std::string& address, c
     }
     const std::string name = FileNameFor(title);
     answers_.NextName = name;
-    save_.XPBitBtnSaveClick();
+    save_.OnSaveClicked();
     if (!answers_.NextName.empty()) {
         answers_.NextName.clear();
         throw Error("The page was not saved");

@@ -44,7 +44,8 @@ public:
 private:
     class Settings : public OutputSettings {
     public:
-        explicit Settings(const GrabOptions& options, OutputFormat format) : options_(options), format_(format) {}
+        explicit Settings(const GrabOptions& options, OutputFormat format)
+            : options_(options), format_(format) {}
         bool FormatChosen(OutputFormat format) const override { return format == format_; }
         // Names are decided by the run and given through the dialog.
         bool AutomaticNaming() const override { return false; }
@@ -107,7 +108,9 @@ private:
         void ShowError(const std::string& text) override;
         std::optional<std::string> AskOpenFile(const FileDialogOptions&) override { return std::nullopt; }
         std::optional<std::string> AskSaveFile(const FileDialogOptions&) override;
-        std::optional<std::string> AskFolder(const std::string&, const std::string&) override { return std::nullopt; }
+        std::optional<std::string> AskFolder(const std::string&, const std::string&) override {
+            return std::nullopt;
+        }
     };
 
     class NoLog : public LogSink {

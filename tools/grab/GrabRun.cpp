@@ -48,7 +48,8 @@ void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& repo
     // The header's [url] is the browser's address after redirects, as in the main window.
     const std::string url = browser.LocationURL();
     const std::string title = browser.LocationName();
-    report.Captured = Attempt(report, [&] { report.Destination = output.SavePage(std::move(page), url, title); });
+    report.Captured =
+        Attempt(report, [&] { report.Destination = output.SavePage(std::move(page), url, title); });
 }
 
 }  // namespace
@@ -63,14 +64,16 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
 
     std::string current;
     Steady::time_point started;
-    AddressLoader loader(
-        browser, LoadLimits{std::chrono::seconds(options.TimeoutSeconds), std::chrono::seconds(options.MaxWaitSeconds)},
-        AddressLoader::Hooks{[&](double estimate) {
-                                 const int percent = static_cast<int>(estimate * 100 + 0.5);
-                                 progress.Show(current, "loading " + std::to_string(percent) + "%",
-                                               SecondsSince(started));
-                             },
-                             [&] { return stop.Count >= 2; }});
+    AddressLoader loader(browser,
+                         LoadLimits{std::chrono::seconds(options.TimeoutSeconds),
+                                    std::chrono::seconds(options.MaxWaitSeconds)},
+                         AddressLoader::Hooks{[&](double estimate) {
+                                                  const int percent = static_cast<int>(estimate * 100 + 0.5);
+                                                  progress.Show(current,
+                                                                "loading " + std::to_string(percent) + "%",
+                                                                SecondsSince(started));
+                                              },
+                                              [&] { return stop.Count >= 2; }});
 
     try {
         output.Begin();

@@ -10,7 +10,8 @@ namespace quoralt {
 struct HiddenBrowser::Answers {
     static gboolean ScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
         // Leaving the page is allowed; every other question is answered "no".
-        const bool leaving = webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM;
+        const bool leaving =
+            webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM;
         if (leaving || webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_CONFIRM) {
             webkit_script_dialog_confirm_set_confirmed(dialog, leaving);
         }

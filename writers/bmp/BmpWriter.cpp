@@ -89,7 +89,8 @@ void WriteBmp(OutputStream& stream, const RasterImage& image, const ImageIoParam
     const std::int64_t end = stream.Position();
     const auto finalFile = FileHeader(static_cast<std::uint32_t>(end - start),
                                       static_cast<std::uint32_t>(pixelPosition - start));
-    const auto finalInfo = InfoHeader(image, params, BitsPerPixel, static_cast<std::uint32_t>(end - pixelPosition));
+    const auto finalInfo =
+        InfoHeader(image, params, BitsPerPixel, static_cast<std::uint32_t>(end - pixelPosition));
     stream.Seek(start);
     WriteChecked(stream, finalFile.data(), finalFile.size(), ioAborted);
     WriteChecked(stream, finalInfo.data(), finalInfo.size(), ioAborted);

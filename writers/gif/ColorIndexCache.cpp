@@ -4,7 +4,7 @@
 
 namespace quoralt {
 
-ColorIndexCache::ColorIndexCache(const TIEQuantizer& quantizer, int slotBits)
+ColorIndexCache::ColorIndexCache(const ColorQuantizer& quantizer, int slotBits)
     : quantizer_(quantizer), shift_(32 - slotBits) {
     if (slotBits < 1 || slotBits > 24) {
         throw Error("Invalid colour cache size");

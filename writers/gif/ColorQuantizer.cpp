@@ -27,7 +27,7 @@ bool IsGreyOnly(const RasterImage& image) {
 
 }  // namespace
 
-TIEQuantizer::TIEQuantizer(const RasterImage& image, std::span<std::uint8_t> colorMap, int colorCount)
+ColorQuantizer::ColorQuantizer(const RasterImage& image, std::span<std::uint8_t> colorMap, int colorCount)
     : colorCount_(colorCount) {
     if (colorCount < 1 || colorMap.size() < 3 * static_cast<std::size_t>(colorCount)) {
         throw Error("The colour map is too small for the colour count");
@@ -62,7 +62,7 @@ TIEQuantizer::TIEQuantizer(const RasterImage& image, std::span<std::uint8_t> col
     network_->BuildIndex();
 }
 
-bool TIEQuantizer::CollectExactColors(const RasterImage& image) {
+bool ColorQuantizer::CollectExactColors(const RasterImage& image) {
     // One bit per 24-bit colour: 2 MiB, and no search per pixel.
     std::vector<std::uint64_t> seen(std::size_t{1} << 18, 0);
     const auto limit = static_cast<std::size_t>(colorCount_);
@@ -85,12 +85,13 @@ bool TIEQuantizer::CollectExactColors(const RasterImage& image) {
     return true;
 }
 
-int TIEQuantizer::IndexOf(std::uint8_t blue, std::uint8_t green, std::uint8_t red) const {
+int ColorQuantizer::IndexOf(std::uint8_t blue, std::uint8_t green, std::uint8_t red) const {
     switch (mode_) {
         case Mode::GreyRamp:
             return red * colorCount_ / 256;
         case Mode::ExactColors: {
-            const auto found = std::find(exactColors_.begin(), exactColors_.end(), PackColor(blue, green, red));
+            const auto found =
+                std::find(exactColors_.begin(), exactColors_.end(), PackColor(blue, green, red));
             return found == exactColors_.end() ? -1 : static_cast<int>(found - exactColors_.begin());
         }
         case Mode::Network:

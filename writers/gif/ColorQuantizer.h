@@ -14,13 +14,13 @@ namespace quoralt {
 // entries. Greys-only images get a fixed grey ramp, images of at most N
 // colours keep exactly their own colours, and every other image goes through
 // the NeuQuant network. No dithering: it only maps colours to indexes.
-class TIEQuantizer {
+class ColorQuantizer {
 public:
     enum class Mode { GreyRamp, ExactColors, Network };
 
     // Analyses the image and fills the first colorCount entries of colorMap
     // (3 bytes each, blue-green-red). The network needs colorCount >= 128.
-    TIEQuantizer(const RasterImage& image, std::span<std::uint8_t> colorMap, int colorCount);
+    ColorQuantizer(const RasterImage& image, std::span<std::uint8_t> colorMap, int colorCount);
 
     // The colour-map index for a colour; -1 when the exact colours lack it.
     int IndexOf(std::uint8_t blue, std::uint8_t green, std::uint8_t red) const;

@@ -155,7 +155,8 @@ private:
             return;
         }
         output_.push_back(static_cast<std::uint8_t>(blockLength_));
-        output_.insert(output_.end(), block_.begin(), block_.begin() + static_cast<std::ptrdiff_t>(blockLength_));
+        output_.insert(output_.end(), block_.begin(),
+                       block_.begin() + static_cast<std::ptrdiff_t>(blockLength_));
         blockLength_ = 0;
         if (output_.size() >= OutputChunk) {
             WriteOutput();

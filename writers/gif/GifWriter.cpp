@@ -27,7 +27,8 @@ void CheckWritable(const RasterImage& image, const ImageIoParams& params) {
                     " on a side)");
     }
     if (params.BitsPerSample < 1 || params.BitsPerSample > 8) {
-        throw Error("A GIF file holds 1 to 8 bits per colour index, not " + std::to_string(params.BitsPerSample));
+        throw Error("A GIF file holds 1 to 8 bits per colour index, not " +
+                    std::to_string(params.BitsPerSample));
     }
 }
 
@@ -37,15 +38,13 @@ void PutWord(std::vector<std::uint8_t>& bytes, std::int32_t value) {
     bytes.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
 }
 
-std::uint8_t IndexByte(int index) {
-    return static_cast<std::uint8_t>(index < 0 ? 255 : index);
-}
+std::uint8_t IndexByte(int index) { return static_cast<std::uint8_t>(index < 0 ? 255 : index); }
 
-int IndexOfRgb(const TIEQuantizer& quantizer, const RgbColor& color) {
+int IndexOfRgb(const ColorQuantizer& quantizer, const RgbColor& color) {
     return quantizer.IndexOf(color.Blue, color.Green, color.Red);
 }
 
-std::vector<std::uint8_t> BuildIndexBuffer(const RasterImage& image, const TIEQuantizer& quantizer) {
+std::vector<std::uint8_t> BuildIndexBuffer(const RasterImage& image, const ColorQuantizer& quantizer) {
     const auto width = static_cast<std::size_t>(image.Width());
     std::vector<std::uint8_t> indexes(width * static_cast<std::size_t>(image.Height()));
     ColorIndexCache cache(quantizer);
@@ -92,7 +91,7 @@ void WriteGif(OutputStream& stream, const RasterImage& image, const ImageIoParam
     {
         // Entries the reduction leaves unfilled stay black.
         std::array<std::uint8_t, 3 * 256> colorMap{};
-        TIEQuantizer quantizer(image, colorMap, colorCount);
+        ColorQuantizer quantizer(image, colorMap, colorCount);
         std::vector<std::uint8_t> indexes = BuildIndexBuffer(image, quantizer);
         const std::uint8_t backgroundIndex = IndexByte(IndexOfRgb(quantizer, params.GifBackground));
         const std::uint8_t transparentIndex = IndexByte(IndexOfRgb(quantizer, params.GifTransparentColor));
@@ -100,11 +99,13 @@ void WriteGif(OutputStream& stream, const RasterImage& image, const ImageIoParam
             return;
         }
         for (int i = 0; i < colorCount; ++i) {
-            std::swap(colorMap[static_cast<std::size_t>(3 * i)], colorMap[static_cast<std::size_t>(3 * i + 2)]);
+            std::swap(colorMap[static_cast<std::size_t>(3 * i)],
+                      colorMap[static_cast<std::size_t>(3 * i + 2)]);
         }
 
         std::vector<std::uint8_t> header(6, 0);
-        std::copy_n(params.GifVersion.begin(), std::min<std::size_t>(6, params.GifVersion.size()), header.begin());
+        std::copy_n(params.GifVersion.begin(), std::min<std::size_t>(6, params.GifVersion.size()),
+                    header.begin());
         PutWord(header, width);
         PutWord(header, height);
         const auto sizeBits = static_cast<std::uint8_t>(bitsPerPixel - 1);
@@ -116,7 +117,8 @@ void WriteGif(OutputStream& stream, const RasterImage& image, const ImageIoParam
         write(std::vector<std::uint8_t>(colorMap.begin(), colorMap.begin() + 3 * colorCount));
 
         std::vector<std::uint8_t> control{0x21, 0xF9, 4};
-        control.push_back(static_cast<std::uint8_t>((params.GifTransparent ? 1 : 0) | (params.GifDisposal & 7) << 2));
+        control.push_back(
+            static_cast<std::uint8_t>((params.GifTransparent ? 1 : 0) | (params.GifDisposal & 7) << 2));
         PutWord(control, params.GifDelayTime);
         control.push_back(transparentIndex);
         control.push_back(0);

@@ -14,8 +14,8 @@ namespace {
 constexpr std::int32_t MaxDistance = std::numeric_limits<std::int32_t>::max();
 // Frequencies and biases are fixed-point with 16 fraction bits.
 constexpr std::int32_t BiasUnit = 65536;
-constexpr std::int32_t Beta = 64;             // frequency gain of the closest neuron
-constexpr std::int32_t BetaGamma = 65536;     // bias loss of the closest neuron
+constexpr std::int32_t Beta = 64;              // frequency gain of the closest neuron
+constexpr std::int32_t BetaGamma = 65536;      // bias loss of the closest neuron
 constexpr std::int32_t RadPowerUnit = 262144;  // neighbour moves: alpha x 256 of this
 
 std::int32_t Limit255(std::int32_t value) {
@@ -95,7 +95,8 @@ int NeuQuantNetwork::Contest(std::int32_t blue, std::int32_t green, std::int32_t
     for (int i = 0; i < count; ++i) {
         const auto at = static_cast<std::size_t>(i);
         const Neuron& n = neurons_[at];
-        const std::int32_t distance = std::abs(n.Blue - blue) + std::abs(n.Green - green) + std::abs(n.Red - red);
+        const std::int32_t distance =
+            std::abs(n.Blue - blue) + std::abs(n.Green - green) + std::abs(n.Red - red);
         if (distance < bestDistance) {
             bestDistance = distance;
             closest = i;
@@ -204,7 +205,8 @@ void NeuQuantNetwork::BuildIndex() {
         // Selection sort: the first neuron with the smallest green moves to i.
         int smallest = i;
         for (int j = i + 1; j < count; ++j) {
-            if (neurons_[static_cast<std::size_t>(j)].Green < neurons_[static_cast<std::size_t>(smallest)].Green) {
+            if (neurons_[static_cast<std::size_t>(j)].Green <
+                neurons_[static_cast<std::size_t>(smallest)].Green) {
                 smallest = j;
             }
         }

@@ -22,7 +22,7 @@ int NeuQuantStep(std::int64_t byteCount);
 class NeuQuantNetwork {
 public:
     struct Neuron {
-        std::int32_t Blue = 0;   // x16 while learning, 0..255 after Finish
+        std::int32_t Blue = 0;  // x16 while learning, 0..255 after Finish
         std::int32_t Green = 0;
         std::int32_t Red = 0;
         std::int32_t Index = 0;  // colour-map entry, set by Finish

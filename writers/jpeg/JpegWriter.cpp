@@ -1,5 +1,8 @@
 #include "writers/jpeg/JpegWriter.h"
 
+#include <jerror.h>
+#include <jpeglib.h>
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstddef>
@@ -7,9 +10,6 @@
 #include <cstdio>
 #include <string_view>
 #include <vector>
-
-#include <jerror.h>
-#include <jpeglib.h>
 
 #include "image/Error.h"
 
@@ -154,9 +154,7 @@ void ConvertRowToCmyk(const std::uint8_t* bgr, std::uint8_t* cmyk, int width) {
         const int red = bgr[2];
         const int white = std::max({red, green, blue});
         const int black = 255 - white;
-        auto ink = [white](int channel) {
-            return white == 0 ? 0 : (white - channel) * 255 / white;
-        };
+        auto ink = [white](int channel) { return white == 0 ? 0 : (white - channel) * 255 / white; };
         cmyk[0] = static_cast<std::uint8_t>(255 - ink(red));
         cmyk[1] = static_cast<std::uint8_t>(255 - ink(green));
         cmyk[2] = static_cast<std::uint8_t>(255 - ink(blue));

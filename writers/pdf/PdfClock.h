@@ -5,9 +5,9 @@ namespace quoralt {
 // A local calendar date and time, 24-hour clock, no time zone.
 struct PdfLocalDateTime {
     int Year = 0;
-    int Month = 0;   // 1-12
-    int Day = 0;     // 1-31
-    int Hour = 0;    // 0-23
+    int Month = 0;  // 1-12
+    int Day = 0;    // 1-31
+    int Hour = 0;   // 0-23
     int Minute = 0;
     int Second = 0;
 };

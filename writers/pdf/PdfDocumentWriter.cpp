@@ -15,9 +15,9 @@ constexpr std::uint8_t JpegCompression = 4;
 constexpr std::uint8_t LzwCompression = 5;
 constexpr std::uint8_t GreyJpegColorSpace = 1;
 
-std::unique_ptr<TIEPDFArrayObject> NewArray() { return std::make_unique<TIEPDFArrayObject>(); }
+std::unique_ptr<PdfArrayObject> NewArray() { return std::make_unique<PdfArrayObject>(); }
 
-PdfObjectPtr Owned(std::unique_ptr<TIEPDFObject> object) { return PdfObjectPtr(object.release()); }
+PdfObjectPtr Owned(std::unique_ptr<PdfObject> object) { return PdfObjectPtr(object.release()); }
 
 // The page image as the stream's data, with the entries that describe its coding.
 struct CodedImage {
@@ -26,7 +26,8 @@ struct CodedImage {
     std::string ColorSpace = "DeviceRGB";
 };
 
-CodedImage EncodeJpegImage(const PdfDocument& document, const RasterImage& image, const ImageIoParams& params) {
+CodedImage EncodeJpegImage(const PdfDocument& document, const RasterImage& image,
+                           const ImageIoParams& params) {
     MemoryOutputStream buffer;
     bool ioAborted = false;
     if (document.Seams.EncodeJpeg) {
@@ -78,21 +79,23 @@ std::string ContentText(PdfPlacedSize placed, std::int32_t pageHeight, std::size
            std::to_string(bottom) + " cm\n/lm" + std::to_string(pageNumber) + " Do\nQ";
 }
 
-TIEPDFDictionaryObject& XObjectsOf(TIEPDFDictionaryObject& resources) {
-    return static_cast<TIEPDFDictionaryObject&>(
+PdfDictionaryObject& XObjectsOf(PdfDictionaryObject& resources) {
+    return static_cast<PdfDictionaryObject&>(
         *resources.ValueAt(static_cast<std::size_t>(resources.Find("XObject"))));
 }
 
 std::string CreationDate(const PdfLocalDateTime& t) {
     char text[64];
-    std::snprintf(text, sizeof text, "D:%04d%02d%02d%02d%02d%02d", t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second);
+    std::snprintf(text, sizeof text, "D:%04d%02d%02d%02d%02d%02d", t.Year, t.Month, t.Day, t.Hour, t.Minute,
+                  t.Second);
     return text;
 }
 
-std::unique_ptr<TIEPDFDictionaryObject> InformationDictionary(const ImageIoParams& params, const PdfClock& clock) {
-    auto info = std::make_unique<TIEPDFDictionaryObject>();
+std::unique_ptr<PdfDictionaryObject> InformationDictionary(const ImageIoParams& params,
+                                                           const PdfClock& clock) {
+    auto info = std::make_unique<PdfDictionaryObject>();
     const std::pair<const char*, const std::string*> fields[] = {
-        {"Title", &params.PdfTitle},     {"Author", &params.PdfAuthor},   {"Subject", &params.PdfSubject},
+        {"Title", &params.PdfTitle},       {"Author", &params.PdfAuthor},   {"Subject", &params.PdfSubject},
         {"Keywords", &params.PdfKeywords}, {"Creator", &params.PdfCreator}, {"Producer", &params.PdfProducer},
     };
     for (const auto& [key, value] : fields) {
@@ -104,8 +107,8 @@ std::unique_ptr<TIEPDFDictionaryObject> InformationDictionary(const ImageIoParam
     return info;
 }
 
-std::unique_ptr<TIEPDFDictionaryObject> PageTree(PdfDocument& document) {
-    auto root = std::make_unique<TIEPDFDictionaryObject>();
+std::unique_ptr<PdfDictionaryObject> PageTree(PdfDocument& document) {
+    auto root = std::make_unique<PdfDictionaryObject>();
     PdfAddObject(document.Objects, root.get());
     root->Append("Type", PdfName("Pages"));
     auto kids = NewArray();
@@ -126,17 +129,17 @@ std::unique_ptr<PdfDocument> CreatePdfDocument(const std::string& fileName, PdfD
     document->Output = std::make_unique<FileOutputStream>(fileName);
     document->Seams = std::move(seams);
 
-    document->Catalog = std::make_unique<TIEPDFDictionaryObject>();
+    document->Catalog = std::make_unique<PdfDictionaryObject>();
     document->Catalog->Append("Type", PdfName("Catalog"));
     PdfAddObject(document->Objects, document->Catalog.get());
 
-    document->Resources = std::make_unique<TIEPDFDictionaryObject>();
+    document->Resources = std::make_unique<PdfDictionaryObject>();
     document->Resources->Shared = true;
     auto procSet = NewArray();
     procSet->Append(PdfName("PDF"));
     procSet->Append(PdfName("ImageB"));
     document->Resources->Append("ProcSet", Owned(std::move(procSet)));
-    document->Resources->Append("XObject", Owned(std::make_unique<TIEPDFDictionaryObject>()));
+    document->Resources->Append("XObject", Owned(std::make_unique<PdfDictionaryObject>()));
     PdfAddObject(document->Objects, document->Resources.get());
     return document;
 }
@@ -150,8 +153,8 @@ void AddPdfPage(PdfDocument& document, const RasterImage& image, ImageIoParams& 
     // Coded first: when the encoder fails, no object of the page exists yet.
     CodedImage coded = CodePageImage(document, image, params);
 
-    auto imageObject = std::make_unique<TIEPDFStreamObject>(std::move(coded.Data));
-    TIEPDFDictionaryObject& imageEntries = *imageObject->Dictionary;
+    auto imageObject = std::make_unique<PdfStreamObject>(std::move(coded.Data));
+    PdfDictionaryObject& imageEntries = *imageObject->Dictionary;
     if (!coded.Filter.empty()) {
         imageEntries.Append("Filter", PdfName(coded.Filter));
     }
@@ -171,21 +174,21 @@ void AddPdfPage(PdfDocument& document, const RasterImage& image, ImageIoParams& 
     const std::int32_t pageHeight = params.PdfPaperHeight;
     const PdfPlacedSize placed = FitImageToPage(image.Width(), image.Height(), pageWidth, pageHeight);
     const std::string content = ContentText(placed, pageHeight, pageNumber);
-    auto contentObject = std::make_unique<TIEPDFStreamObject>(content.data(), content.size());
+    auto contentObject = std::make_unique<PdfStreamObject>(content.data(), content.size());
 
     auto mediaBox = NewArray();
     mediaBox->Append(PdfNumber(0));
     mediaBox->Append(PdfNumber(0));
     mediaBox->Append(PdfNumber(pageWidth));
     mediaBox->Append(PdfNumber(pageHeight));
-    auto page = std::make_unique<TIEPDFDictionaryObject>();
+    auto page = std::make_unique<PdfDictionaryObject>();
     page->Append("Type", PdfName("Page"));
     page->Append("Resources", PdfRef(document.Resources->ObjectNumber));
     page->Append("MediaBox", Owned(std::move(mediaBox)));
     page->Append("Contents", PdfRef(contentNumber));
 
     // Room first, so the page goes in whole or not at all.
-    TIEPDFDictionaryObject& xObjects = XObjectsOf(*document.Resources);
+    PdfDictionaryObject& xObjects = XObjectsOf(*document.Resources);
     PdfObjectPtr imageRef = PdfRef(imageNumber);
     std::string imageName = "lm" + std::to_string(pageNumber);
     document.Objects.reserve(document.Objects.size() + 3);
@@ -234,7 +237,8 @@ void ClosePdfDocument(std::unique_ptr<PdfDocument>& document, const ImageIoParam
                 return;
             }
             const auto cut = [](auto& list, std::size_t size) {
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(std::min(size, list.size())), list.end());
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(std::min(size, list.size())),
+                           list.end());
             };
             cut(Document.Objects, Listed);
             cut(Document.Catalog->Entries, CatalogEntries);
@@ -244,10 +248,10 @@ void ClosePdfDocument(std::unique_ptr<PdfDocument>& document, const ImageIoParam
         }
     } undo{closing, listed, catalogEntries, pageEntries};
 
-    const std::unique_ptr<TIEPDFDictionaryObject> pageTree = PageTree(closing);
+    const std::unique_ptr<PdfDictionaryObject> pageTree = PageTree(closing);
     const SystemPdfClock systemClock;
     const PdfClock& clock = closing.Seams.Clock ? *closing.Seams.Clock : systemClock;
-    const std::unique_ptr<TIEPDFDictionaryObject> info = InformationDictionary(params, clock);
+    const std::unique_ptr<PdfDictionaryObject> info = InformationDictionary(params, clock);
     PdfAddObject(closing.Objects, info.get());
 
     FileOutputStream& file = *closing.Output;

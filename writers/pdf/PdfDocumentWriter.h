@@ -15,12 +15,12 @@
 namespace quoralt {
 
 // Produces one complete JPEG file of the image into the stream (same contract as WriteJpeg).
-using PdfJpegEncoder =
-    std::function<void(OutputStream& stream, const RasterImage& image, const ImageIoParams& params, bool& ioAborted)>;
+using PdfJpegEncoder = std::function<void(OutputStream& stream, const RasterImage& image,
+                                          const ImageIoParams& params, bool& ioAborted)>;
 
 // What a document takes from outside; tests replace the clock and the encoder.
 struct PdfDocumentSeams {
-    PdfJpegEncoder EncodeJpeg;            // empty: WriteJpeg
+    PdfJpegEncoder EncodeJpeg;              // empty: WriteJpeg
     std::shared_ptr<const PdfClock> Clock;  // null: the system's local time
 };
 
@@ -28,12 +28,12 @@ struct PdfDocumentSeams {
 // Object numbers: 1 catalog, 2 shared resources, 3p/3p+1/3p+2 image, content and
 // page dictionary of page p; the page tree and the information dictionary follow at close.
 struct PdfDocument {
-    std::vector<TIEPDFObject*> Objects;  // every indirect object, in number order; not owning
-    std::vector<std::unique_ptr<TIEPDFDictionaryObject>> Pages;
-    std::vector<std::unique_ptr<TIEPDFStreamObject>> Images;
-    std::vector<std::unique_ptr<TIEPDFStreamObject>> Contents;
-    std::unique_ptr<TIEPDFDictionaryObject> Resources;  // shared by every page
-    std::unique_ptr<TIEPDFDictionaryObject> Catalog;    // always object 1
+    std::vector<PdfObject*> Objects;  // every indirect object, in number order; not owning
+    std::vector<std::unique_ptr<PdfDictionaryObject>> Pages;
+    std::vector<std::unique_ptr<PdfStreamObject>> Images;
+    std::vector<std::unique_ptr<PdfStreamObject>> Contents;
+    std::unique_ptr<PdfDictionaryObject> Resources;  // shared by every page
+    std::unique_ptr<PdfDictionaryObject> Catalog;    // always object 1
 
     // The output file: created empty when the document opens, written only at close.
     std::unique_ptr<FileOutputStream> Output;
@@ -72,7 +72,8 @@ struct PdfPlacedSize {
     std::int32_t Height = 0;
     bool operator==(const PdfPlacedSize&) const = default;
 };
-PdfPlacedSize FitImageToPage(std::int32_t width, std::int32_t height, std::int32_t pageWidth, std::int32_t pageHeight);
+PdfPlacedSize FitImageToPage(std::int32_t width, std::int32_t height, std::int32_t pageWidth,
+                             std::int32_t pageHeight);
 
 // Run-length coding as the RunLengthDecode filter reads it, end marker 128 included.
 std::vector<std::uint8_t> PdfRunLengthEncode(const std::uint8_t* data, std::size_t count);

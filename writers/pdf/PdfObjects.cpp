@@ -14,8 +14,8 @@ namespace {
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameKey(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
 void WriteDecimal(OutputStream& stream, std::int64_t value) { PdfWriteText(stream, std::to_string(value)); }
@@ -43,8 +43,8 @@ DecimalDigits RoundTo15Digits(double value) {
             out.Digits += scientific[i];
         }
     }
-    std::from_chars(scientific.data() + e + 1 + (scientific[e + 1] == '+' ? 1 : 0), scientific.data() + scientific.size(),
-                    out.Exponent);
+    std::from_chars(scientific.data() + e + 1 + (scientific[e + 1] == '+' ? 1 : 0),
+                    scientific.data() + scientific.size(), out.Exponent);
     while (out.Digits.size() > 1 && out.Digits.back() == '0') {
         out.Digits.pop_back();
     }
@@ -53,16 +53,16 @@ DecimalDigits RoundTo15Digits(double value) {
 
 }  // namespace
 
-void PdfObjectDeleter::operator()(TIEPDFObject* object) const {
+void PdfObjectDeleter::operator()(PdfObject* object) const {
     if (object != nullptr && !object->Shared) {
         delete object;
     }
 }
 
-PdfObjectPtr PdfName(std::string name) { return PdfObjectPtr(new TIEPDFNameObject(std::move(name))); }
-PdfObjectPtr PdfNumber(double value) { return PdfObjectPtr(new TIEPDFNumericObject(value)); }
-PdfObjectPtr PdfString(std::string text) { return PdfObjectPtr(new TIEPDFStringObject(std::move(text))); }
-PdfObjectPtr PdfRef(std::int32_t target) { return PdfObjectPtr(new TIEPDFRefObject(target, 0)); }
+PdfObjectPtr PdfName(std::string name) { return PdfObjectPtr(new PdfNameObject(std::move(name))); }
+PdfObjectPtr PdfNumber(double value) { return PdfObjectPtr(new PdfNumericObject(value)); }
+PdfObjectPtr PdfString(std::string text) { return PdfObjectPtr(new PdfStringObject(std::move(text))); }
+PdfObjectPtr PdfRef(std::int32_t target) { return PdfObjectPtr(new PdfRefObject(target, 0)); }
 
 void PdfWriteText(OutputStream& stream, std::string_view text) { stream.Write(text.data(), text.size()); }
 
@@ -100,43 +100,61 @@ std::string PdfFormatNumber(double value) {
     return out;
 }
 
-void TIEPDFRefObject::WriteTo(OutputStream& stream) {
+void PdfRefObject::WriteTo(OutputStream& stream) {
     Offset = stream.Position();
     PdfWriteText(stream, std::to_string(Target) + " " + std::to_string(Generation) + " R");
 }
 
-void TIEPDFBooleanObject::WriteTo(OutputStream& stream) {
+void PdfBooleanObject::WriteTo(OutputStream& stream) {
     Offset = stream.Position();
     PdfWriteText(stream, Value ? "true" : "false");
 }
 
-void TIEPDFNumericObject::WriteTo(OutputStream& stream) {
+void PdfNumericObject::WriteTo(OutputStream& stream) {
     Offset = stream.Position();
     PdfWriteText(stream, PdfFormatNumber(Value));
 }
 
-void TIEPDFStringObject::WriteTo(OutputStream& stream) {
+void PdfStringObject::WriteTo(OutputStream& stream) {
     Offset = stream.Position();
     std::string text = "(";
     text.reserve(Value.size() + 2);
     for (const char c : Value) {
         switch (c) {
-            case '\b': text += "\\b"; break;
-            case '\t': text += "\\t"; break;
-            case '\n': text += "\\n"; break;
-            case '\f': text += "\\f"; break;
-            case '\r': text += "\\r"; break;
-            case '(': text += "\\("; break;
-            case ')': text += "\\)"; break;
-            case '\\': text += "\\\\"; break;
-            default: text += c; break;
+            case '\b':
+                text += "\\b";
+                break;
+            case '\t':
+                text += "\\t";
+                break;
+            case '\n':
+                text += "\\n";
+                break;
+            case '\f':
+                text += "\\f";
+                break;
+            case '\r':
+                text += "\\r";
+                break;
+            case '(':
+                text += "\\(";
+                break;
+            case ')':
+                text += "\\)";
+                break;
+            case '\\':
+                text += "\\\\";
+                break;
+            default:
+                text += c;
+                break;
         }
     }
     text += ')';
     PdfWriteText(stream, text);
 }
 
-void TIEPDFNameObject::WriteTo(OutputStream& stream) {
+void PdfNameObject::WriteTo(OutputStream& stream) {
     Offset = stream.Position();
     static constexpr char hexDigits[] = "0123456789ABCDEF";
     std::string text = "/";
@@ -153,13 +171,13 @@ void TIEPDFNameObject::WriteTo(OutputStream& stream) {
     PdfWriteText(stream, text);
 }
 
-TIEPDFArrayObject::~TIEPDFArrayObject() {
+PdfArrayObject::~PdfArrayObject() {
     while (!Items.empty()) {
         Items.pop_back();
     }
 }
 
-void TIEPDFArrayObject::WriteTo(OutputStream& stream) {
+void PdfArrayObject::WriteTo(OutputStream& stream) {
     Offset = stream.Position();
     PdfWriteText(stream, "[");
     for (const auto& item : Items) {
@@ -169,13 +187,13 @@ void TIEPDFArrayObject::WriteTo(OutputStream& stream) {
     PdfWriteText(stream, "]");
 }
 
-TIEPDFDictionaryObject::~TIEPDFDictionaryObject() {
+PdfDictionaryObject::~PdfDictionaryObject() {
     while (!Entries.empty()) {
         Entries.pop_back();
     }
 }
 
-void TIEPDFDictionaryObject::WriteTo(OutputStream& stream) {
+void PdfDictionaryObject::WriteTo(OutputStream& stream) {
     Offset = stream.Position();
     PdfWriteText(stream, "<< ");
     for (const auto& [key, value] : Entries) {
@@ -188,16 +206,16 @@ void TIEPDFDictionaryObject::WriteTo(OutputStream& stream) {
     PdfWriteText(stream, ">>");
 }
 
-void TIEPDFDictionaryObject::Append(std::string key, PdfObjectPtr value) {
+void PdfDictionaryObject::Append(std::string key, PdfObjectPtr value) {
     Entries.emplace_back(std::move(key), std::move(value));
 }
 
-void TIEPDFDictionaryObject::Insert(std::size_t position, std::string key, PdfObjectPtr value) {
-    Entries.emplace(Entries.begin() + static_cast<std::ptrdiff_t>(std::min(position, Entries.size())), std::move(key),
-                    std::move(value));
+void PdfDictionaryObject::Insert(std::size_t position, std::string key, PdfObjectPtr value) {
+    Entries.emplace(Entries.begin() + static_cast<std::ptrdiff_t>(std::min(position, Entries.size())),
+                    std::move(key), std::move(value));
 }
 
-std::ptrdiff_t TIEPDFDictionaryObject::Find(std::string_view key) const {
+std::ptrdiff_t PdfDictionaryObject::Find(std::string_view key) const {
     for (std::size_t i = 0; i < Entries.size(); ++i) {
         if (SameKey(Entries[i].first, key)) {
             return static_cast<std::ptrdiff_t>(i);
@@ -206,27 +224,27 @@ std::ptrdiff_t TIEPDFDictionaryObject::Find(std::string_view key) const {
     return NotFound;
 }
 
-void TIEPDFDictionaryObject::ReplaceValueAt(std::size_t position, PdfObjectPtr value) {
+void PdfDictionaryObject::ReplaceValueAt(std::size_t position, PdfObjectPtr value) {
     Entries.at(position).second = std::move(value);
 }
 
-TIEPDFStreamObject::TIEPDFStreamObject() : Dictionary(std::make_unique<TIEPDFDictionaryObject>()) {
+PdfStreamObject::PdfStreamObject() : Dictionary(std::make_unique<PdfDictionaryObject>()) {
     Dictionary->Append("Length", PdfNumber(0));
 }
 
-TIEPDFStreamObject::TIEPDFStreamObject(const void* bytes, std::size_t count) : TIEPDFStreamObject() {
+PdfStreamObject::PdfStreamObject(const void* bytes, std::size_t count) : PdfStreamObject() {
     const auto* first = static_cast<const std::uint8_t*>(bytes);
     Data.assign(first, first + count);
 }
 
-TIEPDFStreamObject::TIEPDFStreamObject(std::vector<std::uint8_t> data) : TIEPDFStreamObject() {
+PdfStreamObject::PdfStreamObject(std::vector<std::uint8_t> data) : PdfStreamObject() {
     Data = std::move(data);
 }
 
-void TIEPDFStreamObject::WriteTo(OutputStream& stream) {
+void PdfStreamObject::WriteTo(OutputStream& stream) {
     Offset = stream.Position();
     const std::ptrdiff_t length = Dictionary->Find("Length");
-    if (length != TIEPDFDictionaryObject::NotFound) {
+    if (length != PdfDictionaryObject::NotFound) {
         Dictionary->ReplaceValueAt(static_cast<std::size_t>(length), PdfNumber(static_cast<double>(Size())));
     }
     Dictionary->WriteTo(stream);
@@ -237,7 +255,7 @@ void TIEPDFStreamObject::WriteTo(OutputStream& stream) {
     PdfWriteText(stream, "endstream");
 }
 
-void PdfAddObject(std::vector<TIEPDFObject*>& objects, TIEPDFObject* object) {
+void PdfAddObject(std::vector<PdfObject*>& objects, PdfObject* object) {
     objects.push_back(object);
     object->ObjectNumber = static_cast<std::int32_t>(objects.size());
 }
@@ -247,8 +265,8 @@ void PdfWriteHeader(OutputStream& stream) {
     PdfWriteLine(stream, "%\xC8\xD2\xF0\xFE");
 }
 
-void PdfWriteObjects(OutputStream& stream, const std::vector<TIEPDFObject*>& objects) {
-    for (TIEPDFObject* object : objects) {
+void PdfWriteObjects(OutputStream& stream, const std::vector<PdfObject*>& objects) {
+    for (PdfObject* object : objects) {
         const std::int64_t start = stream.Position();
         PdfWriteLine(stream, std::to_string(object->ObjectNumber) + " 0 obj");
         object->WriteTo(stream);
@@ -258,15 +276,15 @@ void PdfWriteObjects(OutputStream& stream, const std::vector<TIEPDFObject*>& obj
     }
 }
 
-void PdfWriteXrefAndTrailer(OutputStream& stream, const std::vector<TIEPDFObject*>& objects,
-                            const TIEPDFObject& info) {
+void PdfWriteXrefAndTrailer(OutputStream& stream, const std::vector<PdfObject*>& objects,
+                            const PdfObject& info) {
     constexpr std::int64_t largestOffset = 9'999'999'999;  // ten digits
     const std::int64_t tableStart = stream.Position();
     const std::string size = std::to_string(objects.size() + 1);
     PdfWriteLine(stream, "xref");
     PdfWriteLine(stream, "0 " + size);
     PdfWriteLine(stream, "0000000000 65535 f ");
-    for (const TIEPDFObject* object : objects) {
+    for (const PdfObject* object : objects) {
         if (object->Offset < 0 || object->Offset > largestOffset) {
             throw Error("The PDF file is too large");
         }

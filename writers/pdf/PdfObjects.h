@@ -14,12 +14,12 @@ namespace quoralt {
 
 // The PDF objects a document is built from. Each writes its own PDF 1.4 text;
 // strings, names and keys are byte strings written byte for byte.
-class TIEPDFObject {
+class PdfObject {
 public:
-    virtual ~TIEPDFObject() = default;
-    TIEPDFObject() = default;
-    TIEPDFObject(const TIEPDFObject&) = delete;
-    TIEPDFObject& operator=(const TIEPDFObject&) = delete;
+    virtual ~PdfObject() = default;
+    PdfObject() = default;
+    PdfObject(const PdfObject&) = delete;
+    PdfObject& operator=(const PdfObject&) = delete;
 
     // Appends the object's text; first records the position in Offset.
     virtual void WriteTo(OutputStream& stream) = 0;
@@ -34,70 +34,70 @@ public:
 
 // Destroys an object unless it is shared.
 struct PdfObjectDeleter {
-    void operator()(TIEPDFObject* object) const;
+    void operator()(PdfObject* object) const;
 };
-using PdfObjectPtr = std::unique_ptr<TIEPDFObject, PdfObjectDeleter>;
+using PdfObjectPtr = std::unique_ptr<PdfObject, PdfObjectDeleter>;
 
-class TIEPDFRefObject : public TIEPDFObject {
+class PdfRefObject : public PdfObject {
 public:
-    TIEPDFRefObject(std::int32_t target, std::int32_t generation) : Target(target), Generation(generation) {}
+    PdfRefObject(std::int32_t target, std::int32_t generation) : Target(target), Generation(generation) {}
     void WriteTo(OutputStream& stream) override;
     std::int32_t Target;
     std::int32_t Generation;
 };
 
-class TIEPDFBooleanObject : public TIEPDFObject {
+class PdfBooleanObject : public PdfObject {
 public:
-    explicit TIEPDFBooleanObject(bool value) : Value(value) {}
+    explicit PdfBooleanObject(bool value) : Value(value) {}
     void WriteTo(OutputStream& stream) override;
     bool Value;
 };
 
-class TIEPDFNumericObject : public TIEPDFObject {
+class PdfNumericObject : public PdfObject {
 public:
-    explicit TIEPDFNumericObject(double value) : Value(value) {}
+    explicit PdfNumericObject(double value) : Value(value) {}
     void WriteTo(OutputStream& stream) override;
     double Value;
 };
 
-class TIEPDFStringObject : public TIEPDFObject {
+class PdfStringObject : public PdfObject {
 public:
-    explicit TIEPDFStringObject(std::string value) : Value(std::move(value)) {}
+    explicit PdfStringObject(std::string value) : Value(std::move(value)) {}
     void WriteTo(OutputStream& stream) override;
     std::string Value;
 };
 
 // Value has no leading slash.
-class TIEPDFNameObject : public TIEPDFObject {
+class PdfNameObject : public PdfObject {
 public:
-    explicit TIEPDFNameObject(std::string value) : Value(std::move(value)) {}
+    explicit PdfNameObject(std::string value) : Value(std::move(value)) {}
     void WriteTo(OutputStream& stream) override;
     std::string Value;
 };
 
-class TIEPDFArrayObject : public TIEPDFObject {
+class PdfArrayObject : public PdfObject {
 public:
-    TIEPDFArrayObject() = default;
-    ~TIEPDFArrayObject() override;
+    PdfArrayObject() = default;
+    ~PdfArrayObject() override;
     void WriteTo(OutputStream& stream) override;
     void Append(PdfObjectPtr item) { Items.push_back(std::move(item)); }
     std::vector<PdfObjectPtr> Items;
 };
 
 // Entries keep their insertion order; keys have no leading slash and are not escaped.
-class TIEPDFDictionaryObject : public TIEPDFObject {
+class PdfDictionaryObject : public PdfObject {
 public:
     static constexpr std::ptrdiff_t NotFound = -1;
 
-    TIEPDFDictionaryObject() = default;
-    ~TIEPDFDictionaryObject() override;
+    PdfDictionaryObject() = default;
+    ~PdfDictionaryObject() override;
     void WriteTo(OutputStream& stream) override;
 
     void Append(std::string key, PdfObjectPtr value);
     void Insert(std::size_t position, std::string key, PdfObjectPtr value);
     // Position of the first entry with this key, letter case ignored; NotFound if none.
     std::ptrdiff_t Find(std::string_view key) const;
-    TIEPDFObject* ValueAt(std::size_t position) const { return Entries.at(position).second.get(); }
+    PdfObject* ValueAt(std::size_t position) const { return Entries.at(position).second.get(); }
     // Destroys the old value (unless shared) and puts value in its place.
     void ReplaceValueAt(std::size_t position, PdfObjectPtr value);
 
@@ -105,19 +105,19 @@ public:
 };
 
 // Data with its dictionary; the dictionary's "Length" entry is set to the data size when written.
-class TIEPDFStreamObject : public TIEPDFObject {
+class PdfStreamObject : public PdfObject {
 public:
     // Empty; the caller fills Data.
-    TIEPDFStreamObject();
+    PdfStreamObject();
     // A copy of count bytes.
-    TIEPDFStreamObject(const void* bytes, std::size_t count);
-    explicit TIEPDFStreamObject(std::vector<std::uint8_t> data);
+    PdfStreamObject(const void* bytes, std::size_t count);
+    explicit PdfStreamObject(std::vector<std::uint8_t> data);
     void WriteTo(OutputStream& stream) override;
 
     std::int64_t Size() const { return static_cast<std::int64_t>(Data.size()); }
 
     std::vector<std::uint8_t> Data;
-    std::unique_ptr<TIEPDFDictionaryObject> Dictionary;
+    std::unique_ptr<PdfDictionaryObject> Dictionary;
 };
 
 // Small builders for the common cases.
@@ -133,14 +133,14 @@ void PdfWriteLine(OutputStream& stream, std::string_view text);
 std::string PdfFormatNumber(double value);
 
 // Lists object as indirect: its number becomes the new length of the list.
-void PdfAddObject(std::vector<TIEPDFObject*>& objects, TIEPDFObject* object);
+void PdfAddObject(std::vector<PdfObject*>& objects, PdfObject* object);
 // "%PDF-1.4" and the binary comment line: 15 bytes.
 void PdfWriteHeader(OutputStream& stream);
 // Every listed object as "N 0 obj" ... "endobj", in list order; sets each Offset to its header line.
-void PdfWriteObjects(OutputStream& stream, const std::vector<TIEPDFObject*>& objects);
+void PdfWriteObjects(OutputStream& stream, const std::vector<PdfObject*>& objects);
 // The cross-reference table, the trailer (Root 1, Info info), "startxref" and "%%EOF".
 // Throws Error when an offset does not fit the table's ten digits.
-void PdfWriteXrefAndTrailer(OutputStream& stream, const std::vector<TIEPDFObject*>& objects,
-                            const TIEPDFObject& info);
+void PdfWriteXrefAndTrailer(OutputStream& stream, const std::vector<PdfObject*>& objects,
+                            const PdfObject& info);
 
 }  // namespace quoralt

@@ -17,7 +17,8 @@ std::int32_t TruncateToInt32(long double value) {
 
 }  // namespace
 
-PdfPlacedSize FitImageToPage(std::int32_t width, std::int32_t height, std::int32_t pageWidth, std::int32_t pageHeight) {
+PdfPlacedSize FitImageToPage(std::int32_t width, std::int32_t height, std::int32_t pageWidth,
+                             std::int32_t pageHeight) {
     if (width == 0 || height == 0) {
         return {};
     }

@@ -1,17 +1,17 @@
 #pragma once
 
-#include <string>
-
 #include <gtkmm.h>
+
+#include <string>
 
 namespace quoralt {
 
 // The floating preview beside the open font list: a borderless popup that
 // never takes the keyboard focus. A strip at the top names the font; the rest
 // shows the sample text in that font, bold, 24 pixels high.
-class TFormExampleFont : public Gtk::Window {
+class FontPreviewPopup : public Gtk::Window {
 public:
-    TFormExampleFont();
+    FontPreviewPopup();
 
     void SetPreviewSize(int width, int height);
 

@@ -1,4 +1,4 @@
-#include "controls/fontpicker/TFormExampleFont.h"
+#include "controls/fontpicker/FontPreviewPopup.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@ constexpr int SampleTextPixels = 24;
 
 }  // namespace
 
-TFormExampleFont::TFormExampleFont() : Gtk::Window(Gtk::WINDOW_POPUP) {
+FontPreviewPopup::FontPreviewPopup() : Gtk::Window(Gtk::WINDOW_POPUP) {
     set_decorated(false);
     set_accept_focus(false);
     set_focus_on_map(false);
@@ -22,49 +22,47 @@ TFormExampleFont::TFormExampleFont() : Gtk::Window(Gtk::WINDOW_POPUP) {
     set_type_hint(Gdk::WINDOW_TYPE_HINT_TOOLTIP);
 
     PanelFontName.set_size_request(-1, NameStripHeight);
-    PanelFontName.signal_draw().connect(sigc::mem_fun(*this, &TFormExampleFont::DrawFontName));
+    PanelFontName.signal_draw().connect(sigc::mem_fun(*this, &FontPreviewPopup::DrawFontName));
     PanelPreview.get_style_context()->add_class(GTK_STYLE_CLASS_VIEW);
-    PanelPreview.signal_draw().connect(sigc::mem_fun(*this, &TFormExampleFont::DrawPreview));
+    PanelPreview.signal_draw().connect(sigc::mem_fun(*this, &FontPreviewPopup::DrawPreview));
     layout_.pack_start(PanelFontName, Gtk::PACK_SHRINK);
     layout_.pack_start(PanelPreview, Gtk::PACK_EXPAND_WIDGET);
     add(layout_);
     layout_.show_all();
 }
 
-void TFormExampleFont::SetPreviewSize(int width, int height) {
+void FontPreviewPopup::SetPreviewSize(int width, int height) {
     set_size_request(width, height);
     set_default_size(width, height);
     resize(width, height);
 }
 
-void TFormExampleFont::SetSampleFace(const std::string& face) {
+void FontPreviewPopup::SetSampleFace(const std::string& face) {
     if (face == sampleFace_) return;
     sampleFace_ = face;
     PanelPreview.queue_draw();
 }
 
-void TFormExampleFont::SetSampleText(const std::string& text) {
+void FontPreviewPopup::SetSampleText(const std::string& text) {
     if (text == sampleText_) return;
     sampleText_ = text;
     PanelPreview.queue_draw();
 }
 
-void TFormExampleFont::SetNameCaption(const std::string& name) {
+void FontPreviewPopup::SetNameCaption(const std::string& name) {
     if (name == nameCaption_) return;
     nameCaption_ = name;
     PanelFontName.queue_draw();
 }
 
-void TFormExampleFont::SetNameStripVisible(bool visible) {
-    PanelFontName.set_visible(visible);
-}
+void FontPreviewPopup::SetNameStripVisible(bool visible) { PanelFontName.set_visible(visible); }
 
-void TFormExampleFont::ShowWithoutActivating(int x, int y) {
+void FontPreviewPopup::ShowWithoutActivating(int x, int y) {
     move(x, y);
     show();
 }
 
-bool TFormExampleFont::DrawFontName(const Cairo::RefPtr<Cairo::Context>& cr) {
+bool FontPreviewPopup::DrawFontName(const Cairo::RefPtr<Cairo::Context>& cr) {
     SilentCall([&] {
         const int width = PanelFontName.get_allocated_width();
         const int height = PanelFontName.get_allocated_height();
@@ -86,7 +84,7 @@ bool TFormExampleFont::DrawFontName(const Cairo::RefPtr<Cairo::Context>& cr) {
     return true;
 }
 
-bool TFormExampleFont::DrawPreview(const Cairo::RefPtr<Cairo::Context>& cr) {
+bool FontPreviewPopup::DrawPreview(const Cairo::RefPtr<Cairo::Context>& cr) {
     SilentCall([&] {
         const int width = PanelPreview.get_allocated_width();
         const int height = PanelPreview.get_allocated_height();

@@ -39,7 +39,7 @@ namespace quoralt {
 // The main window: browser, preview, log panel and the four commands.
 // Handlers carry the names of the control and event they serve. Called from
 // code they pass failures on; bound to GTK they show them in the error box.
-class TForm1 : public Gtk::Window {
+class MainWindow : public Gtk::Window {
 public:
     static constexpr const char* VersionText = " Version 1.21 (a)";
 
@@ -53,17 +53,17 @@ public:
 
     // Builds the window and starts the navigation to the initial address;
     // a failure of that first navigation is dropped.
-    explicit TForm1(Services services);
-    ~TForm1() override;
+    explicit MainWindow(Services services);
+    ~MainWindow() override;
 
     // Hooks filled by the parts that own the work.
-    std::function<void()> SaveSettings;                      // every confirmed close; throws to keep the window open
-    std::function<void()> ShowSettings;                      // Configuration > Settings
+    std::function<void()> SaveSettings;  // every confirmed close; throws to keep the window open
+    std::function<void()> ShowSettings;  // Configuration > Settings
     std::function<void(const std::string& version)> ShowAbout;  // About > About Quoralt
-    std::function<void()> FinishOpenPdf;                     // the window is destroyed
-    std::function<void()> CaptureSkippedBlankPage;           // a completed "about:blank" captured nothing
-    std::function<void()> CaptureFailed;                     // a capture on completion failed
-    std::function<void()> DownloadBegan;                     // after the window handled a download begin
+    std::function<void()> FinishOpenPdf;                        // the window is destroyed
+    std::function<void()> CaptureSkippedBlankPage;              // a completed "about:blank" captured nothing
+    std::function<void()> CaptureFailed;                        // a capture on completion failed
+    std::function<void()> DownloadBegan;                        // after the window handled a download begin
 
     // Part of the log panel: one line per completed operation.
     void LogPanelAppend(const std::string& line);
@@ -75,77 +75,79 @@ public:
     void Guarded(const std::function<void()>& handler);
 
     // Navigation and loading.
-    void Button1Click();
-    void Edit1Click();
-    void Edit1Exit();
-    void ToolButton3Click();
-    void ToolButton2Click();
-    void ToolButton4Click();
-    void ToolButton1Click();
-    void ToolButton5Click();
-    void WebBrowser1DownloadBegin();
-    void WebBrowser1DownloadComplete();
-    void WebBrowser1DocumentComplete(const std::string& url);
-    void Timer1Timer();
-    void Timer2Timer();
-    void Label5Click();
-    void XPBitBtn4Click();
+    void OnGoClicked();
+    void OnAddressEntryClicked();
+    void OnAddressEntryLeft();
+    void OnGoBackClicked();
+    void OnGoForwardClicked();
+    void OnStopClicked();
+    void OnReloadClicked();
+    void OnGoHomeClicked();
+    void OnDownloadBegin();
+    void OnDownloadComplete();
+    void OnDocumentComplete(const std::string& url);
+    void OnProgressTimer();
+    void OnDownloadTimeout();
+    void OnGrabNowClicked();
+    void OnRemoveSelectionClicked();
     // Menus.
-    void Exit1Click();
-    void N4Click();
-    void AboutQuoralt1Click();
+    void OnExitClicked();
+    void OnSettingsClicked();
+    void OnAboutClicked();
     // Closing: the question, then the settings written. Returns whether the window may close.
-    bool FormCloseQuery();
-    bool FormClose();
+    bool ConfirmClose();
+    bool OnClose();
 
     MainWindowFlags Flags;
 
-    Action ActionSave;
-    Action ActionNewPDF;
-    Action ActionClosePDF;
-    Action ActionGrabFromList;
+    Action saveAction_;
+    Action newPdfAction_;
+    Action closePdfAction_;
+    Action grabFromListAction_;
     CommandAvailability Commands;
 
-    Timer Timer1;
-    Timer Timer2;
+    Timer progressTimer_;
+    Timer downloadTimer_;
 
     Gtk::Box Layout{Gtk::ORIENTATION_VERTICAL};
-    Gtk::MenuBar MainMenu1;
-    Gtk::MenuItem File1, CreatenewPDF1, ClosePDF1, Savepage1, Grabfromlist1, Exit1;
-    Gtk::SeparatorMenuItem N1, N2, N3;
-    Gtk::MenuItem Configuration1, N4, About1, AboutQuoralt1;
-    Gtk::Menu FileMenu, ConfigurationMenu, AboutMenu;
+    Gtk::MenuBar menuBar_;
+    Gtk::MenuItem fileMenuItem_, newPdfMenuItem_, closePdfMenuItem_, saveMenuItem_, grabFromListMenuItem_,
+        exitMenuItem_;
+    Gtk::SeparatorMenuItem closePdfSeparator_, saveSeparator_, exitSeparator_;
+    Gtk::MenuItem configurationMenuItem_, settingsMenuItem_, aboutMenuItem_, aboutQuoraltMenuItem_;
+    Gtk::Menu fileMenu_, configurationMenu_, aboutMenu_;
 
-    Gtk::Box CoolBar1{Gtk::ORIENTATION_HORIZONTAL};
-    Gtk::Toolbar XPToolBar1;
-    Gtk::ToolButton ToolButton3, ToolButton2, ToolButton4, ToolButton1, ToolButton5;
-    Gtk::SeparatorToolItem ToolSeparator1, ToolSeparator2;
-    Gtk::Box AddressBand{Gtk::ORIENTATION_HORIZONTAL};
-    Gtk::Label AddressBandText;
-    Gtk::Entry Edit1;
-    Gtk::Button Button1;
-    Gtk::Button Button3;
+    Gtk::Box toolBand_{Gtk::ORIENTATION_HORIZONTAL};
+    Gtk::Toolbar toolBar_;
+    Gtk::ToolButton goBackButton_, goForwardButton_, stopButton_, reloadButton_, goHomeButton_;
+    Gtk::SeparatorToolItem stopSeparator_, homeSeparator_;
+    Gtk::Box addressBand_{Gtk::ORIENTATION_HORIZONTAL};
+    Gtk::Label addressLabel_;
+    Gtk::Entry addressEntry_;
+    Gtk::Button goButton_;
+    Gtk::Button grabNowButton_;
 
-    Gtk::Paned Splitter2{Gtk::ORIENTATION_VERTICAL};
-    Gtk::Paned Panel5{Gtk::ORIENTATION_HORIZONTAL};  // the two panes and Splitter1 between them
-    Gtk::Box PreviewPane{Gtk::ORIENTATION_VERTICAL};
-    Gtk::Box PreviewTopStrip{Gtk::ORIENTATION_VERTICAL};
-    StatusCaption Label5;
-    Gtk::ProgressBar ProgressBar1;
-    Gtk::Label Label6;
+    Gtk::Paned logSplit_{Gtk::ORIENTATION_VERTICAL};
+    Gtk::Paned browserPreviewSplit_{
+        Gtk::ORIENTATION_HORIZONTAL};  // the two panes and browserPreviewSplit_ between them
+    Gtk::Box previewPane_{Gtk::ORIENTATION_VERTICAL};
+    Gtk::Box previewTopStrip_{Gtk::ORIENTATION_VERTICAL};
+    StatusCaption statusCaption_;
+    Gtk::ProgressBar progressBar_;
+    Gtk::Label previewLabel_;
     PreviewView Preview;
-    Gtk::Button XPBitBtn4;
+    Gtk::Button removeSelectionButton_;
 
-    Gtk::Grid Panel1;
-    Gtk::Label Label4;
-    Gtk::ScrolledWindow LogPanel;
-    Gtk::TextView Memo1;
-    Gtk::Box CommandColumn{Gtk::ORIENTATION_VERTICAL};
-    Gtk::Label Label18;
-    Gtk::Box CommandButtons{Gtk::ORIENTATION_HORIZONTAL};
-    Gtk::Button XPBitBtnGrabFromList, XPBitBtnSave, XPBitBtnNewPDF, XPBitBtnClosePDF;
+    Gtk::Grid bottomPanel_;
+    Gtk::Label logLabel_;
+    Gtk::ScrolledWindow logScroller_;
+    Gtk::TextView logView_;
+    Gtk::Box commandColumn_{Gtk::ORIENTATION_VERTICAL};
+    Gtk::Label listWaitNotice_;
+    Gtk::Box commandButtons_{Gtk::ORIENTATION_HORIZONTAL};
+    Gtk::Button grabFromListButton_, saveButton_, newPdfButton_, closePdfButton_;
 
-    Gtk::Statusbar XPStatusBar1;
+    Gtk::Statusbar statusBar_;
 
     NavigationController Navigation;
     CaptureController Capture;
@@ -156,7 +158,7 @@ private:
     void BuildWorkArea();
     void BuildBottomPanel();
     void ConnectBrowser();
-    void FormCreate();
+    void OnCreate();
     bool on_delete_event(GdkEventAny* event) override;
     bool on_key_press_event(GdkEventKey* event) override;
     Action::Guard GuardFunction();

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <gtkmm.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtkmm.h>
 
 #include "controls/fontpicker/FontList.h"
 #include "controls/fontpicker/PopupPlacement.h"
@@ -12,7 +12,7 @@
 namespace quoralt {
 
 class FontListPopup;
-class TFormExampleFont;
+class FontPreviewPopup;
 
 // A drop-down list of the installed fonts. Each entry shows a glyph for the
 // kind of font and the name drawn in that font; while the list is open a
@@ -25,13 +25,13 @@ class TFormExampleFont;
 //
 // Usage: construct, set the properties (FontTypes above all), then call
 // Loaded() once, which fills the list. Nothing is listed before Loaded().
-class scFontCombobox : public Gtk::ToggleButton {
+class FontPicker : public Gtk::ToggleButton {
 public:
-    scFontCombobox();
-    ~scFontCombobox() override;
+    FontPicker();
+    ~FontPicker() override;
 
-    scFontCombobox(const scFontCombobox&) = delete;
-    scFontCombobox& operator=(const scFontCombobox&) = delete;
+    FontPicker(const FontPicker&) = delete;
+    FontPicker& operator=(const FontPicker&) = delete;
 
     // Fills the list from the installed fonts; runs once (later calls do
     // nothing). Changing FontTypes afterwards does not refill the list.
@@ -54,8 +54,8 @@ public:
     std::string StoredFontName() const { return FontName(); }
     void RestoreFontName(const std::string& stored);
 
-    TscFontTypes FontTypes() const { return fontTypes_; }
-    void SetFontTypes(const TscFontTypes& types) { fontTypes_ = types; }
+    FontKinds FontTypes() const { return fontTypes_; }
+    void SetFontTypes(const FontKinds& types) { fontTypes_ = types; }
 
     bool MoveUsedToTop() const;
     void SetMoveUsedToTop(bool move);
@@ -120,7 +120,7 @@ public:
     void CloseUp();
 
     // The preview window and the open list's window.
-    TFormExampleFont& PreviewWindow() { return *preview_; }
+    FontPreviewPopup& PreviewWindow() { return *preview_; }
     FontListPopup& ListWindow() { return *popup_; }
 
     // OnClick: after a committed choice (close-up, or a change while closed).
@@ -145,7 +145,7 @@ private:
     void SetToggle(bool active);
 
     FontList list_;
-    TscFontTypes fontTypes_{TscFontType::ftTrueTypeAnsi, TscFontType::ftTrueTypeSymbol};
+    FontKinds fontTypes_{FontKind::TrueTypeAnsi, FontKind::TrueTypeSymbol};
     bool loaded_ = false;
     Gdk::RGBA colorUsed_;
     std::string previewText_;
@@ -166,7 +166,7 @@ private:
     Gtk::DrawingArea itemArea_;
     Gtk::Image arrow_;
     std::unique_ptr<FontListPopup> popup_;
-    std::unique_ptr<TFormExampleFont> preview_;
+    std::unique_ptr<FontPreviewPopup> preview_;
 
     sigc::signal<void()> signalClick_;
     sigc::signal<void()> signalDropDown_;

@@ -1,11 +1,11 @@
-#include "controls/fontpicker/scFontCombobox.h"
+#include "controls/fontpicker/FontPicker.h"
 
 #include <algorithm>
 
 #include "controls/fontpicker/FontEnumeration.h"
 #include "controls/fontpicker/FontKindGlyphs.h"
 #include "controls/fontpicker/FontListPopup.h"
-#include "controls/fontpicker/TFormExampleFont.h"
+#include "controls/fontpicker/FontPreviewPopup.h"
 #include "controls/prompts/Prompts.h"
 
 namespace quoralt {
@@ -15,16 +15,14 @@ constexpr const char* DefaultSampleText = "AaBbYyZz";
 constexpr int PickerPoints = 10;
 constexpr int PickerWidth = 200;
 
-bool IsBlank(const std::string& text) {
-    return text.find_first_not_of(' ') == std::string::npos;
-}
+bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 }  // namespace
 
-scFontCombobox::scFontCombobox()
+FontPicker::FontPicker()
     : box_(Gtk::ORIENTATION_HORIZONTAL, 2),
       popup_(std::make_unique<FontListPopup>(*this)),
-      preview_(std::make_unique<TFormExampleFont>()) {
+      preview_(std::make_unique<FontPreviewPopup>()) {
     colorUsed_.set_rgba(0, 0, 128.0 / 255.0);
     pickerFont_ = get_style_context()->get_font();
     pickerFont_.set_size(PickerPoints * PANGO_SCALE);
@@ -36,7 +34,7 @@ scFontCombobox::scFontCombobox()
 
     itemArea_.set_size_request(-1, itemHeight_);
     itemArea_.set_hexpand(true);
-    itemArea_.signal_draw().connect(sigc::mem_fun(*this, &scFontCombobox::DrawClosedItem));
+    itemArea_.signal_draw().connect(sigc::mem_fun(*this, &FontPicker::DrawClosedItem));
     arrow_.set_from_icon_name("pan-down-symbolic", Gtk::ICON_SIZE_BUTTON);
     box_.pack_start(itemArea_, Gtk::PACK_EXPAND_WIDGET);
     box_.pack_end(arrow_, Gtk::PACK_SHRINK);
@@ -47,98 +45,98 @@ scFontCombobox::scFontCombobox()
     preview_->SetSampleText(DefaultSampleText);
 }
 
-scFontCombobox::~scFontCombobox() {
+FontPicker::~FontPicker() {
     popup_->Close();
     preview_->hide();
 }
 
-void scFontCombobox::Loaded() {
+void FontPicker::Loaded() {
     if (loaded_) return;
     loaded_ = true;
     FillFontList();
 }
 
-void scFontCombobox::FillFontList() {
+void FontPicker::FillFontList() {
     list_.Fill(EnumerateInstalledFonts(), fontTypes_);
     itemArea_.queue_draw();
     popup_->RedrawRows();
 }
 
-const std::string& scFontCombobox::FontName() const { return list_.FontName(); }
+const std::string& FontPicker::FontName() const { return list_.FontName(); }
 
-void scFontCombobox::SetFontName(const std::string& text) {
+void FontPicker::SetFontName(const std::string& text) {
     if (list_.SetFontName(text)) itemArea_.queue_draw();
 }
 
-void scFontCombobox::RestoreFontName(const std::string& stored) {
+void FontPicker::RestoreFontName(const std::string& stored) {
     list_.RestoreStoredFontName(stored);
     itemArea_.queue_draw();
 }
 
-bool scFontCombobox::MoveUsedToTop() const { return list_.MoveUsedToTop(); }
-void scFontCombobox::SetMoveUsedToTop(bool move) { list_.SetMoveUsedToTop(move); }
-int scFontCombobox::MaxUsed() const { return list_.MaxUsed(); }
-void scFontCombobox::SetMaxUsed(int maxUsed) { list_.SetMaxUsed(maxUsed); }
+bool FontPicker::MoveUsedToTop() const { return list_.MoveUsedToTop(); }
+void FontPicker::SetMoveUsedToTop(bool move) { list_.SetMoveUsedToTop(move); }
+int FontPicker::MaxUsed() const { return list_.MaxUsed(); }
+void FontPicker::SetMaxUsed(int maxUsed) { list_.SetMaxUsed(maxUsed); }
 
-void scFontCombobox::SetColorUsed(const Gdk::RGBA& color) {
+void FontPicker::SetColorUsed(const Gdk::RGBA& color) {
     colorUsed_ = color;
     queue_draw();
     popup_->RedrawRows();
 }
 
-void scFontCombobox::SetPreviewText(const std::string& text) {
+void FontPicker::SetPreviewText(const std::string& text) {
     previewText_ = text;
     preview_->SetSampleText(IsBlank(text) ? DefaultSampleText : text);
 }
 
-void scFontCombobox::SetPreviewWidth(int width) {
+void FontPicker::SetPreviewWidth(int width) {
     previewWidth_ = width;
     preview_->SetPreviewSize(previewWidth_, previewHeight_);
 }
 
-void scFontCombobox::SetPreviewHeight(int height) {
+void FontPicker::SetPreviewHeight(int height) {
     previewHeight_ = height;
     preview_->SetPreviewSize(previewWidth_, previewHeight_);
 }
 
-void scFontCombobox::SetShowPreviewFontName(bool show) {
+void FontPicker::SetShowPreviewFontName(bool show) {
     showPreviewFontName_ = show;
     preview_->SetNameStripVisible(show);
 }
 
-void scFontCombobox::SetShowPreviewInList(bool show) {
+void FontPicker::SetShowPreviewInList(bool show) {
     showPreviewInList_ = show;
     popup_->RedrawRows();
 }
 
-void scFontCombobox::SetShowPreviewInEdit(bool show) {
+void FontPicker::SetShowPreviewInEdit(bool show) {
     showPreviewInEdit_ = show;
     itemArea_.queue_draw();
 }
 
-void scFontCombobox::SetShowImagesFontType(bool show) {
+void FontPicker::SetShowImagesFontType(bool show) {
     showImagesFontType_ = show;
     itemArea_.queue_draw();
     popup_->RedrawRows();
 }
 
-void scFontCombobox::SetItemHeight(int height) {
+void FontPicker::SetItemHeight(int height) {
     itemHeight_ = std::max(height, 1);
     itemArea_.set_size_request(-1, itemHeight_);
 }
 
-void scFontCombobox::SetPickerFont(const Pango::FontDescription& font) {
+void FontPicker::SetPickerFont(const Pango::FontDescription& font) {
     pickerFont_ = font;
     itemArea_.queue_draw();
     popup_->RedrawRows();
 }
 
-const std::vector<std::string>& scFontCombobox::Items() const { return list_.Items(); }
-int scFontCombobox::ItemIndex() const { return list_.ItemIndex(); }
-int scFontCombobox::UsedCount() const { return list_.UsedCount(); }
-bool scFontCombobox::ListDropped() const { return list_.ListDropped(); }
+const std::vector<std::string>& FontPicker::Items() const { return list_.Items(); }
+int FontPicker::ItemIndex() const { return list_.ItemIndex(); }
+int FontPicker::UsedCount() const { return list_.UsedCount(); }
+bool FontPicker::ListDropped() const { return list_.ListDropped(); }
 
-void scFontCombobox::ChooseItem(int index) {
+void FontPicker::ChooseItem(int index) {
     if (index < 0 || index >= list_.Count() || index == list_.ItemIndex()) return;
     list_.SetItemIndex(index);
     itemArea_.queue_draw();
@@ -151,13 +149,13 @@ void scFontCombobox::ChooseItem(int index) {
     if (list_.ChosenChangedWhileClosed()) signalClick_.emit();
 }
 
-void scFontCombobox::MoveChoice(int delta) {
+void FontPicker::MoveChoice(int delta) {
     if (list_.Count() == 0) return;
     const int from = list_.ItemIndex() < 0 ? (delta > 0 ? -1 : list_.Count()) : list_.ItemIndex();
     ChooseItem(std::clamp(from + delta, 0, list_.Count() - 1));
 }
 
-void scFontCombobox::UpdatePreviewFor(int index) {
+void FontPicker::UpdatePreviewFor(int index) {
     if (!showPreview_ || index < 0 || index >= list_.Count()) return;
     const std::string name = ItemFaceName(list_.Items()[static_cast<std::size_t>(index)]);
     preview_->SetSampleFace(name);  // symbol fonts too: the preview shows what they look like
@@ -165,7 +163,7 @@ void scFontCombobox::UpdatePreviewFor(int index) {
     preview_->SetNameCaption(name);
 }
 
-ScreenRect scFontCombobox::PickerScreenRect() const {
+ScreenRect FontPicker::PickerScreenRect() const {
     const Gtk::Allocation allocation = get_allocation();
     ScreenRect rect{allocation.get_x(), allocation.get_y(), allocation.get_width(), allocation.get_height()};
     if (auto window = get_window()) {
@@ -177,7 +175,7 @@ ScreenRect scFontCombobox::PickerScreenRect() const {
     return rect;
 }
 
-Gdk::Rectangle scFontCombobox::ScreenGeometry() const {
+Gdk::Rectangle FontPicker::ScreenGeometry() const {
     Gdk::Rectangle geometry(0, 0, 0, 0);
     auto display = get_display();
     Glib::RefPtr<const Gdk::Monitor> monitor = display->get_primary_monitor();
@@ -186,13 +184,13 @@ Gdk::Rectangle scFontCombobox::ScreenGeometry() const {
     return geometry;
 }
 
-void scFontCombobox::SetToggle(bool active) {
+void FontPicker::SetToggle(bool active) {
     syncingToggle_ = true;
     set_active(active);
     syncingToggle_ = false;
 }
 
-void scFontCombobox::DropDown() {
+void FontPicker::DropDown() {
     if (open_) return;
     open_ = true;
     list_.SetListDropped(true);
@@ -211,11 +209,12 @@ void scFontCombobox::DropDown() {
 
     if (!showPreview_) return;
     UpdatePreviewFor(list_.ItemIndex());
-    const ScreenPoint previewAt = PlacePreviewWindow(picker, previewWidth_, previewHeight_, screenWidth, screenHeight);
+    const ScreenPoint previewAt =
+        PlacePreviewWindow(picker, previewWidth_, previewHeight_, screenWidth, screenHeight);
     preview_->ShowWithoutActivating(previewAt.X, previewAt.Y);
 }
 
-void scFontCombobox::CloseUp() {
+void FontPicker::CloseUp() {
     if (!open_) return;
     open_ = false;
     popup_->Close();
@@ -230,7 +229,7 @@ void scFontCombobox::CloseUp() {
     signalClick_.emit();
 }
 
-void scFontCombobox::on_toggled() {
+void FontPicker::on_toggled() {
     Gtk::ToggleButton::on_toggled();
     if (syncingToggle_) return;
     SilentCall([&] {
@@ -242,7 +241,7 @@ void scFontCombobox::on_toggled() {
     });
 }
 
-bool scFontCombobox::on_key_press_event(GdkEventKey* event) {
+bool FontPicker::on_key_press_event(GdkEventKey* event) {
     bool handled = true;
     SilentCall([&] {
         const bool alt = (event->state & GDK_MOD1_MASK) != 0;
@@ -292,7 +291,7 @@ bool scFontCombobox::on_key_press_event(GdkEventKey* event) {
     return handled || Gtk::ToggleButton::on_key_press_event(event);
 }
 
-bool scFontCombobox::on_scroll_event(GdkEventScroll* event) {
+bool FontPicker::on_scroll_event(GdkEventScroll* event) {
     SilentCall([&] {
         if (event->direction == GDK_SCROLL_UP) MoveChoice(-1);
         if (event->direction == GDK_SCROLL_DOWN) MoveChoice(1);
@@ -300,7 +299,7 @@ bool scFontCombobox::on_scroll_event(GdkEventScroll* event) {
     return true;
 }
 
-bool scFontCombobox::DrawClosedItem(const Cairo::RefPtr<Cairo::Context>& cr) {
+bool FontPicker::DrawClosedItem(const Cairo::RefPtr<Cairo::Context>& cr) {
     SilentCall([&] {
         const int index = list_.ItemIndex();
         if (index < 0) return;
@@ -311,8 +310,8 @@ bool scFontCombobox::DrawClosedItem(const Cairo::RefPtr<Cairo::Context>& cr) {
     return false;
 }
 
-void scFontCombobox::DrawItem(const Cairo::RefPtr<Cairo::Context>& cr, int index, int top, bool inList,
-                              const Gdk::RGBA& fontColor) {
+void FontPicker::DrawItem(const Cairo::RefPtr<Cairo::Context>& cr, int index, int top, bool inList,
+                          const Gdk::RGBA& fontColor) {
     if (index < 0 || index >= list_.Count()) return;
     const std::string name = ItemFaceName(list_.Items()[static_cast<std::size_t>(index)]);
     const std::string code = list_.CodeForDrawing(index);

@@ -12,22 +12,22 @@ inline constexpr const char* kMakerWebSite = "https://www.orvessa.example/quoral
 
 // The About box "About": banner, product and maker notice, the version text,
 // the web-site button and Close.
-class TForm2 : public Gtk::Dialog {
+class AboutDialog : public Gtk::Dialog {
 public:
-    TForm2();
+    AboutDialog();
 
-    // The main window's "About > About Quoralt" (AboutQuoralt1Click): takes
+    // The main window's "About > About Quoralt" (OnAboutClicked): takes
     // the status bar's text as the version text and shows the box modally.
     void ShowAbout(const std::string& versionText);
 
-    void XPBitBtn2Click();  // opens the web site; a failure is ignored
-    void XPBitBtn3Click();  // "Close"
+    void OnWebSiteClicked();  // opens the web site; a failure is ignored
+    void OnCloseClicked();    // "Close"
 
-    Gtk::DrawingArea Image1;  // banner, 430 by 100
-    Gtk::Label Label2;        // product name and maker notice
-    Gtk::Label Label1;        // version text
-    Gtk::Button XPBitBtn2;    // the web site
-    Gtk::Button XPBitBtn3;    // "Close"
+    Gtk::DrawingArea banner_;    // banner, 430 by 100
+    Gtk::Label productLabel_;    // product name and maker notice
+    Gtk::Label versionLabel_;    // version text
+    Gtk::Button webSiteButton_;  // the web site
+    Gtk::Button closeButton_;    // "Close"
 
     // Opens an address in the default browser; tests put a recorder here.
     std::function<void(Gtk::Window&, const std::string&)> OpenAddress;

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <gtkmm.h>
+
+#include <optional>
+#include <string>
+
+#include "app/settings/Settings.h"
+#include "controls/colorbox/ColorBox.h"
+#include "controls/fontpicker/FontPicker.h"
+#include "controls/prompts/Prompts.h"
+
+namespace quoralt {
+
+// The preview's selection in image pixels: its two corners.
+struct SelectionCorners {
+    int X1 = 0;
+    int Y1 = 0;
+    int X2 = 0;
+    int Y2 = 0;
+};
+
+// What the settings dialog needs from the main window.
+class SettingsDialogHost {
+public:
+    virtual ~SettingsDialogHost() = default;
+    // The preview's selection; nullopt when there is none.
+    virtual std::optional<SelectionCorners> CurrentSelection() = 0;
+    virtual bool PdfOpen() = 0;
+    // Closes the open PDF document (no log line) and clears PdfOpen.
+    virtual void ClosePdfForSettings() = 0;
+    // Sets the four commands by the availability rule.
+    virtual void ApplyAvailabilityRule() = 0;
+};
+
+// The settings dialog "Settings". Its controls hold the live settings: read
+// the control you need when you need it (the helpers at the end read them as
+// the program does). There is no Cancel; OK and the close box close it.
+//
+// Start-up: create it, write "Verdana" to fontPicker_, then LoadSettings(form3).
+// Confirmed exit: SaveSettings(form3) inside GuardedCall; a failure keeps
+// the main window open.
+class SettingsDialog : public Gtk::Dialog, public SettingsControls {
+public:
+    SettingsDialog(Prompts& prompts, SettingsDialogHost& host);
+    ~SettingsDialog() override;
+
+    // The main window's "Configuration > Settings" (OnSettingsClicked): the PDF question
+    // while a document is open, then the dialog modally on its first page,
+    // then the availability rule. Failures go to the caller's guard.
+    void ShowSettings();
+
+    // Handlers; public so that tests can drive them.
+    void OnGetCurrentClicked();  // "Get current"
+    void OnBrowseClicked();      // "Browse"
+    void OnClose();              // every close: OK or the close box
+
+    // SettingsControls
+    void Put(const Settings& values, SettingId id) override;
+    Settings Take() const override;
+
+    Gtk::Notebook pages_;
+    Gtk::Box selectionPage_{Gtk::ORIENTATION_VERTICAL};  // "Selection settings"
+    Gtk::Box outputPage_{Gtk::ORIENTATION_VERTICAL};     // "Outputfile settings"
+    Gtk::Box advancedPage_{Gtk::ORIENTATION_VERTICAL};   // "Advanced"
+    Gtk::Button okButton_;                               // "&OK"
+
+    // Selection settings
+    Gtk::RadioButton manualSelectionRadio_;  // ManSelection
+    Gtk::RadioButton autoSelectRadio_;       // AutoSelect
+    Gtk::SpinButton selectionLeftSpin_;      // SelX1
+    Gtk::SpinButton selectionTopSpin_;       // SelY1
+    Gtk::SpinButton selectionWidthSpin_;     // SelX2 ("width")
+    Gtk::SpinButton selectionHeightSpin_;    // SelY2 ("height")
+    Gtk::Button getCurrentButton_;           // "Get current"
+    Gtk::Label selectionTip_;                // the tip
+
+    // Output file settings
+    Gtk::Entry pathEntry_;                  // Path; read-only
+    Gtk::Button browseButton_;              // "Browse"
+    Gtk::RadioButton pdfRadio_;             // PDF
+    Gtk::RadioButton jpgRadio_;             // JPG
+    Gtk::RadioButton bmpRadio_;             // BMP
+    Gtk::RadioButton gifRadio_;             // GIF
+    Gtk::RadioButton automaticNamesRadio_;  // Automatically
+    Gtk::RadioButton manualNamesRadio_;     // Manually
+
+    // Advanced
+    Gtk::Scale qualityScale_;                // Quality, 1 to 100
+    Gtk::ComboBoxText paperSizeCombo_;       // PDFPaperSize: index 0 to 4, -1 none chosen
+    Gtk::Entry headerEntry_;                 // Header
+    FontPicker fontPicker_;                  // FontName()
+    Gtk::ComboBoxText fontSizeCombo_{true};  // FontSize: FontSizeText()
+    ColorBox foregroundColorBox_;            // ForegroundColor: Selected()
+    ColorBox backgroundColorBox_;            // BackgroundColor: Selected()
+    Gtk::SpinButton downloadTimeoutSpin_;    // DownloadTimeout, 0 to 65535
+
+private:
+    void BuildSelectionPage();
+    void BuildOutputPage();
+    void BuildAdvancedPage();
+
+    Prompts& prompts_;
+    SettingsDialogHost& host_;
+    // Hidden members of the three choice groups: switching one on leaves no
+    // visible member chosen.
+    Gtk::RadioButton selectionNone_;
+    Gtk::RadioButton formatNone_;
+    Gtk::RadioButton namingNone_;
+};
+
+// Reading the controls as the program reads its settings.
+// A spin field's whole-number value within its range; text that is not a
+// whole number counts as 0.
+int SpinValue(const Gtk::SpinButton& field);
+// The track bar's position.
+int TrackBarPosition(const Gtk::Scale& bar);
+// The font size field's text.
+std::string FontSizeText(const Gtk::ComboBoxText& field);
+
+}  // namespace quoralt

@@ -1,0 +1,388 @@
+#include "app/mainwindow/MainWindow.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <glibmm/markup.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace quoralt {
+
+namespace {
+
+constexpr int ClientWidth = 723;
+constexpr int ClientHeight = 526;
+constexpr int MinimumWidth = 650;
+constexpr int MinimumHeight = 450;
+constexpr int PreviewPaneWidth = 287;
+constexpr int BottomPanelHeight = 87;
+constexpr int MinimumPaneWidth = 100;
+
+constexpr Shortcut Ctrl(guint key) { return Shortcut{key, GDK_CONTROL_MASK}; }
+
+}  // namespace
+
+MainWindow::MainWindow(Services services)
+    : saveAction_("&Save", Ctrl(GDK_KEY_s), {}),
+      newPdfAction_("Create &new PDF", Ctrl(GDK_KEY_n), {}),
+      closePdfAction_("&Close PDF", Shortcut{}, {}),
+      grabFromListAction_("&Grab from list", Ctrl(GDK_KEY_g), {}),
+      Commands(saveAction_, newPdfAction_, closePdfAction_, grabFromListAction_),
+      progressTimer_(services.Clock, 100, [this] { Guarded([this] { OnProgressTimer(); }); }),
+      downloadTimer_(services.Clock, 1000, [this] { Guarded([this] { OnDownloadTimeout(); }); }),
+      Navigation({services.Browser, Flags, Commands, services.Settings, addressEntry_, statusCaption_,
+                  progressBar_, progressTimer_, downloadTimer_}),
+      Capture({services.Browser, Flags, Commands, services.Settings, Navigation, Preview, addressEntry_}),
+      services_(std::move(services)) {
+    set_title("Quoralt");
+    set_default_size(ClientWidth, ClientHeight);
+    set_size_request(MinimumWidth, MinimumHeight);
+    set_position(Gtk::WIN_POS_CENTER);
+    set_icon_name("quoralt");
+
+    BuildMenus();
+    BuildCoolBar();
+    BuildWorkArea();
+    BuildBottomPanel();
+    statusBar_.push(VersionText);
+
+    Layout.pack_start(menuBar_, Gtk::PACK_SHRINK);
+    Layout.pack_start(toolBand_, Gtk::PACK_SHRINK);
+    Layout.pack_start(logSplit_, Gtk::PACK_EXPAND_WIDGET);
+    Layout.pack_start(statusBar_, Gtk::PACK_SHRINK);
+    add(Layout);
+    show_all_children();
+
+    // Save is the widest of the four command buttons.
+    int widest = 0;
+    for (Gtk::Button* other : {&grabFromListButton_, &newPdfButton_, &closePdfButton_}) {
+        int minimum = 0;
+        int natural = 0;
+        other->get_preferred_width(minimum, natural);
+        widest = std::max(widest, natural);
+    }
+    saveButton_.set_size_request(widest + 16, -1);
+
+    Commands.WindowCreated();
+    goButton_.set_can_default(true);
+    set_default(goButton_);
+    set_focus(addressEntry_);
+    ConnectBrowser();
+    OnCreate();
+}
+
+MainWindow::~MainWindow() {
+    services_.Browser.SetEvents({});
+    // The child widgets are members and go before the window itself: let the
+    // window forget them first.
+    unset_default();
+    unset_focus();
+    remove();
+    progressTimer_.SetEnabled(false);
+    downloadTimer_.SetEnabled(false);
+    if (FinishOpenPdf) {
+        // The program is ending: an open document is written without a word.
+        SilentCall(FinishOpenPdf);
+    }
+}
+
+void MainWindow::OnCreate() {
+    SilentCall([this] { OnGoClicked(); });
+}
+
+void MainWindow::Guarded(const std::function<void()>& handler) {
+    GuardedCall(services_.UserPrompts, handler);
+}
+
+Action::Guard MainWindow::GuardFunction() {
+    return [this](const std::function<void()>& handler) { Guarded(handler); };
+}
+
+void MainWindow::BuildMenus() {
+    const auto item = [](Gtk::MenuItem& menuItem, const char* caption) {
+        menuItem.set_use_underline(true);
+        menuItem.set_label(caption);
+    };
+    item(fileMenuItem_, "_File");
+    item(exitMenuItem_, "_Exit");
+    item(configurationMenuItem_, "_Configuration");
+    item(settingsMenuItem_, "_Settings");
+    item(aboutMenuItem_, "_About");
+    item(aboutQuoraltMenuItem_, "About Quoralt");
+
+    newPdfAction_.ShowOn(newPdfMenuItem_, GuardFunction());
+    closePdfAction_.ShowOn(closePdfMenuItem_, GuardFunction());
+    saveAction_.ShowOn(saveMenuItem_, GuardFunction(), "Save current page");
+    grabFromListAction_.ShowOn(grabFromListMenuItem_, GuardFunction());
+    for (Gtk::MenuItem* entry : {static_cast<Gtk::MenuItem*>(&newPdfMenuItem_), &closePdfMenuItem_,
+                                 static_cast<Gtk::MenuItem*>(&closePdfSeparator_), &saveMenuItem_,
+                                 static_cast<Gtk::MenuItem*>(&saveSeparator_), &grabFromListMenuItem_,
+                                 static_cast<Gtk::MenuItem*>(&exitSeparator_), &exitMenuItem_}) {
+        fileMenu_.append(*entry);
+    }
+    configurationMenu_.append(settingsMenuItem_);
+    aboutMenu_.append(aboutQuoraltMenuItem_);
+    fileMenuItem_.set_submenu(fileMenu_);
+    configurationMenuItem_.set_submenu(configurationMenu_);
+    aboutMenuItem_.set_submenu(aboutMenu_);
+    menuBar_.append(fileMenuItem_);
+    menuBar_.append(configurationMenuItem_);
+    menuBar_.append(aboutMenuItem_);
+
+    exitMenuItem_.signal_activate().connect([this] { Guarded([this] { OnExitClicked(); }); });
+    settingsMenuItem_.signal_activate().connect([this] { Guarded([this] { OnSettingsClicked(); }); });
+    aboutQuoraltMenuItem_.signal_activate().connect([this] { Guarded([this] { OnAboutClicked(); }); });
+}
+
+void MainWindow::BuildCoolBar() {
+    const auto tool = [this](Gtk::ToolButton& button, const char* icon, const char* hint,
+                             void (MainWindow::*handler)()) {
+        button.set_icon_name(icon);
+        button.set_label(hint);
+        button.set_tooltip_text(hint);
+        button.signal_clicked().connect(
+            [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+    };
+    tool(goBackButton_, "go-previous", "Go back", &MainWindow::OnGoBackClicked);
+    tool(goForwardButton_, "go-next", "Go forward", &MainWindow::OnGoForwardClicked);
+    tool(stopButton_, "process-stop", "Stop", &MainWindow::OnStopClicked);
+    tool(reloadButton_, "view-refresh", "Reload", &MainWindow::OnReloadClicked);
+    tool(goHomeButton_, "go-home", "Go home", &MainWindow::OnGoHomeClicked);
+    toolBar_.set_toolbar_style(Gtk::TOOLBAR_ICONS);
+    toolBar_.set_icon_size(Gtk::ICON_SIZE_LARGE_TOOLBAR);  // 24 x 24
+    toolBar_.set_show_arrow(false);
+    for (Gtk::ToolItem* entry :
+         {static_cast<Gtk::ToolItem*>(&goBackButton_), static_cast<Gtk::ToolItem*>(&goForwardButton_),
+          static_cast<Gtk::ToolItem*>(&stopSeparator_), static_cast<Gtk::ToolItem*>(&stopButton_),
+          static_cast<Gtk::ToolItem*>(&reloadButton_), static_cast<Gtk::ToolItem*>(&homeSeparator_),
+          static_cast<Gtk::ToolItem*>(&goHomeButton_)}) {
+        toolBar_.append(*entry);
+    }
+
+    addressLabel_.set_text("Address ");
+    goButton_.set_label("Go");
+    grabNowButton_.set_label("Grab now!");
+    addressEntry_.set_text(services_.InitialAddress);
+    addressEntry_.set_hexpand(true);
+    addressEntry_.set_activates_default(true);
+    addressEntry_.add_events(Gdk::BUTTON_RELEASE_MASK | Gdk::FOCUS_CHANGE_MASK);
+    // Before the entry's own handler, which ends the emission.
+    addressEntry_.signal_button_release_event().connect([this](GdkEventButton*) {
+        Guarded([this] { OnAddressEntryClicked(); });
+        return false;
+    });
+    addressEntry_.signal_focus_out_event().connect([this](GdkEventFocus*) {
+        Guarded([this] { OnAddressEntryLeft(); });
+        return false;
+    });
+    goButton_.signal_clicked().connect([this] { Guarded([this] { OnGoClicked(); }); });
+    grabNowButton_.signal_clicked().connect([this] { Guarded([this] { OnGrabNowClicked(); }); });
+
+    addressBand_.set_spacing(4);
+    addressBand_.set_border_width(4);
+    addressBand_.pack_start(addressLabel_, Gtk::PACK_SHRINK);
+    addressBand_.pack_start(addressEntry_, Gtk::PACK_EXPAND_WIDGET);
+    addressBand_.pack_start(goButton_, Gtk::PACK_SHRINK);
+    addressBand_.pack_start(grabNowButton_, Gtk::PACK_SHRINK);
+    toolBand_.pack_start(toolBar_, Gtk::PACK_SHRINK);
+    toolBand_.pack_start(addressBand_, Gtk::PACK_EXPAND_WIDGET);
+}
+
+void MainWindow::BuildWorkArea() {
+    Gtk::Widget& browserView = services_.Browser.Widget();
+    browserView.set_size_request(MinimumPaneWidth, -1);
+
+    statusCaption_.set_halign(Gtk::ALIGN_FILL);
+    statusCaption_.SetClickHandler([this] { Guarded([this] { OnGrabNowClicked(); }); });
+    progressBar_.set_valign(Gtk::ALIGN_CENTER);
+    previewLabel_.set_text("Image preview :");
+    previewLabel_.set_halign(Gtk::ALIGN_START);
+    previewTopStrip_.set_size_request(-1, 48);
+    previewTopStrip_.set_spacing(2);
+    previewTopStrip_.set_border_width(2);
+    previewTopStrip_.pack_start(statusCaption_, Gtk::PACK_SHRINK);
+    previewTopStrip_.pack_start(progressBar_, Gtk::PACK_SHRINK);
+    previewTopStrip_.pack_end(previewLabel_, Gtk::PACK_SHRINK);
+
+    removeSelectionButton_.set_label("Remove selection");
+    removeSelectionButton_.set_size_request(-1, 26);
+    removeSelectionButton_.signal_clicked().connect(
+        [this] { Guarded([this] { OnRemoveSelectionClicked(); }); });
+
+    previewPane_.set_size_request(MinimumPaneWidth, -1);
+    previewPane_.pack_start(previewTopStrip_, Gtk::PACK_SHRINK);
+    previewPane_.pack_start(Preview, Gtk::PACK_EXPAND_WIDGET);
+    previewPane_.pack_start(removeSelectionButton_, Gtk::PACK_SHRINK);
+
+    browserPreviewSplit_.pack1(browserView, true, false);
+    browserPreviewSplit_.pack2(previewPane_, false, false);
+    // The panes get their first sizes once the window has one.
+    logSplit_.signal_size_allocate().connect([this](Gtk::Allocation& allocation) {
+        if (splitterPlaced_ || allocation.get_width() <= 1) {
+            return;
+        }
+        splitterPlaced_ = true;
+        browserPreviewSplit_.set_position(allocation.get_width() - PreviewPaneWidth);
+        logSplit_.set_position(allocation.get_height() - BottomPanelHeight);
+    });
+}
+
+void MainWindow::BuildBottomPanel() {
+    logLabel_.set_text("Debug:");
+    logLabel_.set_halign(Gtk::ALIGN_START);
+    logView_.set_editable(false);
+    logView_.set_monospace(true);
+    logScroller_.set_policy(Gtk::POLICY_ALWAYS, Gtk::POLICY_ALWAYS);
+    logScroller_.set_shadow_type(Gtk::SHADOW_IN);
+    logScroller_.set_hexpand(true);
+    logScroller_.set_vexpand(true);
+    logScroller_.add(logView_);
+
+    listWaitNotice_.set_markup("<span foreground=\"red\" weight=\"bold\">" +
+                               Glib::Markup::escape_text("Please wait while grabbing from list !!!").raw() +
+                               "</span>");
+    listWaitNotice_.set_no_show_all(true);
+    grabFromListAction_.ShowOn(grabFromListButton_, GuardFunction());
+    saveAction_.ShowOn(saveButton_, GuardFunction());
+    newPdfAction_.ShowOn(newPdfButton_, GuardFunction());
+    closePdfAction_.ShowOn(closePdfButton_, GuardFunction());
+    commandButtons_.set_spacing(4);
+    for (Gtk::Button* button : {&grabFromListButton_, &saveButton_, &newPdfButton_, &closePdfButton_}) {
+        commandButtons_.pack_start(*button, Gtk::PACK_SHRINK);
+    }
+    commandColumn_.pack_start(listWaitNotice_, Gtk::PACK_SHRINK);
+    commandColumn_.pack_end(commandButtons_, Gtk::PACK_SHRINK);
+
+    bottomPanel_.set_column_spacing(6);
+    bottomPanel_.set_border_width(4);
+    bottomPanel_.attach(logLabel_, 0, 0, 1, 1);
+    bottomPanel_.attach(logScroller_, 0, 1, 1, 1);
+    bottomPanel_.attach(commandColumn_, 1, 0, 1, 2);
+    bottomPanel_.set_size_request(-1, 60);
+
+    logSplit_.pack1(browserPreviewSplit_, true, false);
+    logSplit_.pack2(bottomPanel_, false, false);
+}
+
+void MainWindow::ConnectBrowser() {
+    BrowserEvents events;
+    events.DownloadBegin = [this] { Guarded([this] { OnDownloadBegin(); }); };
+    events.DownloadComplete = [this] { Guarded([this] { OnDownloadComplete(); }); };
+    events.DocumentComplete = [this](const std::string& url) {
+        Guarded([this, &url] { OnDocumentComplete(url); });
+    };
+    services_.Browser.SetEvents(std::move(events));
+}
+
+void MainWindow::LogPanelAppend(const std::string& line) {
+    const auto buffer = logView_.get_buffer();
+    buffer->insert(buffer->end(), buffer->size() == 0 ? line : "\n" + line);
+    const auto end = buffer->create_mark(buffer->end());
+    logView_.scroll_to(end);
+    buffer->delete_mark(end);
+}
+
+std::string MainWindow::LogPanelText() const { return logView_.get_buffer()->get_text(); }
+
+void MainWindow::OnGoClicked() { Navigation.Go(); }
+
+void MainWindow::OnAddressEntryClicked() { Navigation.AddressClicked(); }
+
+void MainWindow::OnAddressEntryLeft() { Navigation.AddressLeft(); }
+
+void MainWindow::OnGoBackClicked() { Navigation.GoBack(); }
+
+void MainWindow::OnGoForwardClicked() { Navigation.GoForward(); }
+
+void MainWindow::OnStopClicked() { Navigation.StopLoading(); }
+
+void MainWindow::OnReloadClicked() { Navigation.Reload(); }
+
+void MainWindow::OnGoHomeClicked() { Navigation.GoHome(); }
+
+void MainWindow::OnDownloadBegin() {
+    Navigation.DownloadBegin();
+    if (DownloadBegan) {
+        DownloadBegan();
+    }
+}
+
+void MainWindow::OnDownloadComplete() { Navigation.DownloadComplete(); }
+
+void MainWindow::OnDocumentComplete(const std::string& url) { RunCapture(url); }
+
+void MainWindow::RunCapture(const std::string& url) {
+    try {
+        Capture.DocumentComplete(url);
+    } catch (...) {
+        if (CaptureFailed) {
+            CaptureFailed();
+        }
+        throw;
+    }
+    if (url == "about:blank" && CaptureSkippedBlankPage) {
+        CaptureSkippedBlankPage();
+    }
+}
+
+void MainWindow::OnProgressTimer() { Navigation.ProgressTick(); }
+
+void MainWindow::OnDownloadTimeout() {
+    downloadTimer_.SetEnabled(false);
+    OnGrabNowClicked();
+}
+
+void MainWindow::OnGrabNowClicked() { RunCapture(addressEntry_.get_text()); }
+
+void MainWindow::OnRemoveSelectionClicked() { Preview.RemoveSelection(); }
+
+void MainWindow::OnExitClicked() { close(); }
+
+void MainWindow::OnSettingsClicked() {
+    if (ShowSettings) {
+        ShowSettings();
+    }
+}
+
+void MainWindow::OnAboutClicked() {
+    if (ShowAbout) {
+        ShowAbout(StatusBarText());
+    }
+}
+
+bool MainWindow::ConfirmClose() { return services_.UserPrompts.AskYesNo("Do you really want to exit ?"); }
+
+bool MainWindow::OnClose() {
+    // A failure to write the settings keeps the window open, with the error shown.
+    return GuardedCall(services_.UserPrompts, [this] {
+        if (SaveSettings) {
+            SaveSettings();
+        }
+    });
+}
+
+bool MainWindow::on_delete_event(GdkEventAny*) {
+    bool closing = false;
+    Guarded([this, &closing] { closing = ConfirmClose() && OnClose(); });
+    // false lets GTK go on: the window is hidden and the main loop ends.
+    return !closing;
+}
+
+bool MainWindow::on_key_press_event(GdkEventKey* event) {
+    if ((event->state & GDK_CONTROL_MASK) != 0 && gdk_keyval_to_lower(event->keyval) == GDK_KEY_l) {
+        addressEntry_.grab_focus();
+        addressEntry_.select_region(0, -1);
+        return true;
+    }
+    // Commands go before the focused control, as accelerators do; a disabled
+    // command swallows its shortcut and does nothing.
+    for (Action* action : {&saveAction_, &newPdfAction_, &closePdfAction_, &grabFromListAction_}) {
+        if (action->Matches(*event)) {
+            Guarded([action] { action->Execute(); });
+            return true;
+        }
+    }
+    return Gtk::Window::on_key_press_event(event);
+}
+
+}  // namespace quoralt
