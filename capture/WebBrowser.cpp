@@ -386,11 +386,20 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
     }
 
     static void OnScriptDone(GObject* source, GAsyncResult* result, gpointer data) {
+        TakeScriptValue(data, webkit_web_view_evaluate_javascript_finish, source, result);
+    }
+
+    static void OnAsyncFunctionDone(GObject* source, GAsyncResult* result, gpointer data) {
+        TakeScriptValue(data, webkit_web_view_call_async_javascript_function_finish, source, result);
+    }
+
+    template <typename Finish>
+    static void TakeScriptValue(gpointer data, Finish finish, GObject* source, GAsyncResult* result) {
         std::unique_ptr<std::shared_ptr<AsyncState<std::string>>> holder(
             static_cast<std::shared_ptr<AsyncState<std::string>>*>(data));
         AsyncState<std::string>& state = **holder;
         GError* error = nullptr;
-        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        JSCValue* value = finish(WEBKIT_WEB_VIEW(source), result, &error);
         if (value == nullptr) {
             state.Failure = TakeMessage(error);
         } else {
@@ -425,6 +434,16 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
             [&](GCancellable* cancellable, gpointer data) {
                 webkit_web_view_evaluate_javascript(View, script.c_str(), static_cast<gssize>(script.size()),
                                                     nullptr, nullptr, cancellable, &Impl::OnScriptDone, data);
+            },
+            limit, "script");
+    }
+
+    std::string CallAsync(const std::string& body, std::chrono::milliseconds limit) {
+        return Await<std::string>(
+            [&](GCancellable* cancellable, gpointer data) {
+                webkit_web_view_call_async_javascript_function(
+                    View, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr,
+                    cancellable, &Impl::OnAsyncFunctionDone, data);
             },
             limit, "script");
     }
@@ -573,6 +592,10 @@ sigc::signal<void(const std::string&)>& WebBrowser::signal_document_complete() {
 
 std::string WebBrowser::EvaluateScript(const std::string& script, std::chrono::milliseconds limit) {
     return impl_->Evaluate(script, limit);
+}
+
+std::string WebBrowser::CallAsyncScript(const std::string& body, std::chrono::milliseconds limit) {
+    return impl_->CallAsync(body, limit);
 }
 
 Cairo::RefPtr<Cairo::ImageSurface> WebBrowser::SnapshotVisible(std::chrono::milliseconds limit) {

@@ -73,6 +73,9 @@ public:
     // (JavaScript's String() of the value). Throws Error on a script
     // exception, on time-out and when called during another wait.
     std::string EvaluateScript(const std::string& script, std::chrono::milliseconds limit = DefaultWait);
+    // Runs body as the body of an async function and waits for the promise it
+    // returns; its value as text. Same failure rules.
+    std::string CallAsyncScript(const std::string& body, std::chrono::milliseconds limit = DefaultWait);
     // The visible area in device pixels (ARGB32). Same failure rules.
     Cairo::RefPtr<Cairo::ImageSurface> SnapshotVisible(std::chrono::milliseconds limit = DefaultWait);
     // The whole document in device pixels, WebKit's own stitching; fails for

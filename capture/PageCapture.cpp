@@ -1,0 +1,42 @@
+#include "capture/PageCapture.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "capture/PinnedTiles.h"
+#include "capture/SurfaceCopy.h"
+#include "image/Error.h"
+
+namespace quoralt {
+
+namespace {
+
+// The document's size in device pixels: scroll size times the device pixel ratio.
+bool FitsOneSnapshot(WebBrowser& browser, int limit) {
+    std::istringstream size(
+        browser.EvaluateScript("(() => { const e = document.scrollingElement || document.documentElement;"
+                               " return [e.scrollWidth, e.scrollHeight, devicePixelRatio].join(' '); })()"));
+    double width = 0;
+    double height = 0;
+    double ratio = 0;
+    size >> width >> height >> ratio;
+    if (!size || ratio <= 0) {
+        return false;
+    }
+    return std::ceil(width * ratio) <= limit && std::ceil(height * ratio) <= limit;
+}
+
+}  // namespace
+
+RasterImage CaptureWholeDocument(WebBrowser& browser, int snapshotLimit) {
+    if (FitsOneSnapshot(browser, snapshotLimit)) {
+        try {
+            return SurfaceToRaster(browser.SnapshotFullDocument());
+        } catch (const Error&) {
+            // Too large for the engine after all (the page grew); tiles can take it.
+        }
+    }
+    return CaptureInPinnedTiles(browser);
+}
+
+}  // namespace quoralt

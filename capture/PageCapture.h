@@ -1,0 +1,20 @@
+#pragma once
+
+#include <chrono>
+
+#include "capture/WebBrowser.h"
+#include "image/RasterImage.h"
+
+namespace quoralt {
+
+// WebKit cannot draw a snapshot beyond this many device pixels on a side.
+constexpr int LargestSnapshotSide = 32767;
+
+// The whole page as the engine lays it out for a view as large as the
+// document, in device pixels: each fixed and sticky element once. Up to
+// snapshotLimit device pixels on each side it is WebKit's own full-document
+// snapshot; beyond that, or when that snapshot fails, it is taken in pinned
+// tiles (see CaptureInPinnedTiles). The page is left as it was. Throws Error.
+RasterImage CaptureWholeDocument(WebBrowser& browser, int snapshotLimit = LargestSnapshotSide);
+
+}  // namespace quoralt

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cairomm/surface.h>
+
+#include "image/RasterImage.h"
+
+namespace quoralt {
+
+// Copies a width x height rectangle of an ARGB32/RGB24 surface, from
+// (sourceX, sourceY), to (destX, destY) of target, pixel for pixel. Translucent
+// pixels are laid on white. Parts outside either picture are left out.
+void CopySurfaceRect(const Cairo::RefPtr<Cairo::ImageSurface>& surface, int sourceX, int sourceY, int width,
+                     int height, RasterImage& target, int destX, int destY);
+
+// The whole surface as a picture of its own size.
+RasterImage SurfaceToRaster(const Cairo::RefPtr<Cairo::ImageSurface>& surface);
+
+}  // namespace quoralt

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "capture/PageCapture.h"
+#include "capture/PagePreload.h"
+#include "capture/SurfaceCopy.h"
+#include "tests/capture/BrowserTestKit.h"
+#include "tests/capture/LoopbackServer.h"
+
+namespace quoralt {
+namespace {
+
+using testing::BandColour;
+using testing::BrowserWindow;
+using testing::LoopbackServer;
+using Clock = std::chrono::steady_clock;
+
+constexpr int Images = 16;
+constexpr int MoreRounds = 4;
+
+// Lazy images without a size (the page grows as they come in), and a marker
+// at the end that fetches more sections when it comes into view.
+std::string LazyPage(bool endless) {
+    std::string html =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Lazy</title><style>"
+        "body{margin:0;font:16px sans-serif}p{height:200px;margin:0}img{display:block}"
+        ".more{height:600px;background:#8a4}#end{height:10px}</style></head><body>";
+    for (int i = 0; i < Images; ++i) {
+        html += "<p>Picture " + std::to_string(i) + "</p><img loading=\"lazy\" src=\"/img/" +
+                std::to_string(i) + ".svg\" alt=\"\">";
+    }
+    html += std::string(
+                "<div id=more></div><div id=end></div><script>let rounds = 0;"
+                "new IntersectionObserver(async entries => {"
+                " if (!entries.some(e => e.isIntersecting)) return;") +
+            (endless ? "" : " if (rounds >= " + std::to_string(MoreRounds) + ") return;") +
+            " ++rounds; const text = await (await fetch('/more?' + rounds)).text();"
+            " const d = document.createElement('div'); d.className = 'more'; d.textContent = text;"
+            " document.getElementById('more').appendChild(d);"
+            "}).observe(document.getElementById('end'));" +
+            (endless ? "setInterval(() => fetch('/tick?' + Math.random()), 80);" : "") +
+            "</script></body></html>";
+    return html;
+}
+
+class Preload : public ::testing::Test {
+protected:
+    Preload()
+        : server_([](const std::string& path, int connection) {
+              int image = 0;
+              if (path == "/lazy" || path == "/endless") {
+                  LoopbackServer::Respond(connection, "200 OK", "text/html", LazyPage(path == "/endless"));
+              } else if (path == "/plain") {
+                  LoopbackServer::Respond(connection, "200 OK", "text/html",
+                                          "<!DOCTYPE html><title>Plain</title><p>Nothing to load</p>");
+              } else if (std::sscanf(path.c_str(), "/img/%d.svg", &image) == 1) {
+                  // A short delay, as a real server has.
+                  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                  const auto colour = BandColour(image);
+                  char svg[300];
+                  std::snprintf(svg, sizeof svg,
+                                "<svg xmlns='http://www.w3.org/2000/svg' width='800' height='400'>"
+                                "<rect width='800' height='400' fill='rgb(%d,%d,%d)'/></svg>",
+                                colour[2], colour[1], colour[0]);
+                  LoopbackServer::Respond(connection, "200 OK", "image/svg+xml", svg,
+                                          "Cache-Control: no-store\r\n");
+              } else {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+                  LoopbackServer::Respond(connection, "200 OK", "text/plain", "More " + path,
+                                          "Cache-Control: no-store\r\n");
+              }
+          }) {}
+
+    std::string Script(const std::string& script) { return window_.Browser.EvaluateScript(script); }
+
+    LoopbackServer server_;
+    BrowserWindow window_;
+};
+
+constexpr char LoadedScript[] =
+    "[[...document.images].filter(i => i.complete && i.naturalWidth > 0).length,"
+    " document.querySelectorAll('.more').length].join(' ')";
+
+TEST_F(Preload, LazyImagesAndScrollLoadedContentAreAllThereAsAfterAManualScroll) {
+    // The reference: scrolled by hand, a screen at a time, to the end and back.
+    ASSERT_FALSE(window_.Load(server_.Url("/lazy")).empty());
+    const auto fullyLoaded = std::to_string(Images) + " " + std::to_string(MoreRounds);
+    for (int y = 0; Script(LoadedScript) != fullyLoaded || y < 20000; y += 500) {
+        Script("scrollTo(0, " + std::to_string(y) + "), 0");
+        window_.WaitUntil([] { return false; }, std::chrono::milliseconds(60));
+        ASSERT_LT(y, 200000) << Script(LoadedScript);
+    }
+    Script("scrollTo(0, 0), 0");
+    window_.WaitUntil([] { return false; }, std::chrono::milliseconds(500));
+    const RasterImage reference = SurfaceToRaster(window_.Browser.SnapshotFullDocument());
+
+    ASSERT_FALSE(window_.Load(server_.Url("/lazy")).empty());
+    EXPECT_NE(Script(LoadedScript), fullyLoaded);
+    const PreloadOutcome outcome = BringPageToRest(window_.Browser);
+    EXPECT_TRUE(outcome.Finished);
+    EXPECT_EQ(Script(LoadedScript), fullyLoaded);
+    EXPECT_EQ(Script("scrollY"), "0");
+    const RasterImage image = CaptureWholeDocument(window_.Browser);
+    ASSERT_EQ(image.Width(), reference.Width());
+    ASSERT_EQ(image.Height(), reference.Height());
+    EXPECT_EQ(outcome.PageHeight, image.Height());
+    EXPECT_TRUE(image == reference);
+}
+
+TEST_F(Preload, PageThatNeverComesToRestIsLeftAtTheBound) {
+    ASSERT_FALSE(window_.Load(server_.Url("/endless")).empty());
+    const auto bound = std::chrono::milliseconds(1500);
+    const auto start = Clock::now();
+    const PreloadOutcome outcome = BringPageToRest(window_.Browser, bound);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    EXPECT_FALSE(outcome.Finished);
+    EXPECT_GE(took.count(), bound.count() - 100);
+    EXPECT_LT(took.count(), bound.count() + 800);
+    // It did scroll down a growing page, and the capture of it works.
+    EXPECT_GT(outcome.Steps, 10);
+    EXPECT_FALSE(CaptureWholeDocument(window_.Browser).Empty());
+}
+
+TEST_F(Preload, PageWithNothingToLoadIsNotWaitedFor) {
+    ASSERT_FALSE(window_.Load(server_.Url("/plain")).empty());
+    const auto start = Clock::now();
+    const PreloadOutcome outcome = BringPageToRest(window_.Browser);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    EXPECT_TRUE(outcome.Finished);
+    EXPECT_EQ(outcome.Steps, 1);
+    EXPECT_LT(took.count(), 1000);
+}
+
+}  // namespace
+}  // namespace quoralt
