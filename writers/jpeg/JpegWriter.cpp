@@ -323,6 +323,9 @@ void WriteJpeg(OutputStream& stream, const RasterImage& image, const ImageIoPara
     if (!completed) {
         throw Error(errors.message);
     }
+    if (!ioAborted) {
+        FlushChecked(stream, ioAborted);
+    }
 }
 
 void SaveJpegFile(const std::string& fileName, const RasterImage& image, const ImageIoParams& params,

@@ -255,11 +255,12 @@ void ClosePdfDocument(std::unique_ptr<PdfDocument>& document, const ImageIoParam
     PdfAddObject(closing.Objects, info.get());
 
     FileOutputStream& file = *closing.Output;
-    file.Seek(0);  // a second attempt writes the whole file again
+    file.Restart();  // a second attempt writes the whole file again
     WriteFailureWatch output(file);
     PdfWriteHeader(output);
     PdfWriteObjects(output, closing.Objects);
     PdfWriteXrefAndTrailer(output, closing.Objects, *info);
+    output.Flush();
     if (output.Failed()) {
         ioAborted = true;
         throw Error("Cannot write file \"" + file.FullPath() + "\". " + output.Reason());
