@@ -35,6 +35,9 @@ struct ImageIoParams {
     std::uint8_t PdfCompression = 2;
     std::int32_t PdfPaperWidth = 595;   // points
     std::int32_t PdfPaperHeight = 842;  // points
+    // A capture taller than the sheet's proportion: false scales it onto one sheet,
+    // true continues it on further sheets at the width fit.
+    bool PdfContinueLongPages = false;
     std::string PdfTitle;
     std::string PdfAuthor;
     std::string PdfSubject;

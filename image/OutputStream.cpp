@@ -23,6 +23,14 @@ bool WriteChecked(OutputStream& stream, const void* data, std::size_t count, boo
     return true;
 }
 
+bool FlushChecked(OutputStream& stream, bool& ioAborted) {
+    if (!stream.Flush()) {
+        ioAborted = true;
+        return false;
+    }
+    return true;
+}
+
 std::size_t MemoryOutputStream::Write(const void* data, std::size_t count) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     const std::size_t end = position_ + count;
@@ -85,31 +93,82 @@ FileOutputStream::~FileOutputStream() { Close(); }
 
 void FileOutputStream::Close() {
     if (fd_ >= 0) {
+        Flush();
         ::close(fd_);
         fd_ = -1;
     }
 }
 
-std::size_t FileOutputStream::Write(const void* data, std::size_t count) {
-    if (fd_ < 0) {
-        return 0;
-    }
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
+bool FileOutputStream::WriteAt(const std::uint8_t* bytes, std::size_t count, std::int64_t offset) {
     std::size_t written = 0;
     while (written < count) {
-        const ssize_t n = ::pwrite(fd_, bytes + written, count - written, static_cast<off_t>(position_));
+        const ssize_t n = ::pwrite(fd_, bytes + written, count - written, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
-            break;
+            error_ = n < 0 ? errno : ENOSPC;
+            return false;
         }
         written += static_cast<std::size_t>(n);
-        position_ += n;
+        offset += n;
+    }
+    return true;
+}
+
+bool FileOutputStream::Flush() {
+    if (error_ != 0) {
+        errno = error_;
+        return false;
+    }
+    if (fd_ < 0 || buffer_.empty()) {
+        return buffer_.empty();
+    }
+    const bool written = WriteAt(buffer_.data(), buffer_.size(), bufferStart_);
+    bufferStart_ += static_cast<std::int64_t>(buffer_.size());
+    buffer_.clear();
+    if (!written) {
+        errno = error_;
     }
     return written;
 }
 
-void FileOutputStream::Seek(std::int64_t position) { position_ = std::max<std::int64_t>(position, 0); }
+std::size_t FileOutputStream::Write(const void* data, std::size_t count) {
+    if (fd_ < 0 || error_ != 0) {
+        errno = fd_ < 0 ? EBADF : error_;
+        return 0;
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (buffer_.size() + count > BufferSize && !Flush()) {
+        return 0;
+    }
+    if (count >= BufferSize) {
+        // Large blocks go straight to the file; copying them would only cost time.
+        if (!WriteAt(bytes, count, bufferStart_)) {
+            errno = error_;
+            return 0;
+        }
+        bufferStart_ += static_cast<std::int64_t>(count);
+        return count;
+    }
+    if (buffer_.capacity() < BufferSize) {
+        buffer_.reserve(BufferSize);
+    }
+    buffer_.insert(buffer_.end(), bytes, bytes + count);
+    return count;
+}
+
+void FileOutputStream::Restart() {
+    buffer_.clear();
+    error_ = 0;
+    bufferStart_ = 0;
+}
+
+void FileOutputStream::Seek(std::int64_t position) {
+    if (!buffer_.empty()) {
+        Flush();  // a refused flush is remembered and reported by the next write or flush
+    }
+    bufferStart_ = std::max<std::int64_t>(position, 0);
+}
 
 }  // namespace quoralt

@@ -16,11 +16,18 @@ public:
     // Bytes from the start of the output to the current position.
     virtual std::int64_t Position() const = 0;
     virtual void Seek(std::int64_t position) = 0;
+    // Hands bytes still held in a buffer to the output. False when the output did
+    // not take them all; a buffered stream may only find a full disk here.
+    virtual bool Flush() { return true; }
 };
 
 // Writes count bytes and sets ioAborted when the stream takes fewer.
 // Returns true when every byte was accepted.
 bool WriteChecked(OutputStream& stream, const void* data, std::size_t count, bool& ioAborted);
+
+// Flushes the stream and sets ioAborted when the output did not take every byte.
+// Every writer ends with it: a buffered short write is only seen here.
+bool FlushChecked(OutputStream& stream, bool& ioAborted);
 
 // Grows a byte vector; never short.
 class MemoryOutputStream : public OutputStream {
@@ -51,24 +58,40 @@ private:
 // A file created (or emptied) for reading and writing and locked against other
 // writers while it is open. Creation failure throws
 // Error("Cannot create file \"<full path>\". <system reason>").
+// Small writes are gathered in a buffer so that a writer may hand over one row
+// at a time. Once the file refused bytes, every later write and flush fails and
+// errno is set again to the system's reason.
 class FileOutputStream : public OutputStream {
 public:
+    static constexpr std::size_t BufferSize = 256 * 1024;
+
     explicit FileOutputStream(const std::string& fileName);
     ~FileOutputStream() override;
     FileOutputStream(const FileOutputStream&) = delete;
     FileOutputStream& operator=(const FileOutputStream&) = delete;
 
     std::size_t Write(const void* data, std::size_t count) override;
-    std::int64_t Position() const override { return position_; }
+    std::int64_t Position() const override {
+        return bufferStart_ + static_cast<std::int64_t>(buffer_.size());
+    }
     void Seek(std::int64_t position) override;
+    bool Flush() override;
 
-    // Closes the file; later writes accept nothing. Safe to call twice.
+    // Forgets buffered bytes and a refused write and goes back to the start, for
+    // writing the whole file again once the output may take it.
+    void Restart();
+    // Flushes and closes the file; later writes accept nothing. Safe to call twice.
     void Close();
     const std::string& FullPath() const { return fullPath_; }
 
 private:
+    // Writes bytes at the given offset; false (and error_ set) when the file takes fewer.
+    bool WriteAt(const std::uint8_t* bytes, std::size_t count, std::int64_t offset);
+
     int fd_ = -1;
-    std::int64_t position_ = 0;
+    std::int64_t bufferStart_ = 0;  // file offset of the buffer's first byte
+    std::vector<std::uint8_t> buffer_;
+    int error_ = 0;  // the system's reason of the first refused write; 0 while none
     std::string fullPath_;
 };
 

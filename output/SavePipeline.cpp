@@ -8,7 +8,7 @@
 #include "output/HeaderText.h"
 #include "output/OutputNames.h"
 #include "output/OutputTexts.h"
-#include "output/PaperSize.h"
+#include "writers/pdf/PdfPaper.h"
 #include "writers/bmp/BmpWriter.h"
 #include "writers/gif/GifWriter.h"
 #include "writers/jpeg/JpegWriter.h"

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 BUILD_PACKAGES=(build-essential cmake pkg-config libgtkmm-3.0-dev libwebkit2gtk-4.1-dev
                 libjpeg62-turbo-dev libpng-dev libgtest-dev libgmock-dev adwaita-icon-theme)
 TEST_PACKAGES=(xvfb xauth fonts-dejavu-core fonts-wine libjpeg-turbo-progs qpdf poppler-utils giflib-tools
-               imagemagick libgif-dev python3)
+               imagemagick libgif-dev python3 netpbm)
 JOBS=$(nproc)
 
 install_missing() {

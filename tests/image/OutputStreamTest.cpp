@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "image/Error.h"
 #include "image/OutputStream.h"
@@ -36,11 +40,57 @@ TEST(FileOutputStream, CreationFailureNamesTheFullPathAndTheReason) {
     }
 }
 
+// A buffered refusal shows either at a later write or at the final flush; both set
+// the abort flag, whatever the size of the writes.
 TEST(FileOutputStream, AFullDiskSetsTheAbortFlag) {
-    FileOutputStream stream("/dev/full");
-    bool aborted = false;
-    EXPECT_FALSE(WriteChecked(stream, "abc", 3, aborted));
-    EXPECT_TRUE(aborted);
+    for (const std::size_t count :
+         {std::size_t{3}, FileOutputStream::BufferSize - 1, FileOutputStream::BufferSize * 2}) {
+        SCOPED_TRACE(count);
+        FileOutputStream stream("/dev/full");
+        const std::vector<char> bytes(count, 'x');
+        bool aborted = false;
+        WriteChecked(stream, bytes.data(), bytes.size(), aborted);
+        WriteChecked(stream, bytes.data(), bytes.size(), aborted);
+        FlushChecked(stream, aborted);
+        EXPECT_TRUE(aborted);
+        EXPECT_EQ(errno, ENOSPC);
+        // Once refused, nothing is accepted any more.
+        EXPECT_EQ(stream.Write("a", 1), 0u);
+    }
+}
+
+// Many small writes, a seek back across the buffer and a rewrite: the file holds
+// exactly what a plain sequence of writes would leave.
+TEST(FileOutputStream, BufferedWritesAndSeeksKeepTheBytesInPlace) {
+    const fs::path path = fs::temp_directory_path() / ("quoralt-buffered-" + std::to_string(::getpid()));
+    std::string expected;
+    {
+        FileOutputStream stream(path.string());
+        bool aborted = false;
+        for (int i = 0; i < 200000; ++i) {
+            const char row[3] = {static_cast<char>('a' + i % 26), static_cast<char>(i),
+                                 static_cast<char>(i >> 8)};
+            WriteChecked(stream, row, 3, aborted);
+            expected.append(row, 3);
+        }
+        const std::vector<char> block(FileOutputStream::BufferSize + 17, 'B');
+        WriteChecked(stream, block.data(), block.size(), aborted);
+        expected.append(block.begin(), block.end());
+        const std::int64_t end = stream.Position();
+        EXPECT_EQ(end, static_cast<std::int64_t>(expected.size()));
+        stream.Seek(5);
+        WriteChecked(stream, "HEAD", 4, aborted);
+        expected.replace(5, 4, "HEAD");
+        stream.Seek(end);
+        WriteChecked(stream, "tail", 4, aborted);
+        expected += "tail";
+        EXPECT_TRUE(FlushChecked(stream, aborted));
+        EXPECT_FALSE(aborted);
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(contents == expected);
+    fs::remove(path);
 }
 
 TEST(MemoryOutputStream, SeekAndOverwrite) {

@@ -5,7 +5,7 @@
 #include "image/Error.h"
 #include "output/CaptureOutput.h"
 #include "output/OutputNames.h"
-#include "output/PaperSize.h"
+#include "writers/pdf/PdfPaper.h"
 #include "tests/output/OutputFakes.h"
 
 namespace quoralt {
@@ -51,7 +51,7 @@ TEST(FileNameParts, TakenNamesGetANumberBeforeTheExtension) {
 TEST(PaperSizes, TheListEntriesInPoints) {
     const std::pair<int, PaperSize> cases[] = {
         {0, {300, 2000}},  {1, {842, 1190}}, {2, {595, 842}},
-        {3, {421, 595}},   {4, {300, 2000}},  // "A6" is the capture size
+        {3, {421, 595}},   {4, {298, 421}},  // A6 is a sheet of its own
         {-1, {300, 2000}}, {7, {300, 2000}},
     };
     for (const auto& [entry, size] : cases) {

@@ -152,11 +152,12 @@ TEST_F(RealJpegPdf, DocumentWithoutPagesIsValid) {
     EXPECT_EQ(RunCommand("qpdf --show-npages " + Quoted(fileName_)).Output, "0\n");
 }
 
-TEST_F(RealJpegPdf, TooHighImageFailsAndTheEarlierPageSurvives) {
+// A tall capture continues on further images; only a width beyond JPEG's limit fails.
+TEST_F(RealJpegPdf, TooWideImageFailsAndTheEarlierPageSurvives) {
     auto document = CreatePdfDocument(fileName_);
     AddPdfPage(*document, Asymmetric(40, 30), params_);
     try {
-        AddPdfPage(*document, RasterImage(1, 65501), params_);
+        AddPdfPage(*document, RasterImage(65501, 1), params_);
         FAIL() << "no error";
     } catch (const Error& error) {
         EXPECT_STREQ(error.what(), "Maximum supported image dimension is ? pixels");

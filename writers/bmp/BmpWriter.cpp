@@ -95,6 +95,7 @@ void WriteBmp(OutputStream& stream, const RasterImage& image, const ImageIoParam
     WriteChecked(stream, finalFile.data(), finalFile.size(), ioAborted);
     WriteChecked(stream, finalInfo.data(), finalInfo.size(), ioAborted);
     stream.Seek(end);
+    FlushChecked(stream, ioAborted);
 }
 
 void SaveBmpFile(const RasterImage& image, const ImageIoParams& params, const std::string& fileName,

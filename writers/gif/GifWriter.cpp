@@ -140,6 +140,7 @@ void WriteGif(OutputStream& stream, const RasterImage& image, const ImageIoParam
 
     write(CommentExtension(params.GifComments));
     write({0x3B});
+    FlushChecked(stream, ioAborted);
 }
 
 void SaveGifFile(const RasterImage& image, const ImageIoParams& params, const std::string& fileName,

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <string_view>
 #include <vector>
 
@@ -170,7 +171,7 @@ void SwapRedBlue(const std::uint8_t* bgr, std::uint8_t* rgb, int width) {
     }
 }
 
-void SetParameters(jpeg_compress_struct& cinfo, const RasterImage& image, const ImageIoParams& params,
+void SetParameters(jpeg_compress_struct& cinfo, const RowSource& image, const ImageIoParams& params,
                    J_COLOR_SPACE colorSpace) {
     cinfo.image_width = static_cast<JDIMENSION>(image.Width());
     cinfo.image_height = static_cast<JDIMENSION>(image.Height());
@@ -250,8 +251,10 @@ void SetParameters(jpeg_compress_struct& cinfo, const RasterImage& image, const 
 // Everything libjpeg may jump out of lives here. The frame holds no object
 // with a destructor, and nothing set after setjmp is read after the jump.
 // Returns false when libjpeg raised an error (the message is in the manager).
-bool Compress(jpeg_compress_struct& cinfo, ErrorManager& errors, Destination& dest, const RasterImage& image,
-              const ImageIoParams& params, std::uint8_t* scratch, bool& ioAborted) {
+// A row source that throws ends the compression; its failure is kept for the caller.
+bool Compress(jpeg_compress_struct& cinfo, ErrorManager& errors, Destination& dest, RowSource& image,
+              const ImageIoParams& params, std::uint8_t* scratch, bool& ioAborted,
+              std::exception_ptr& rowFailure) {
     if (setjmp(errors.jump) != 0) {
         return false;
     }
@@ -263,7 +266,14 @@ bool Compress(jpeg_compress_struct& cinfo, ErrorManager& errors, Destination& de
 
     const int width = image.Width();
     while (cinfo.next_scanline < cinfo.image_height) {
-        const std::uint8_t* row = image.Row(static_cast<int>(cinfo.next_scanline));
+        const std::uint8_t* row = nullptr;
+        try {
+            row = image.NextRow();
+        } catch (...) {
+            rowFailure = std::current_exception();
+            ioAborted = true;
+            return true;
+        }
         JSAMPROW samples = nullptr;
         if (colorSpace == JCS_CMYK || colorSpace == JCS_YCCK) {
             ConvertRowToCmyk(row, scratch, width);
@@ -289,6 +299,11 @@ bool Compress(jpeg_compress_struct& cinfo, ErrorManager& errors, Destination& de
 }  // namespace
 
 void WriteJpeg(OutputStream& stream, const RasterImage& image, const ImageIoParams& params, bool& ioAborted) {
+    ImageRows rows(image);
+    WriteJpeg(stream, rows, params, ioAborted);
+}
+
+void WriteJpeg(OutputStream& stream, RowSource& image, const ImageIoParams& params, bool& ioAborted) {
     if (image.Width() == 0 || image.Height() == 0) {
         ioAborted = true;
         return;
@@ -318,10 +333,18 @@ void WriteJpeg(OutputStream& stream, const RasterImage& image, const ImageIoPara
     dest.ioAborted = &ioAborted;
     dest.buffer = buffer.data();
 
-    const bool completed = Compress(cinfo, errors, dest, image, params, scratch.data(), ioAborted);
+    std::exception_ptr rowFailure;
+    const bool completed =
+        Compress(cinfo, errors, dest, image, params, scratch.data(), ioAborted, rowFailure);
     jpeg_destroy_compress(&cinfo);
+    if (rowFailure) {
+        std::rethrow_exception(rowFailure);
+    }
     if (!completed) {
         throw Error(errors.message);
+    }
+    if (!ioAborted) {
+        FlushChecked(stream, ioAborted);
     }
 }
 

@@ -1,10 +1,12 @@
 #include "writers/pdf/PdfDocumentWriter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "image/Error.h"
 #include "writers/jpeg/JpegWriter.h"
+#include "writers/pdf/PdfSheets.h"
 #include "writers/pdf/WriteFailureWatch.h"
 
 namespace quoralt {
@@ -26,14 +28,19 @@ struct CodedImage {
     std::string ColorSpace = "DeviceRGB";
 };
 
-CodedImage EncodeJpegImage(const PdfDocument& document, const RasterImage& image,
+CodedImage EncodeJpegImage(const PdfDocument& document, const RasterImage& image, const PdfStrip& strip,
                            const ImageIoParams& params) {
     MemoryOutputStream buffer;
     bool ioAborted = false;
     if (document.Seams.EncodeJpeg) {
-        document.Seams.EncodeJpeg(buffer, image, params, ioAborted);
+        RasterImage band(image.Width(), strip.Rows);
+        for (int y = 0; y < strip.Rows; ++y) {
+            std::copy_n(image.Row(strip.Top + y), image.RowBytes(), band.Row(y));
+        }
+        document.Seams.EncodeJpeg(buffer, band, params, ioAborted);
     } else {
-        WriteJpeg(buffer, image, params, ioAborted);
+        ImageRows rows(image, strip.Top, strip.Rows);
+        WriteJpeg(buffer, rows, params, ioAborted);
     }
     if (ioAborted) {
         // A half-coded image would make a page that no reader shows.
@@ -47,11 +54,11 @@ CodedImage EncodeJpegImage(const PdfDocument& document, const RasterImage& image
 }
 
 // Rows top first, red, green, blue.
-CodedImage RawRgbImage(const RasterImage& image) {
+CodedImage RawRgbImage(const RasterImage& image, const PdfStrip& strip) {
     CodedImage coded;
-    coded.Data.resize(image.RowBytes() * static_cast<std::size_t>(image.Height()));
+    coded.Data.resize(image.RowBytes() * static_cast<std::size_t>(strip.Rows));
     std::uint8_t* out = coded.Data.data();
-    for (int y = 0; y < image.Height(); ++y) {
+    for (int y = strip.Top; y < strip.Top + strip.Rows; ++y) {
         const std::uint8_t* pixel = image.Row(y);
         for (int x = 0; x < image.Width(); ++x, pixel += RasterImage::BytesPerPixel) {
             *out++ = pixel[2];
@@ -62,21 +69,39 @@ CodedImage RawRgbImage(const RasterImage& image) {
     return coded;
 }
 
-CodedImage CodePageImage(const PdfDocument& document, const RasterImage& image, const ImageIoParams& params) {
+CodedImage CodePageImage(const PdfDocument& document, const RasterImage& image, const PdfStrip& strip,
+                         const ImageIoParams& params) {
     switch (params.PdfCompression) {
         case JpegCompression:
-            return EncodeJpegImage(document, image, params);
+            return EncodeJpegImage(document, image, strip, params);
         case LzwCompression:
             throw Error("LZW compression of PDF page images is not supported");
         default:
-            return RawRgbImage(image);
+            return RawRgbImage(image, strip);
     }
 }
 
-std::string ContentText(PdfPlacedSize placed, std::int32_t pageHeight, std::size_t pageNumber) {
-    const std::int64_t bottom = static_cast<std::int64_t>(pageHeight) - placed.Height;
-    return "q\n" + std::to_string(placed.Width) + " 0 0 " + std::to_string(placed.Height) + " 0 " +
-           std::to_string(bottom) + " cm\n/lm" + std::to_string(pageNumber) + " Do\nQ";
+// A number of the content stream: whole numbers as before, others with four
+// decimals at most, never in the user's locale.
+std::string ContentNumber(double value) {
+    const double rounded = std::round(value);
+    if (std::fabs(value - rounded) < 1e-6) {
+        return std::to_string(static_cast<std::int64_t>(rounded));
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    std::string result = text;
+    if (const std::size_t comma = result.find(','); comma != std::string::npos) {
+        result[comma] = '.';
+    }
+    result.erase(result.find_last_not_of('0') + 1);
+    return result;
+}
+
+std::string StripDrawing(const PdfStrip& strip, std::size_t imageNumber) {
+    return "q\n" + ContentNumber(strip.Width) + " 0 0 " + ContentNumber(strip.Height) + " " +
+           ContentNumber(strip.X) + " " + ContentNumber(strip.Y) + " cm\n/lm" + std::to_string(imageNumber) +
+           " Do\nQ";
 }
 
 PdfDictionaryObject& XObjectsOf(PdfDictionaryObject& resources) {
@@ -150,60 +175,87 @@ void AddPdfPage(PdfDocument& document, const RasterImage& image, ImageIoParams& 
     }
     params.BitsPerSample = 8;
     params.SamplesPerPixel = 3;
+    const std::vector<PdfSheet> sheets = PlanPdfSheets(image.Width(), image.Height(), params.PdfPaperWidth,
+                                                       params.PdfPaperHeight, params.PdfContinueLongPages);
     // Coded first: when the encoder fails, no object of the page exists yet.
-    CodedImage coded = CodePageImage(document, image, params);
-
-    auto imageObject = std::make_unique<PdfStreamObject>(std::move(coded.Data));
-    PdfDictionaryObject& imageEntries = *imageObject->Dictionary;
-    if (!coded.Filter.empty()) {
-        imageEntries.Append("Filter", PdfName(coded.Filter));
+    std::vector<CodedImage> coded;
+    for (const PdfSheet& sheet : sheets) {
+        for (const PdfStrip& strip : sheet.Strips) {
+            coded.push_back(CodePageImage(document, image, strip, params));
+        }
     }
-    imageEntries.Append("ColorSpace", PdfName(coded.ColorSpace));
-    imageEntries.Append("BitsPerComponent", PdfNumber(8));
-    imageEntries.Insert(0, "Type", PdfName("XObject"));
-    imageEntries.Insert(1, "Subtype", PdfName("Image"));
-    imageEntries.Append("Width", PdfNumber(image.Width()));
-    imageEntries.Append("Height", PdfNumber(image.Height()));
-
-    // Numbers the three objects will get when listed: image, content, page.
-    const auto imageNumber = static_cast<std::int32_t>(document.Objects.size() + 1);
-    const std::int32_t contentNumber = imageNumber + 1;
-    const std::size_t pageNumber = document.Images.size() + 1;
-
-    const std::int32_t pageWidth = params.PdfPaperWidth;
-    const std::int32_t pageHeight = params.PdfPaperHeight;
-    const PdfPlacedSize placed = FitImageToPage(image.Width(), image.Height(), pageWidth, pageHeight);
-    const std::string content = ContentText(placed, pageHeight, pageNumber);
-    auto contentObject = std::make_unique<PdfStreamObject>(content.data(), content.size());
-
-    auto mediaBox = NewArray();
-    mediaBox->Append(PdfNumber(0));
-    mediaBox->Append(PdfNumber(0));
-    mediaBox->Append(PdfNumber(pageWidth));
-    mediaBox->Append(PdfNumber(pageHeight));
-    auto page = std::make_unique<PdfDictionaryObject>();
-    page->Append("Type", PdfName("Page"));
-    page->Append("Resources", PdfRef(document.Resources->ObjectNumber));
-    page->Append("MediaBox", Owned(std::move(mediaBox)));
-    page->Append("Contents", PdfRef(contentNumber));
 
     // Room first, so the page goes in whole or not at all.
+    std::size_t objectCount = 0;
+    for (const PdfSheet& sheet : sheets) {
+        objectCount += sheet.Strips.size() + 2;
+    }
     PdfDictionaryObject& xObjects = XObjectsOf(*document.Resources);
-    PdfObjectPtr imageRef = PdfRef(imageNumber);
-    std::string imageName = "lm" + std::to_string(pageNumber);
-    document.Objects.reserve(document.Objects.size() + 3);
-    document.Images.reserve(document.Images.size() + 1);
-    document.Contents.reserve(document.Contents.size() + 1);
-    document.Pages.reserve(document.Pages.size() + 1);
-    xObjects.Entries.reserve(xObjects.Entries.size() + 1);
+    document.Objects.reserve(document.Objects.size() + objectCount);
+    document.Images.reserve(document.Images.size() + coded.size());
+    document.Contents.reserve(document.Contents.size() + sheets.size());
+    document.Pages.reserve(document.Pages.size() + sheets.size());
+    xObjects.Entries.reserve(xObjects.Entries.size() + coded.size());
 
-    PdfAddObject(document.Objects, imageObject.get());
-    document.Images.push_back(std::move(imageObject));
-    PdfAddObject(document.Objects, contentObject.get());
-    document.Contents.push_back(std::move(contentObject));
-    xObjects.Append(std::move(imageName), std::move(imageRef));
-    PdfAddObject(document.Objects, page.get());
-    document.Pages.push_back(std::move(page));
+    // Objects of one sheet, numbered as listed: its images, its content, its page.
+    std::vector<std::unique_ptr<PdfStreamObject>> images;
+    std::vector<std::pair<std::string, PdfObjectPtr>> names;
+    std::vector<std::unique_ptr<PdfStreamObject>> contents;
+    std::vector<std::unique_ptr<PdfDictionaryObject>> pages;
+    auto nextNumber = static_cast<std::int32_t>(document.Objects.size() + 1);
+    std::size_t imageIndex = document.Images.size();
+    auto codedImage = coded.begin();
+    for (const PdfSheet& sheet : sheets) {
+        std::string content;
+        for (const PdfStrip& strip : sheet.Strips) {
+            CodedImage& data = *codedImage++;
+            auto imageObject = std::make_unique<PdfStreamObject>(std::move(data.Data));
+            PdfDictionaryObject& imageEntries = *imageObject->Dictionary;
+            if (!data.Filter.empty()) {
+                imageEntries.Append("Filter", PdfName(data.Filter));
+            }
+            imageEntries.Append("ColorSpace", PdfName(data.ColorSpace));
+            imageEntries.Append("BitsPerComponent", PdfNumber(8));
+            imageEntries.Insert(0, "Type", PdfName("XObject"));
+            imageEntries.Insert(1, "Subtype", PdfName("Image"));
+            imageEntries.Append("Width", PdfNumber(image.Width()));
+            imageEntries.Append("Height", PdfNumber(strip.Rows));
+            ++imageIndex;
+            names.emplace_back("lm" + std::to_string(imageIndex), PdfRef(nextNumber++));
+            images.push_back(std::move(imageObject));
+            content += (content.empty() ? "" : "\n") + StripDrawing(strip, imageIndex);
+        }
+        contents.push_back(std::make_unique<PdfStreamObject>(content.data(), content.size()));
+        const std::int32_t contentNumber = nextNumber++;
+        ++nextNumber;  // the page dictionary
+
+        auto mediaBox = NewArray();
+        mediaBox->Append(PdfNumber(0));
+        mediaBox->Append(PdfNumber(0));
+        mediaBox->Append(PdfNumber(sheet.Width));
+        mediaBox->Append(PdfNumber(sheet.Height));
+        auto page = std::make_unique<PdfDictionaryObject>();
+        page->Append("Type", PdfName("Page"));
+        page->Append("Resources", PdfRef(document.Resources->ObjectNumber));
+        page->Append("MediaBox", Owned(std::move(mediaBox)));
+        page->Append("Contents", PdfRef(contentNumber));
+        pages.push_back(std::move(page));
+    }
+
+    auto nextImage = images.begin();
+    auto name = names.begin();
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        for (std::size_t s = 0; s < sheets[i].Strips.size(); ++s) {
+            PdfAddObject(document.Objects, nextImage->get());
+            document.Images.push_back(std::move(*nextImage++));
+            xObjects.Append(std::move(name->first), std::move(name->second));
+            ++name;
+        }
+        PdfAddObject(document.Objects, contents[i].get());
+        document.Contents.push_back(std::move(contents[i]));
+        PdfAddObject(document.Objects, pages[i].get());
+        document.Pages.push_back(std::move(pages[i]));
+    }
 }
 
 void ClosePdfDocument(std::unique_ptr<PdfDocument>& document, const ImageIoParams& params) {
@@ -255,11 +307,12 @@ void ClosePdfDocument(std::unique_ptr<PdfDocument>& document, const ImageIoParam
     PdfAddObject(closing.Objects, info.get());
 
     FileOutputStream& file = *closing.Output;
-    file.Seek(0);  // a second attempt writes the whole file again
+    file.Restart();  // a second attempt writes the whole file again
     WriteFailureWatch output(file);
     PdfWriteHeader(output);
     PdfWriteObjects(output, closing.Objects);
     PdfWriteXrefAndTrailer(output, closing.Objects, *info);
+    output.Flush();
     if (output.Failed()) {
         ioAborted = true;
         throw Error("Cannot write file \"" + file.FullPath() + "\". " + output.Reason());

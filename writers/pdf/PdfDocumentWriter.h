@@ -25,8 +25,9 @@ struct PdfDocumentSeams {
 };
 
 // A multi-page document of raster pages, held in memory until it is closed.
-// Object numbers: 1 catalog, 2 shared resources, 3p/3p+1/3p+2 image, content and
-// page dictionary of page p; the page tree and the information dictionary follow at close.
+// Object numbers: 1 catalog, 2 shared resources, then per page its images, its content
+// and its page dictionary (3p/3p+1/3p+2 while every page has one image); the page tree
+// and the information dictionary follow at close.
 struct PdfDocument {
     std::vector<PdfObject*> Objects;  // every indirect object, in number order; not owning
     std::vector<std::unique_ptr<PdfDictionaryObject>> Pages;
@@ -45,12 +46,14 @@ struct PdfDocument {
 // Throws Error("Cannot create file \"<full path>\". <reason>"); then no document exists.
 std::unique_ptr<PdfDocument> CreatePdfDocument(const std::string& fileName, PdfDocumentSeams seams = {});
 
-// Appends one page showing the whole image, placed from the top-left corner on a page of
-// PdfPaperWidth x PdfPaperHeight points, coded by PdfCompression (4: JPEG with the same
-// parameters, 5: LZW, which is not supported and throws, anything else: uncompressed RGB).
-// An empty image adds nothing. Sets BitsPerSample and SamplesPerPixel in params.
-// A failure (an encoder error, for instance) throws Error before any object of the page
-// exists, so the document keeps its earlier pages and can still be closed.
+// Appends the whole image on pages of PdfPaperWidth x PdfPaperHeight points as
+// PlanPdfSheets lays it out with PdfContinueLongPages: usually one page, the image
+// placed from the top-left corner; a capture too tall for one page image or one page
+// goes on in further images and pages, never cut short. Page images are coded by PdfCompression (4: JPEG with
+// the same parameters, 5: LZW, which is not supported and throws, anything else: uncompressed RGB). An empty
+// image adds nothing. Sets BitsPerSample and SamplesPerPixel in params. A failure (an encoder error, for
+// instance) throws Error before any object of the page exists, so the document keeps its earlier pages and
+// can still be closed.
 void AddPdfPage(PdfDocument& document, const RasterImage& image, ImageIoParams& params);
 
 // Builds the page tree and the information dictionary (from the Pdf* strings of params

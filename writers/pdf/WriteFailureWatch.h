@@ -29,6 +29,17 @@ public:
     }
     std::int64_t Position() const override { return target_.Position(); }
     void Seek(std::int64_t position) override { target_.Seek(position); }
+    bool Flush() override {
+        if (failed_) {
+            return false;
+        }
+        errno = 0;
+        if (!target_.Flush()) {
+            failed_ = true;
+            reason_ = errno != 0 ? std::strerror(errno) : "The output accepted fewer bytes than given";
+        }
+        return !failed_;
+    }
 
     bool Failed() const { return failed_; }
     const std::string& Reason() const { return reason_; }

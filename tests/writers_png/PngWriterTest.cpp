@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "image/Error.h"
+#include "image/OutputStream.h"
+#include "image/readers/ImageReaders.h"
+#include "writers/bmp/BmpWriter.h"
+#include "writers/png/PngWriter.h"
+
+namespace quoralt {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PngWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("quoralt-png-" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    // The file decoded by a netpbm tool into a PPM, read back; fails the test when
+    // the tool refuses the file.
+    RasterImage DecodedBy(const std::string& tool, const fs::path& file) {
+        const fs::path ppm = folder_ / (file.filename().string() + ".ppm");
+        const std::string command = tool + " '" + file.string() + "' > '" + ppm.string() + "' 2>/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0) << tool << " refused " << file;
+        return ReadImageFile(ppm.string());
+    }
+
+    fs::path folder_;
+};
+
+// Pixels that all differ in every channel, plus flat runs and a repeated row as a
+// screenshot has them, so that each filter and match path of the coder is used.
+RasterImage ScreenshotLike(int width, int height) {
+    RasterImage image(width, height);
+    image.Fill(255, 255, 255);
+    for (int y = 0; y < height; ++y) {
+        if (y % 7 == 3) {
+            continue;  // a white row between text rows
+        }
+        for (int x = 0; x < width; ++x) {
+            if ((x / 5 + y) % 3 == 0) {
+                continue;
+            }
+            image.SetPixel(x, y, static_cast<std::uint8_t>(x * 7 + y), static_cast<std::uint8_t>(y * 3),
+                           static_cast<std::uint8_t>(x ^ y));
+        }
+    }
+    return image;
+}
+
+// Odd widths leave padding at the end of each row in memory, which must not reach
+// the file; a 1-pixel and a tall image catch edge cases of the row loop.
+TEST_F(PngWriterTest, PixelsRoundTripExactlyThroughAnIndependentDecoder) {
+    const struct {
+        int Width;
+        int Height;
+    } sizes[] = {{1, 1}, {37, 23}, {2, 3000}, {640, 97}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.Width) + "x" + std::to_string(size.Height));
+        const RasterImage image = ScreenshotLike(size.Width, size.Height);
+        const fs::path file = folder_ / "page.png";
+        bool aborted = true;
+        SavePngFile(image, ImageIoParams{}, file.string(), aborted);
+        EXPECT_FALSE(aborted);
+        EXPECT_TRUE(DecodedBy("pngtopnm", file) == image);
+    }
+}
+
+// The same page as BMP and as PNG, each decoded by its own netpbm tool: equal pixel for pixel.
+TEST_F(PngWriterTest, APagesPngEqualsItsBmp) {
+    const RasterImage image = ScreenshotLike(301, 211);
+    bool aborted = false;
+    SavePngFile(image, ImageIoParams{}, (folder_ / "page.png").string(), aborted);
+    SaveBmpFile(image, ImageIoParams{}, (folder_ / "page.bmp").string(), aborted);
+    ASSERT_FALSE(aborted);
+    const RasterImage fromPng = DecodedBy("pngtopnm", folder_ / "page.png");
+    const RasterImage fromBmp = DecodedBy("bmptopnm", folder_ / "page.bmp");
+    EXPECT_EQ(fromPng.Width(), 301);
+    EXPECT_TRUE(fromPng == fromBmp);
+}
+
+TEST_F(PngWriterTest, TheResolutionIsStoredAsPixelsPerMetre) {
+    ImageIoParams params;
+    params.DpiX = 300;
+    params.DpiY = 96;
+    MemoryOutputStream stream;
+    bool aborted = false;
+    WritePng(stream, RasterImage(4, 4), params, aborted);
+    const auto& bytes = stream.Bytes();
+    const std::string text(bytes.begin(), bytes.end());
+    const std::size_t at = text.find("pHYs");
+    ASSERT_NE(at, std::string::npos);
+    auto u32 = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(bytes[i] << 24 | bytes[i + 1] << 16 | bytes[i + 2] << 8 |
+                                          bytes[i + 3]);
+    };
+    EXPECT_EQ(u32(at + 4), 11811u);
+    EXPECT_EQ(u32(at + 8), 3780u);
+    EXPECT_EQ(bytes[at + 12], 1);  // metres
+}
+
+// Big enough to pass the stream's buffer several times: the refusal shows mid-file.
+TEST_F(PngWriterTest, AFullDiskSetsTheAbortFlagWithoutAnError) {
+    bool aborted = false;
+    EXPECT_NO_THROW(SavePngFile(ScreenshotLike(1000, 1000), ImageIoParams{}, "/dev/full", aborted));
+    EXPECT_TRUE(aborted);
+}
+
+TEST_F(PngWriterTest, AnEmptyImageWritesNothing) {
+    MemoryOutputStream stream;
+    bool aborted = false;
+    WritePng(stream, RasterImage(), ImageIoParams{}, aborted);
+    EXPECT_TRUE(aborted);
+    EXPECT_TRUE(stream.Bytes().empty());
+}
+
+// A source that fails half-way: its error reaches the caller, after libpng was left cleanly.
+TEST_F(PngWriterTest, ARowSourceFailureReachesTheCaller) {
+    class FailingRows : public RowSource {
+    public:
+        int Width() const override { return 8; }
+        int Height() const override { return 8; }
+        const std::uint8_t* NextRow() override {
+            if (++rows_ > 4) {
+                throw Error("Cannot read image \"x.ppm\": it ends early");
+            }
+            return row_;
+        }
+
+    private:
+        std::uint8_t row_[24] = {};
+        int rows_ = 0;
+    } rows;
+    MemoryOutputStream stream;
+    bool aborted = false;
+    EXPECT_THROW(WritePng(stream, rows, ImageIoParams{}, aborted), Error);
+    EXPECT_TRUE(aborted);
+}
+
+}  // namespace
+}  // namespace quoralt

@@ -1,0 +1,131 @@
+#include "writers/png/PngWriter.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <exception>
+
+#include "image/Error.h"
+#include "writers/bmp/BmpWriter.h"
+
+namespace quoralt {
+namespace {
+
+// Measured on a 1280 x 20000 capture-like page: the Up filter alone with zlib
+// level 4 makes files within 1.15 x ImageMagick's size in a tenth of its time;
+// trying every filter per row (libpng's default) costs three times as much.
+constexpr int CompressionLevel = 4;
+constexpr int RowFilters = PNG_FILTER_UP;
+constexpr std::size_t CompressedChunkSize = 256 * 1024;
+
+// libpng reports failures through callbacks that must not return. We jump back
+// to the frame that called libpng; no exception may cross its C frames.
+struct PngTarget {
+    OutputStream* stream = nullptr;
+    bool* ioAborted = nullptr;
+    char message[256] = {};
+};
+
+void OnPngError(png_structp png, png_const_charp text) {
+    auto* target = static_cast<PngTarget*>(png_get_error_ptr(png));
+    std::strncpy(target->message, text != nullptr ? text : "PNG error", sizeof target->message - 1);
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+void WriteToStream(png_structp png, png_bytep data, png_size_t count) {
+    auto* target = static_cast<PngTarget*>(png_get_io_ptr(png));
+    bool written = false;
+    try {
+        written = WriteChecked(*target->stream, data, count, *target->ioAborted);
+    } catch (...) {
+        *target->ioAborted = true;
+    }
+    if (!written) {
+        png_longjmp(png, 1);  // the output is full: stop at once, ioAborted tells why
+    }
+}
+
+void FlushNothing(png_structp) {}
+
+// Everything libpng may jump out of lives here; the frame holds nothing with a
+// destructor. Returns false when libpng stopped (an error or a full output).
+// A row source that throws stops the file too; its failure is kept for the caller.
+bool Encode(png_structp png, png_infop info, RowSource& rows, const ImageIoParams& params,
+            std::exception_ptr& rowFailure) {
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        return false;
+    }
+    png_set_IHDR(png, info, static_cast<png_uint_32>(rows.Width()), static_cast<png_uint_32>(rows.Height()),
+                 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_pHYs(png, info, static_cast<png_uint_32>(DpiToPixelsPerMetre(params.DpiX)),
+                 static_cast<png_uint_32>(DpiToPixelsPerMetre(params.DpiY)), PNG_RESOLUTION_METER);
+    png_set_compression_level(png, CompressionLevel);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, RowFilters);
+    png_set_compression_buffer_size(png, CompressedChunkSize);
+    png_write_info(png, info);
+    png_set_bgr(png);  // the image's own byte order; libpng swaps in its own row copy
+    for (int y = 0; y < rows.Height(); ++y) {
+        const std::uint8_t* row = nullptr;
+        try {
+            row = rows.NextRow();
+        } catch (...) {
+            rowFailure = std::current_exception();
+            return false;
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    return true;
+}
+
+}  // namespace
+
+void WritePng(OutputStream& stream, RowSource& rows, const ImageIoParams& params, bool& ioAborted) {
+    if (rows.Width() <= 0 || rows.Height() <= 0) {
+        ioAborted = true;
+        return;
+    }
+    PngTarget target;
+    target.stream = &stream;
+    target.ioAborted = &ioAborted;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &target, OnPngError, OnPngWarning);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        throw Error("Not enough memory to write a PNG file");
+    }
+    png_set_write_fn(png, &target, WriteToStream, FlushNothing);
+    std::exception_ptr rowFailure;
+    const bool completed = Encode(png, info, rows, params, rowFailure);
+    png_destroy_write_struct(&png, &info);
+    if (rowFailure) {
+        ioAborted = true;
+        std::rethrow_exception(rowFailure);
+    }
+    if (!completed && !ioAborted) {
+        ioAborted = true;
+        throw Error(target.message);
+    }
+    if (!ioAborted) {
+        FlushChecked(stream, ioAborted);
+    }
+}
+
+void WritePng(OutputStream& stream, const RasterImage& image, const ImageIoParams& params, bool& ioAborted) {
+    ImageRows rows(image);
+    WritePng(stream, rows, params, ioAborted);
+}
+
+void SavePngFile(const RasterImage& image, const ImageIoParams& params, const std::string& fileName,
+                 bool& ioAborted) {
+    ioAborted = false;
+    FileOutputStream file(fileName);
+    WritePng(file, image, params, ioAborted);
+    file.Close();
+}
+
+}  // namespace quoralt
