@@ -101,7 +101,7 @@ void ListCapture::RunList(const std::vector<std::string>& addresses) {
         const WaitDeadline deadline(started + WatchdogLimit());
         const std::int64_t watchdogAt = pump_.MonotonicMilliseconds() + WatchdogLimit().count();
         Outcome outcome = GoAndWait(address, watchdogAt);
-        if (outcome == Outcome::Captured && WaitDeadline::Passed()) {
+        if (outcome == Outcome::Captured && pump_.MonotonicMilliseconds() >= watchdogAt) {
             outcome = Outcome::Overdue;
         }
         switch (outcome) {
