@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "image/WaitDeadline.h"
+
 namespace quoralt {
 
 namespace {
@@ -76,6 +78,8 @@ bool RunMainLoopUntil(const std::function<bool()>& done, std::chrono::millisecon
     if (done()) {
         return true;
     }
+    // A page's whole time may be bounded, beyond this one wait.
+    limit = WaitDeadline::Cap(limit);
     InputHoldOff holdOff;
     bool timedOut = false;
     const auto interval = static_cast<guint>(std::max<std::chrono::milliseconds::rep>(limit.count(), 0));

@@ -26,6 +26,20 @@ std::optional<RasterImage> CroppedToSelection(const RasterImage& image, const Im
     return cropped;
 }
 
+ImageSize SizeAfterCrop(const RasterImage& image, const std::optional<ImageSelection>& selection) {
+    if (!selection) {
+        return {image.Width(), image.Height()};
+    }
+    const int left = std::clamp(std::min(selection->X1, selection->X2), 0, image.Width());
+    const int right = std::clamp(std::max(selection->X1, selection->X2), 0, image.Width());
+    const int top = std::clamp(std::min(selection->Y1, selection->Y2), 0, image.Height());
+    const int bottom = std::clamp(std::max(selection->Y1, selection->Y2), 0, image.Height());
+    if (left >= right || top >= bottom) {
+        return {image.Width(), image.Height()};  // nothing selected: no crop
+    }
+    return {right - left, bottom - top};
+}
+
 RasterImage WithRowsAbove(const RasterImage& image, int rows) {
     rows = std::max(rows, 0);
     if (image.Height() > std::numeric_limits<int>::max() - rows) {

@@ -20,6 +20,13 @@ struct ImageSelection {
 // nothing of the image is selected.
 std::optional<RasterImage> CroppedToSelection(const RasterImage& image, const ImageSelection& selection);
 
+// The width and height CroppedToSelection leaves the image with, without cropping.
+struct ImageSize {
+    int Width = 0;
+    int Height = 0;
+};
+ImageSize SizeAfterCrop(const RasterImage& image, const std::optional<ImageSelection>& selection);
+
 // The image with rows added above it: same width, old pixel (x, y) at (x, y + rows).
 // The new rows are black. Throws Error when the result would not fit in memory.
 RasterImage WithRowsAbove(const RasterImage& image, int rows);

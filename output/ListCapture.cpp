@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "image/Error.h"
+#include "image/WaitDeadline.h"
 #include "output/AddressList.h"
 #include "output/OutputTexts.h"
 
@@ -74,7 +75,16 @@ void ListCapture::RunList(const std::vector<std::string>& addresses) {
         if (abandoned_) {
             return;
         }
-        context_.log.AppendLine("Grabbing webpage from list : " + address);
+        const std::string shown = AddressForLog(address);
+        context_.log.AppendLine("Grabbing webpage from list : " + shown);
+        if (const std::optional<std::string> reason = ReasonNotAnAddress(address)) {
+            // Never loaded: the browser would start nothing and the wait would be for nothing.
+            context_.log.AppendLine("Webpage could not be grabbed (" + *reason + ") : " + shown);
+            if (window.StopRequested()) {
+                return;
+            }
+            continue;
+        }
         window.SetAddressText(address);
         pump_.ProcessPending();
         if (abandoned_) {
@@ -86,18 +96,35 @@ void ListCapture::RunList(const std::vector<std::string>& addresses) {
         reported_ = Outcome::Waiting;
         downloadBegun_ = false;
 
-        switch (GoAndWait(address)) {
+        // Every wait of this address, the browser's own included, ends by its deadline.
+        const auto started = WaitDeadline::Clock::now();
+        const WaitDeadline deadline(started + WatchdogLimit());
+        const std::int64_t watchdogAt = pump_.MonotonicMilliseconds() + WatchdogLimit().count();
+        Outcome outcome = GoAndWait(address, watchdogAt);
+        if (outcome == Outcome::Captured && pump_.MonotonicMilliseconds() >= watchdogAt) {
+            outcome = Outcome::Overdue;
+        }
+        switch (outcome) {
             case Outcome::Captured:
                 // As a click on the Save button: a disabled Save does nothing.
+                stage_ = "saving";
                 if (window.CommandEnabled(OutputCommand::Save)) {
                     save_.OnSaveClicked();
                 }
                 break;
             case Outcome::Blank:
-                context_.log.AppendLine("Nothing to grab, the page is blank : " + address);
+                context_.log.AppendLine("Nothing to grab, the page is blank : " + shown);
                 break;
             case Outcome::Failed:
-                context_.log.AppendLine("Webpage could not be grabbed : " + address);
+                context_.log.AppendLine("Webpage could not be grabbed : " + shown);
+                break;
+            case Outcome::NotStarted:
+                context_.log.AppendLine("Webpage could not be grabbed (not a web address) : " + shown);
+                break;
+            case Outcome::Overdue:
+                context_.log.AppendLine("Webpage could not be grabbed within " +
+                                        std::to_string(WatchdogLimit().count() / 1000) +
+                                        " s (stopped while " + stage_ + ") : " + shown);
                 break;
             case Outcome::Abandoned:
                 return;
@@ -115,26 +142,37 @@ void ListCapture::RunList(const std::vector<std::string>& addresses) {
     }
 }
 
-ListCapture::Outcome ListCapture::GoAndWait(const std::string& address) {
+ListCapture::Outcome ListCapture::GoAndWait(const std::string& address, std::int64_t watchdogAt) {
     try {
         context_.window.Go();
     } catch (const Error& error) {
         // An address the browser cannot go to (an empty line, say) is one line of
         // the list, not the end of it.
         context_.log.AppendLine(std::string("Webpage could not be grabbed (") + error.what() +
-                                ") : " + address);
+                                ") : " + AddressForLog(address));
         return Outcome::Unusable;
     }
-    return WaitForCapture(address);
+    return WaitForCapture(address, watchdogAt);
 }
 
-ListCapture::Outcome ListCapture::WaitForCapture(const std::string& address) {
+ListCapture::Outcome ListCapture::WaitForCapture(const std::string& address, std::int64_t watchdogAt) {
     OutputWindow& window = context_.window;
-    const std::int64_t deadline = pump_.MonotonicMilliseconds() + AddressLimit().count();
+    const std::int64_t goneAt = pump_.MonotonicMilliseconds();
+    const std::int64_t deadline = goneAt + AddressLimit().count();
     bool forced = false;
+    stage_ = "loading";
     for (;;) {
         if (abandoned_) {
             return Outcome::Abandoned;
+        }
+        const std::int64_t now = pump_.MonotonicMilliseconds();
+        if (!downloadBegun_ && !forced && reported_ == Outcome::Waiting &&
+            now - goneAt >= limits_.StartMilliseconds) {
+            // The browser starts a load for any web address at once.
+            return Outcome::NotStarted;
+        }
+        if (now >= watchdogAt) {
+            return Outcome::Overdue;
         }
         // A forced capture is of this address whatever the browser reported before.
         if (downloadBegun_ || forced) {
@@ -151,8 +189,9 @@ ListCapture::Outcome ListCapture::WaitForCapture(const std::string& address) {
         }
         if (pump_.MonotonicMilliseconds() >= deadline) {
             context_.log.AppendLine("Webpage did not complete in time, grabbing it as it stands : " +
-                                    address);
+                                    AddressForLog(address));
             forced = true;
+            stage_ = "capturing";
             window.GrabNow();
             continue;
         }
@@ -165,6 +204,8 @@ std::chrono::milliseconds ListCapture::AddressLimit() const {
     const int timeoutSeconds = std::clamp(context_.settings.DownloadTimeout(), 0, 65535);
     return limits_.PerAddress + std::chrono::seconds(timeoutSeconds);
 }
+
+std::chrono::milliseconds ListCapture::WatchdogLimit() const { return AddressLimit() + limits_.Grace; }
 
 void ListCapture::StopClick() { context_.window.SetStopRequested(true); }
 

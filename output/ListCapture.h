@@ -15,6 +15,11 @@ struct ListCaptureLimits {
     std::chrono::milliseconds PerAddress{120000};
     // The pause between two rounds of pending events while waiting for a page.
     int SleepMilliseconds = 5;
+    // Beyond PerAddress and the time-out, what capturing the page as it stands may
+    // take before the address fails, naming the stage it was in.
+    std::chrono::milliseconds Grace{15000};
+    // An address for which the browser has begun no download by then is no web address.
+    int StartMilliseconds = 2000;
 };
 
 // Grab from list: every address of a list file is loaded, captured and saved into the
@@ -44,14 +49,16 @@ public:
     void Abandon();
 
 private:
-    enum class Outcome { Waiting, Captured, Blank, Failed, Unusable, Abandoned };
+    enum class Outcome { Waiting, Captured, Blank, Failed, Unusable, NotStarted, Overdue, Abandoned };
 
     void RunList(const std::vector<std::string>& addresses);
     // Clicks Go for the address and waits for its page. An address the browser
     // refuses is logged and counts as done.
-    Outcome GoAndWait(const std::string& address);
-    Outcome WaitForCapture(const std::string& address);
+    Outcome GoAndWait(const std::string& address, std::int64_t watchdogAt);
+    Outcome WaitForCapture(const std::string& address, std::int64_t watchdogAt);
     std::chrono::milliseconds AddressLimit() const;
+    // AddressLimit and the grace: past it the address fails whatever its stage.
+    std::chrono::milliseconds WatchdogLimit() const;
 
     OutputContext& context_;
     SavePipeline& save_;
@@ -61,6 +68,8 @@ private:
     bool abandoned_ = false;
     bool downloadBegun_ = false;
     Outcome reported_ = Outcome::Waiting;
+    // What the current address is doing, for the watchdog's log line.
+    std::string stage_ = "loading";
 };
 
 }  // namespace quoralt

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "image/Error.h"
+#include "image/ReplacingFile.h"
 
 namespace quoralt {
 
@@ -29,15 +30,31 @@ void OpenPdfDocument::Close(const ImageIoParams& params) {
     if (!document_) {
         return;
     }
+    // The whole file is written under a temporary name and takes the document's name
+    // only once complete: a failed write leaves the name as it was since Create.
+    ReplacingFile output(fileName_);
+    std::unique_ptr<FileOutputStream> target = std::move(document_->Output);
     try {
+        document_->Output = std::make_unique<FileOutputStream>(output.TemporaryPath());
         ClosePdfDocument(document_, params);
+    } catch (const Error& error) {
+        if (document_) {
+            document_->Output = std::move(target);
+        } else {
+            fileName_.clear();
+        }
+        throw Error(output.InTermsOfTarget(error.what()));
     } catch (...) {
-        if (!document_) {
+        if (document_) {
+            document_->Output = std::move(target);
+        } else {
             fileName_.clear();
         }
         throw;
     }
+    target->Close();
     fileName_.clear();
+    output.Commit();
 }
 
 }  // namespace quoralt

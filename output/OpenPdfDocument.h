@@ -25,9 +25,10 @@ public:
     void Create(const std::string& fileName);
     // Appends the image as the last page. Throws Error when no document is open.
     void AddPage(const RasterImage& image, ImageIoParams& params);
-    // Writes the whole file and closes it; does nothing when no document is open. When
-    // the write fails it throws Error; IsOpen() then tells whether the document is
-    // still there to be closed again.
+    // Writes the whole file under a temporary name in its folder, then gives it the
+    // document's name; does nothing when no document is open. When the write fails it
+    // throws Error, no partial file is left, and IsOpen() tells whether the document
+    // is still there to be closed again.
     void Close(const ImageIoParams& params);
 
 private:

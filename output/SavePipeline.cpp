@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "image/Error.h"
+#include "image/ReplacingFile.h"
+#include "output/FormatLimits.h"
 #include "output/HeaderStamp.h"
 #include "output/HeaderText.h"
 #include "output/OutputNames.h"
@@ -28,6 +30,9 @@ void SavePipeline::OnSaveClicked() {
         context_.prompts.ShowNotice(kNoPdfOpenNotice);
         return;
     }
+    // Refused before the preview changes, so the whole capture stays there to be
+    // saved another way.
+    CheckFormatHoldsResult(format);
     CropToSelection();
     StampHeaderOnce();
     if (format == OutputFormat::Pdf) {
@@ -49,20 +54,39 @@ void SavePipeline::CropToSelection() {
     }
 }
 
-void SavePipeline::StampHeaderOnce() {
-    OutputWindow& window = context_.window;
+std::optional<SavePipeline::HeaderLine> SavePipeline::PendingHeader() const {
+    const OutputWindow& window = context_.window;
     const OutputSettings& settings = context_.settings;
     const std::string header = settings.Header();
     if (header.empty() || !window.HeaderPending()) {
-        return;
+        return std::nullopt;
     }
     const LocalDateTime now = context_.clock.Now();
     const HeaderValues values{window.AddressText(), window.PageTitle(), LocaleShortDate(now),
                               LocaleLongTime(now)};
-    const std::string text = ExpandHeaderTemplate(header, values);
-    const HeaderFont font{settings.FontName(), HeaderFontSizeFromText(settings.FontSizeText()),
-                          settings.ForegroundColor(), settings.BackgroundColor()};
-    window.SetPreviewImage(WithHeader(window.PreviewImage(), text, font));
+    return HeaderLine{ExpandHeaderTemplate(header, values),
+                      HeaderFont{settings.FontName(), HeaderFontSizeFromText(settings.FontSizeText()),
+                                 settings.ForegroundColor(), settings.BackgroundColor()}};
+}
+
+void SavePipeline::CheckFormatHoldsResult(OutputFormat format) const {
+    const OutputWindow& window = context_.window;
+    ImageSize size = SizeAfterCrop(window.PreviewImage(), window.PreviewSelection());
+    if (const std::optional<HeaderLine> header = PendingHeader()) {
+        size.Height += HeaderLineHeight(header->Text, header->Font);
+    }
+    if (const std::optional<std::string> message = FormatLimitMessage(format, size.Width, size.Height)) {
+        throw Error(*message);
+    }
+}
+
+void SavePipeline::StampHeaderOnce() {
+    const std::optional<HeaderLine> header = PendingHeader();
+    if (!header) {
+        return;
+    }
+    OutputWindow& window = context_.window;
+    window.SetPreviewImage(WithHeader(window.PreviewImage(), header->Text, header->Font));
     window.SetHeaderPending(false);
 }
 
@@ -105,23 +129,31 @@ void SavePipeline::SaveSingleFile(OutputFormat format) {
     }
     const RasterImage& image = context_.window.PreviewImage();
     ImageIoParams& params = context_.window.PreviewIoParams();
+    // Written under a temporary name in the same folder: a failed write leaves no
+    // file behind, and a file of that name stays as it was.
+    ReplacingFile output(name);
+    const std::string& temporary = output.TemporaryPath();
     bool ioAborted = false;
     errno = 0;
-    switch (format) {
-        case OutputFormat::Jpg:
-            params.JpegQuality = context_.settings.Quality();
-            SaveJpegFile(name, image, params, ioAborted);
-            break;
-        case OutputFormat::Bmp:
-            SaveBmpFile(image, params, name, ioAborted);
-            break;
-        case OutputFormat::Gif:
-            params.GifInterlaced = false;
-            SaveGifFile(image, params, name, ioAborted);
-            break;
-        case OutputFormat::Pdf:
-        case OutputFormat::None:
-            return;
+    try {
+        switch (format) {
+            case OutputFormat::Jpg:
+                params.JpegQuality = context_.settings.Quality();
+                SaveJpegFile(temporary, image, params, ioAborted);
+                break;
+            case OutputFormat::Bmp:
+                SaveBmpFile(image, params, temporary, ioAborted);
+                break;
+            case OutputFormat::Gif:
+                params.GifInterlaced = false;
+                SaveGifFile(image, params, temporary, ioAborted);
+                break;
+            case OutputFormat::Pdf:
+            case OutputFormat::None:
+                return;
+        }
+    } catch (const Error& error) {
+        throw Error(output.InTermsOfTarget(error.what()));
     }
     if (ioAborted) {
         // A file the disk did not take whole is not a saved capture.
@@ -129,6 +161,7 @@ void SavePipeline::SaveSingleFile(OutputFormat format) {
         throw Error("Cannot write file \"" + FullPathOf(name) + "\". " +
                     (error != 0 ? std::strerror(error) : "The output accepted fewer bytes than given"));
     }
+    output.Commit();
     context_.log.AppendLine("File " + name + " saved...");
 }
 

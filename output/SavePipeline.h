@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
+#include "output/HeaderStamp.h"
 #include "output/OpenPdfDocument.h"
 #include "output/OutputContext.h"
 
@@ -16,6 +20,16 @@ public:
     void OnSaveClicked();
 
 private:
+    struct HeaderLine {
+        std::string Text;
+        HeaderFont Font;
+    };
+
+    // The header this Save would stamp, if any.
+    std::optional<HeaderLine> PendingHeader() const;
+    // Throws Error with the format's limit when the image this Save would write,
+    // after crop and header, is too big for the format.
+    void CheckFormatHoldsResult(OutputFormat format) const;
     void CropToSelection();
     void StampHeaderOnce();
     void AddPdfPage();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, builds, then starts the
-# program (run), runs every test (test) or runs the tests built with the
-# address and undefined-behaviour sanitizers (sanitize). Run as root on Debian 12.
+# program (run), runs every test (test), runs the tests built with the
+# address and undefined-behaviour sanitizers (sanitize) or runs every libFuzzer
+# target for SECONDS each (fuzz [SECONDS], default 60). Run as root on Debian 12.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,6 +10,8 @@ BUILD_PACKAGES=(build-essential cmake pkg-config libgtkmm-3.0-dev libwebkit2gtk-
                 libjpeg62-turbo-dev libpng-dev libgtest-dev libgmock-dev adwaita-icon-theme)
 TEST_PACKAGES=(xvfb xauth fonts-dejavu-core fonts-wine libjpeg-turbo-progs qpdf poppler-utils giflib-tools
                imagemagick libgif-dev python3 netpbm)
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+FUZZ_TARGETS=(settings_store address_list png_reader ppm_reader bmp_reader header_template gif_writer pdf_writer)
 JOBS=$(nproc)
 
 install_missing() {
@@ -64,8 +67,36 @@ case "${1:-}" in
         ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
             run_tests build-sanitize -L unit
         ;;
+    fuzz)
+        seconds=${2:-60}
+        install_missing "${BUILD_PACKAGES[@]}" libgif-dev "${FUZZ_PACKAGES[@]}"
+        targets=()
+        for name in "${FUZZ_TARGETS[@]}"; do targets+=("fuzz_$name"); done
+        CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DQUORALT_FUZZ=ON -DQUORALT_TESTS=OFF >/dev/null
+        cmake --build build-fuzz -j "$JOBS" --target "${targets[@]}" >/dev/null
+        failed=0
+        for name in "${FUZZ_TARGETS[@]}"; do
+            work=build-fuzz/fuzz-runs/$name
+            rm -rf "$work"
+            mkdir -p "$work/corpus" "$work/crashes"
+            cp fuzz/corpus/"$name"/* "$work/corpus/"
+            # -fork with -ignore_crashes goes on after a crash, so every crash is counted.
+            ASAN_OPTIONS=detect_leaks=0 build-fuzz/fuzz/fuzz_"$name" "$work/corpus" -fork=1 \
+                -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -max_total_time="$seconds" -timeout=10 \
+                -rss_limit_mb=2048 -artifact_prefix="$work/crashes/" >"$work/log" 2>&1 || true
+            runs=$(grep -o 'exec/s: [0-9]*\|#[0-9]*' "$work/log" | grep '^#' | tail -1 | tr -d '#')
+            crashes=$(find "$work/crashes" -type f | wc -l)
+            echo "fuzz $name: ${runs:-0} runs, $crashes crashes"
+            if [ "$crashes" -gt 0 ]; then
+                failed=1
+                echo "  inputs in $work/crashes; keep each in fuzz/regressions/$name once fixed" >&2
+            fi
+        done
+        exit "$failed"
+        ;;
     *)
-        echo "usage: $0 run|test|sanitize" >&2
+        echo "usage: $0 run|test|sanitize|fuzz [SECONDS]" >&2
         exit 2
         ;;
 esac

@@ -1,27 +1,18 @@
 #include "app/settings/RegistryStore.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/settings/Utf16.h"
 #include "image/Error.h"
+#include "image/ReplacingFile.h"
 
 namespace quoralt {
 namespace {
 
 // Far above the few hundred bytes of a real store; a bigger file is not ours.
 constexpr std::uintmax_t kLargestStoreFile = 4u << 20;
-
-std::string CannotCreate(const std::string& file, int error) {
-    return "Cannot create file \"" + file + "\". " + std::strerror(error);
-}
 
 }  // namespace
 
@@ -45,34 +36,7 @@ std::optional<std::string> ReadWholeFile(const std::string& file, bool& missing)
 }
 
 void WriteFileAtomically(const std::string& file, const std::string& contents) {
-    std::string temp = file + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) throw Error(CannotCreate(file, errno));
-    const auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        throw Error(CannotCreate(file, error));
-    };
-    size_t written = 0;
-    while (written < contents.size()) {
-        const ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail(errno);
-        }
-        written += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) fail(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        throw Error(CannotCreate(file, error));
-    }
-    if (::rename(temp.c_str(), file.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        throw Error(CannotCreate(file, error));
-    }
+    WriteFileReplacing(file, contents);
 }
 
 RegistryStore::RegistryStore(std::string file, std::string keyPath, RegistryFile contents)

@@ -298,6 +298,49 @@ TEST_F(GrabTool, ListWithFailuresGivesAPageForEveryLoadedAddressInBoundedTime) {
     EXPECT_LT(result.Seconds, 60.0);
 }
 
+TEST_F(GrabTool, HostileListEndsFastWithAPageForEveryGoodAddressAndALineForEveryBadOne) {
+    const std::string closed = "http://127.0.0.1:" + std::to_string(grabtest::ClosedPort()) + "/";
+    const std::string longLine = server_.Url("/page/long?") + std::string(200 * 1024, 'q');
+    struct Line {
+        std::string Text;
+        std::string Shown;   // how the report line starts
+        std::string Result;  // what follows the address on it
+    };
+    const std::vector<Line> lines{
+        {server_.Url("/page/first"), server_.Url("/page/first"), " -> all.pdf, page 1"},
+        {"\xff\xfe\x80\x01zz", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\\x01zz",
+         " failed after 0.00 s: Not an address: the line is not UTF-8 text"},
+        {"javascript:alert(1)", "javascript:alert(1)",
+         " failed after 0.00 s: Not a web address: script addresses (javascript:) are not loaded"},
+        {"::::", "::::", " failed after "},
+        {"http://", "http://", " failed after "},
+        {longLine, longLine.substr(0, 200) + "\xe2\x80\xa6", " -> all.pdf, page 2"},
+        {closed, closed, " failed after "},
+        {"http://127.0.0.1:9/", "http://127.0.0.1:9/", " failed after "},
+        {"", "", " failed after "},
+        {"   ", "   ", " failed after "},
+        {server_.Url("/page/last"), server_.Url("/page/last"), " -> all.pdf, page 3"},
+    };
+    std::ofstream list(dir_ / "list.txt", std::ios::binary);
+    for (const Line& line : lines) {
+        list << line.Text << "\r\n";
+    }
+    list.close();
+
+    const ToolResult result = RunGrabTool(
+        {"--viewport", "640x480", "--max-wait", "20", "--list", "list.txt", "-o", "all.pdf"}, run_);
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    ASSERT_EQ(result.ErrLines.size(), lines.size()) << result.Err.substr(0, 2000);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = result.ErrLines[i];
+        EXPECT_EQ(line.rfind(lines[i].Shown + lines[i].Result, 0), 0u) << line.substr(0, 300);
+        EXPECT_LT(line.size(), 400u);
+    }
+    EXPECT_EQ(PdfPages(dir_ / "all.pdf"), 3);
+    // No bad line waits out its 20 s. A hang guard, not a speed test.
+    EXPECT_LT(result.Seconds, 40.0);
+}
+
 TEST_F(GrabTool, InterruptFinishesTheCurrentAddressAndKeepsTheDocument) {
     std::ofstream(dir_ / "list.txt") << server_.Url("/page/one") << "\n"
                                      << server_.Url("/stream") << "\n"

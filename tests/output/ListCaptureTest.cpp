@@ -74,7 +74,8 @@ TEST(AddressListFile, ReadErrorsCarryTheInputOutputText) {
 
 // A page that completes some rounds after Go, like a browser would.
 struct ScriptedPage {
-    enum Kind { Completes, Blank, Fails, Never } What = Completes;
+    // NoLoad: the browser begins no download at all, as for text that is no web address.
+    enum Kind { Completes, Blank, Fails, Never, NoLoad } What = Completes;
     int Rounds = 3;
 };
 
@@ -94,7 +95,7 @@ protected:
             if (onGo) {
                 onGo(window.Address);
             }
-            beginPending = true;
+            beginPending = current.What != ScriptedPage::NoLoad;
         };
         window.OnGrabNow = [this] { Complete(); };
         pump.OnRound = [this] {
@@ -117,6 +118,7 @@ protected:
                         output.CaptureFailed();
                         break;
                     case ScriptedPage::Never:
+                    case ScriptedPage::NoLoad:
                         break;
                 }
             }
@@ -239,6 +241,51 @@ TEST_F(ListRun, TheLimitLeavesRoomForTheDownloadTimeOut) {
     Run("http://slow/");
     EXPECT_GE(pump.NowMs, 7000);
     EXPECT_LT(pump.NowMs, 7100);
+}
+
+TEST_F(ListRun, AHostileListEndsFastWithAPageForEveryGoodAddressAndALineForEveryBadOne) {
+    OpenPdf();
+    const std::string longLine(200 * 1024, 'x');
+    pages["::::"] = {ScriptedPage::NoLoad, 0};
+    pages["http://"] = {ScriptedPage::NoLoad, 0};
+    pages[""] = {ScriptedPage::NoLoad, 0};
+    Run("http://ok/1\r\n\xff\xfe\x80\r\njavascript:alert(1)\r\n::::\r\nhttp://a/\tb\r\n" + longLine +
+        "\r\nhttp://\r\n\r\nhttp://ok/2\r\n");
+
+    // Only what can be an address reaches the browser.
+    EXPECT_EQ(window.Navigations, (Lines{"http://ok/1", "::::", longLine, "http://", "", "http://ok/2"}));
+    EXPECT_EQ(
+        LinesStartingWith("Webpage could not be grabbed ("),
+        (Lines{"Not an address: the line is not UTF-8 text) : \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd",
+               "Not a web address: script addresses (javascript:) are not loaded) : javascript:alert(1)",
+               "not a web address) : ::::",
+               "Not an address: the line holds control characters) : http://a/\\x09b",
+               "not a web address) : http://", "not a web address) : "}));
+    EXPECT_EQ(output.Document().PageCount(), 3u);
+    // Every log line is short, the long address cut with an ellipsis.
+    for (const std::string& line : log.Lines) {
+        EXPECT_LT(line.size(), 400u) << line.substr(0, 100);
+    }
+    EXPECT_EQ(LinesStartingWith("Grabbing webpage from list : ")[5],
+              std::string(MaxLoggedCharacters, 'x') + "\xe2\x80\xa6");
+    // Three lines without a load wait their two seconds; the others none.
+    EXPECT_GE(pump.NowMs, 6000);
+    EXPECT_LT(pump.NowMs, 6200);
+}
+
+TEST_F(ListRun, AnAddressPastItsLimitAndGraceFailsNamingTheStage) {
+    OpenPdf();
+    pages["http://slow/"] = {ScriptedPage::Never, 0};
+    // Capturing the page as it stands takes 20 s, past 2 s + 15 s.
+    window.OnGrabNow = [this] {
+        pump.NowMs += 20000;
+        Complete();
+    };
+    Run("http://slow/\nhttp://ok/");
+    EXPECT_EQ(LinesStartingWith("Webpage could not be grabbed within "),
+              Lines{"17 s (stopped while capturing) : http://slow/"});
+    EXPECT_EQ(LinesStartingWith("Page "), Lines{"Title of http://ok/ has been added to PDF file"});
+    EXPECT_EQ(output.Document().PageCount(), 1u);
 }
 
 TEST_F(ListRun, StopWhilePageThreeLoadsEndsAfterPageThree) {

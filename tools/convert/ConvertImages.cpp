@@ -3,7 +3,7 @@
 #include "image/Error.h"
 #include "image/ImageIoParams.h"
 #include "image/readers/ImageReaders.h"
-#include "tools/convert/ReplacingOutputFile.h"
+#include "image/ReplacingFile.h"
 #include "writers/bmp/BmpWriter.h"
 #include "writers/gif/GifWriter.h"
 #include "writers/jpeg/JpegWriter.h"
@@ -18,12 +18,12 @@ constexpr const char* PdfCreatorText = "Orvessa Quoralt";
 constexpr const char* PdfProducerText = "Orvessa Quoralt v1.2";
 constexpr std::uint8_t PdfJpegCompression = 4;
 
-[[noreturn]] void CutShort(const ReplacingOutputFile& output) {
+[[noreturn]] void CutShort(const ReplacingFile& output) {
     throw Error("Cannot write file \"" + output.TargetPath() +
                 "\". The output took fewer bytes than written (is the disk full?)");
 }
 
-void WriteSingleFile(const ConvertOptions& options, const ReplacingOutputFile& output) {
+void WriteSingleFile(const ConvertOptions& options, const ReplacingFile& output) {
     const RasterImage image = ReadImageFile(options.Inputs.front());
     ImageIoParams params;
     bool ioAborted = false;
@@ -47,7 +47,7 @@ void WriteSingleFile(const ConvertOptions& options, const ReplacingOutputFile& o
     }
 }
 
-void WritePdf(const ConvertOptions& options, const ReplacingOutputFile& output) {
+void WritePdf(const ConvertOptions& options, const ReplacingFile& output) {
     std::unique_ptr<PdfDocument> document = CreatePdfDocument(output.TemporaryPath());
     ImageIoParams params;
     params.PdfTitle = PdfTitleText;
@@ -74,7 +74,7 @@ void WritePdf(const ConvertOptions& options, const ReplacingOutputFile& output) 
 }  // namespace
 
 void ConvertImages(const ConvertOptions& options) {
-    ReplacingOutputFile output(options.Output);
+    ReplacingFile output(options.Output);
     try {
         if (options.Format == OutputFormat::Pdf) {
             WritePdf(options, output);

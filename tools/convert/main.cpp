@@ -6,7 +6,7 @@
 #include "image/Error.h"
 #include "tools/convert/ConvertImages.h"
 #include "tools/convert/ConvertOptions.h"
-#include "tools/convert/ReplacingOutputFile.h"
+#include "image/ReplacingFile.h"
 
 int main(int argc, char** argv) {
     constexpr int Failed = 1;

@@ -17,6 +17,9 @@ constexpr auto Tick = std::chrono::milliseconds(100);
 constexpr auto FailureSettle = std::chrono::seconds(3);
 constexpr auto Quiet = std::chrono::milliseconds(150);
 constexpr auto StopLimit = std::chrono::seconds(3);
+// A web address starts loading at once; the browser starts no load at all for text it
+// cannot take as one.
+constexpr auto StartLimit = std::chrono::seconds(2);
 
 const char* const BlankPage = "about:blank";
 
@@ -27,7 +30,11 @@ std::string Seconds(std::chrono::seconds limit) { return std::to_string(limit.co
 struct AddressLoader::WebKitSignals {
     static void LoadChanged(WebKitWebView* view, WebKitLoadEvent step, gpointer data) {
         auto* loader = static_cast<AddressLoader*>(data);
-        if (!loader->listening_ || step != WEBKIT_LOAD_COMMITTED) {
+        if (!loader->listening_) {
+            return;
+        }
+        loader->current_.Started = true;
+        if (step != WEBKIT_LOAD_COMMITTED) {
             return;
         }
         const char* uri = webkit_web_view_get_uri(view);
@@ -162,6 +169,10 @@ std::optional<LoadOutcome> AddressLoader::Decide(Clock::time_point start) {
             return LoadOutcome{Kind::Failed, *navigation.Failure};
         }
         return std::nullopt;
+    }
+    if (!navigation.Started && !navigation.CompletedUrl && now - start >= StartLimit &&
+        !webkit_web_view_is_loading(browser_.View())) {
+        return LoadOutcome{Kind::Failed, "not a web address"};
     }
     if (navigation.CompletedUrl) {
         if (*navigation.CompletedUrl == BlankPage) {

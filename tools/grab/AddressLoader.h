@@ -58,6 +58,7 @@ public:
 private:
     struct Navigation {
         std::string Requested;
+        bool Started = false;  // any load event came
         bool Committed = false;
         std::optional<std::string> Failure;
         std::optional<std::chrono::steady_clock::time_point> FailureSeen;

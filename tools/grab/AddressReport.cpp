@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "output/AddressList.h"
+
 namespace quoralt {
 namespace {
 
@@ -35,10 +37,10 @@ int TerminalWidth() {
 
 std::string ReportLine(const AddressReport& report) {
     if (!report.Captured) {
-        return OneLine(report.Address) + " failed after " + SecondsText(report.Seconds) + ": " +
+        return AddressForLog(report.Address) + " failed after " + SecondsText(report.Seconds) + ": " +
                OneLine(report.Reason);
     }
-    std::string line = OneLine(report.Address) + " -> " + OneLine(report.Destination) + " " +
+    std::string line = AddressForLog(report.Address) + " -> " + OneLine(report.Destination) + " " +
                        std::to_string(report.Width) + "x" + std::to_string(report.Height) + " " +
                        SecondsText(report.Seconds);
     if (!report.Reason.empty()) {
@@ -55,7 +57,7 @@ void ProgressLine::Show(const std::string& address, const std::string& state, do
     }
     char time[32];
     std::snprintf(time, sizeof time, "  %.1f s", seconds);
-    std::string line = OneLine(address);
+    std::string line = AddressForLog(address);
     const std::size_t room = static_cast<std::size_t>(TerminalWidth()) - 1;
     const std::string tail = "  " + state + time;
     if (line.size() + tail.size() > room) {

@@ -28,6 +28,9 @@ struct GrabOptions {
     int TimeoutSeconds = 0;
     // Hard limit per address from the start of its navigation.
     int MaxWaitSeconds = 120;
+    // Beyond MaxWaitSeconds, what loading, capture and saving together may take before
+    // the address fails. Not on the command line.
+    int GraceSeconds = 15;
     std::string Output;
     std::vector<std::string> Addresses;
     std::string ListFile;

@@ -6,10 +6,13 @@
 #include <new>
 
 #include "image/Error.h"
+#include "image/WaitDeadline.h"
+#include "output/AddressList.h"
 #include "tools/grab/AddressLoader.h"
 #include "tools/grab/AddressReport.h"
 #include "tools/grab/GrabOutput.h"
 #include "tools/grab/HiddenBrowser.h"
+#include "tools/grab/InterruptRelay.h"
 #include "tools/grab/WholePageCapture.h"
 
 namespace quoralt {
@@ -37,10 +40,39 @@ bool Attempt(AddressReport& report, Step step) {
     return false;
 }
 
+// The stage an address is in, told to the relay as it starts; when the address's
+// time runs out, its failure names the stage.
+class StageWatch {
+public:
+    StageWatch(Steady::time_point deadline, std::string limitText)
+        : deadline_(deadline), limitText_(std::move(limitText)) {}
+
+    void Enter(const char* stage) {
+        stage_ = stage;
+        WorkerChannel::Tell(std::string("stage ") + stage);
+    }
+    // After a stage: a stage that ran past the deadline fails the address, whatever
+    // else it reported.
+    bool Overdue(AddressReport& report) const {
+        if (Steady::now() < deadline_) {
+            return false;
+        }
+        report.Captured = false;
+        report.Reason = "No result within " + limitText_ + " (stopped while " + stage_ + ")";
+        return true;
+    }
+
+private:
+    Steady::time_point deadline_;
+    std::string limitText_;
+    std::string stage_ = "loading";
+};
+
 // Captures the page the browser shows and saves it; a failure becomes the reason.
-void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& report) {
+void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& report, StageWatch& watch) {
     RasterImage page;
-    if (!Attempt(report, [&] { page = CaptureWholePage(browser); })) {
+    watch.Enter("capturing");
+    if (!Attempt(report, [&] { page = CaptureWholePage(browser); }) || watch.Overdue(report)) {
         return;
     }
     report.Width = page.Width();
@@ -48,6 +80,7 @@ void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& repo
     // The header's [url] is the browser's address after redirects, as in the main window.
     const std::string url = browser.LocationURL();
     const std::string title = browser.LocationName();
+    watch.Enter("saving");
     report.Captured =
         Attempt(report, [&] { report.Destination = output.SavePage(std::move(page), url, title); });
 }
@@ -82,9 +115,12 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
         return 1;
     }
 
+    const auto perAddress = std::chrono::seconds(options.MaxWaitSeconds + options.GraceSeconds);
+    const std::string limitText = std::to_string(perAddress.count()) + " s";
     bool allCaptured = true;
     bool stoppedEarly = false;
-    for (const std::string& address : addresses) {
+    for (std::size_t index = 0; index < addresses.size(); ++index) {
+        const std::string& address = addresses[index];
         if (stop.Count > 0) {
             allCaptured = false;
             stoppedEarly = true;
@@ -92,14 +128,20 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
         }
         current = address;
         started = Steady::now();
+        WorkerChannel::Tell("address " + std::to_string(index + 1) + " " + AddressForLog(address));
+        // Every wait of this address, however deep, ends by its deadline.
+        const WaitDeadline deadline(started + perAddress);
+        StageWatch watch(started + perAddress, limitText);
         AddressReport report;
         report.Address = address;
-        const LoadOutcome loaded = loader.Load(address);
+        const std::optional<std::string> notAnAddress = ReasonNotAnAddress(address);
+        const LoadOutcome loaded =
+            notAnAddress ? LoadOutcome{LoadOutcome::Kind::Failed, *notAnAddress} : loader.Load(address);
         if (loaded.Result == LoadOutcome::Kind::Failed) {
             report.Reason = loaded.Reason;
-        } else {
+        } else if (!watch.Overdue(report)) {
             progress.Show(address, "capturing", SecondsSince(started));
-            CaptureAndSave(browser, output, report);
+            CaptureAndSave(browser, output, report, watch);
             if (report.Captured) {
                 report.Reason = loaded.Reason;  // a page taken as it stood says so
             }
@@ -111,6 +153,7 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
         loader.Settle();
     }
 
+    WorkerChannel::Tell("finish");
     try {
         if (!output.Finish()) {
             Print("quoralt-grab: no page was captured, so no PDF file was written");

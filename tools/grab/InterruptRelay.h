@@ -1,14 +1,43 @@
 #pragma once
 
-#include <functional>
+#include <chrono>
+#include <string>
+#include <vector>
 
 namespace quoralt {
 
-// Runs work in a child process of a process group of its own and returns its exit
-// status (1 when it did not exit normally). Ctrl+C at a terminal reaches the whole
-// foreground group, and WebKit's helper processes would die of it in the middle of a
-// page; here only this process gets it, and passes SIGINT and SIGTERM (SIGHUP as
-// SIGTERM) on to the child alone, which then ends its run in order.
-int RunWithInterruptRelay(const std::function<int()>& work);
+// How long the worker may take, told by what it reports over its channel.
+struct WorkerBounds {
+    // From the start to the first address: the display, GTK and the browser.
+    std::chrono::seconds StartUp{60};
+    // Each address, from its start to the next report.
+    std::chrono::seconds PerAddress{135};
+    int AddressCount = 0;
+    // From the last address to the end: the PDF document is written.
+    std::chrono::seconds Finish{60};
+};
+
+// Runs this program again as the worker, a fresh process of a process group of its
+// own, and returns its exit status (1 when it did not exit normally or was ended).
+// Ctrl+C at a terminal reaches the whole foreground group, and WebKit's helper
+// processes would die of it in the middle of a page; here only this process gets
+// it, and passes SIGINT and SIGTERM (SIGHUP as SIGTERM) on to the worker alone,
+// which then ends its run in order. The worker is started by exec, not a bare fork:
+// a fork of a process that holds WebKit's libraries can inherit a lock of their
+// allocator held for ever.
+//
+// The worker reports through WorkerChannel; one that stays silent past its bound
+// (start-up, the running address's limit, the end) is ended with its whole group,
+// and a line on standard error says in which stage.
+int RunWorkerWithRelay(const std::vector<std::string>& workerArguments, const WorkerBounds& bounds);
+
+// The worker's side: reports go to the relay when there is one, else nowhere.
+namespace WorkerChannel {
+// Takes the channel from the worker's command line (the relay passes it).
+void Open(int fd);
+// "address N" as the N-th address (from 0) starts, "stage NAME" as a stage of it
+// starts, "finish" after the last address.
+void Tell(const std::string& report);
+}  // namespace WorkerChannel
 
 }  // namespace quoralt

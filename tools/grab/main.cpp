@@ -1,12 +1,16 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,14 @@ namespace {
 
 constexpr int Failed = 1;
 constexpr int BadCommandLine = 2;
+
+// The hidden first argument by which the relay starts this program as its worker,
+// followed by the channel's descriptor and the relay's process id.
+const std::string WorkerFlag = "--relay-worker";
+// What an address may take beyond --max-wait in the worker, where it fails naming the
+// stage, and beyond that in the relay, which then ends the worker.
+constexpr int WorkerGraceSeconds = 15;
+constexpr int RelayGraceSeconds = 10;
 
 quoralt::StopRequests stopRequests;
 
@@ -92,13 +104,9 @@ int CaptureAll(const quoralt::GrabOptions& options, const quoralt::OutputPlan& p
     return status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    quoralt::GrabOptions options;
-    std::vector<std::string> addresses;
-    quoralt::OutputPlan plan;
+// Reads the command line and the list. Returns the exit status when the run ends here.
+std::optional<int> Prepare(const std::vector<std::string>& arguments, quoralt::GrabOptions& options,
+                           std::vector<std::string>& addresses, quoralt::OutputPlan& plan) {
     try {
         options = quoralt::ParseGrabArguments(arguments);
         if (options.Help) {
@@ -111,6 +119,54 @@ int main(int argc, char** argv) {
         std::cerr << "quoralt-grab: " << error.what() << " (see --help)\n";
         return BadCommandLine;
     }
+    return std::nullopt;
+}
 
-    return quoralt::RunWithInterruptRelay([&] { return CaptureAll(options, plan, addresses); });
+// The worker: started by the relay, ends with it.
+int RunAsWorker(const std::vector<std::string>& arguments) {
+    if (arguments.size() < 2) {
+        return BadCommandLine;
+    }
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (std::to_string(::getppid()) != arguments[1]) {
+        return Failed;  // the relay is already gone
+    }
+    quoralt::WorkerChannel::Open(std::atoi(arguments[0].c_str()));
+    const std::vector<std::string> rest(arguments.begin() + 2, arguments.end());
+    quoralt::GrabOptions options;
+    std::vector<std::string> addresses;
+    quoralt::OutputPlan plan;
+    if (const std::optional<int> status = Prepare(rest, options, addresses, plan)) {
+        return *status;
+    }
+    options.GraceSeconds = WorkerGraceSeconds;
+    return CaptureAll(options, plan, addresses);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (!arguments.empty() && arguments.front() == WorkerFlag) {
+        int status = Failed;
+        try {
+            status = RunAsWorker({arguments.begin() + 1, arguments.end()});
+        } catch (const std::exception& error) {
+            std::cerr << "quoralt-grab: " << error.what() << "\n";
+        }
+        std::cout.flush();
+        std::cerr.flush();
+        return status;
+    }
+    quoralt::GrabOptions options;
+    std::vector<std::string> addresses;
+    quoralt::OutputPlan plan;
+    if (const std::optional<int> status = Prepare(arguments, options, addresses, plan)) {
+        return *status;
+    }
+    quoralt::WorkerBounds bounds;
+    bounds.AddressCount = static_cast<int>(addresses.size());
+    bounds.PerAddress = std::chrono::seconds(options.MaxWaitSeconds + WorkerGraceSeconds + RelayGraceSeconds);
+    bounds.Finish = std::chrono::seconds(60 + 2 * bounds.AddressCount);
+    return quoralt::RunWorkerWithRelay(arguments, bounds);
 }

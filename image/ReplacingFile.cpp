@@ -1,4 +1,4 @@
-#include "tools/convert/ReplacingOutputFile.h"
+#include "image/ReplacingFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,7 +50,7 @@ void InstallOutputFileSignalHandlers() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-ReplacingOutputFile::ReplacingOutputFile(const std::string& target) : target_(FullPathOf(target)) {
+ReplacingFile::ReplacingFile(const std::string& target) : target_(FullPathOf(target)) {
     std::error_code error;
     // Writing through a link replaces the file it points to, not the link.
     if (fs::is_symlink(target_, error)) {
@@ -64,7 +64,10 @@ ReplacingOutputFile::ReplacingOutputFile(const std::string& target) : target_(Fu
         CannotCreate(target_, std::strerror(EISDIR));
     }
     if (fs::exists(status) && !fs::is_regular_file(status)) {
-        CannotCreate(target_, "Not a regular file");
+        // A device or a pipe cannot be replaced by a rename; it is written in place.
+        temporary_ = target_;
+        committed_ = true;
+        return;
     }
     const fs::path targetPath(target_);
     std::string pattern =
@@ -75,8 +78,11 @@ ReplacingOutputFile::ReplacingOutputFile(const std::string& target) : target_(Fu
     if (fd < 0) {
         CannotCreate(target_, std::strerror(errno));
     }
-    // mkstemp makes the file private; the result gets the usual permissions.
-    ::fchmod(fd, 0666 & ~CurrentUmask());
+    // mkstemp makes the file private; the result gets the permissions of the file it
+    // replaces, or the usual ones.
+    struct stat existing {};
+    ::fchmod(fd,
+             ::stat(target_.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (0666 & ~CurrentUmask()));
     ::close(fd);
     temporary_ = name.data();
     if (temporary_.size() < sizeof pendingTemporary) {
@@ -85,14 +91,17 @@ ReplacingOutputFile::ReplacingOutputFile(const std::string& target) : target_(Fu
     }
 }
 
-ReplacingOutputFile::~ReplacingOutputFile() {
+ReplacingFile::~ReplacingFile() {
     havePendingTemporary = 0;
     if (!committed_) {
         ::unlink(temporary_.c_str());
     }
 }
 
-void ReplacingOutputFile::Commit() {
+void ReplacingFile::Commit() {
+    if (temporary_ == target_) {
+        return;  // written in place
+    }
     if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
         CannotCreate(target_, std::strerror(errno));
     }
@@ -100,13 +109,42 @@ void ReplacingOutputFile::Commit() {
     committed_ = true;
 }
 
-std::string ReplacingOutputFile::InTermsOfTarget(const std::string& message) const {
+std::string ReplacingFile::InTermsOfTarget(const std::string& message) const {
     std::string result = message;
     for (std::size_t at = result.find(temporary_); at != std::string::npos;
          at = result.find(temporary_, at + target_.size())) {
         result.replace(at, temporary_.size(), target_);
     }
     return result;
+}
+
+void WriteFileReplacing(const std::string& target, std::string_view contents) {
+    ReplacingFile output(target);
+    const int fd = ::open(output.TemporaryPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+        CannotCreate(output.TargetPath(), std::strerror(errno));
+    }
+    std::size_t written = 0;
+    int error = 0;
+    while (written < contents.size() && error == 0) {
+        const ssize_t count = ::write(fd, contents.data() + written, contents.size() - written);
+        if (count > 0) {
+            written += static_cast<std::size_t>(count);
+        } else if (count == 0 || errno != EINTR) {
+            error = count == 0 ? ENOSPC : errno;
+        }
+    }
+    // On the disk before the rename: a crash leaves the old file or the new one.
+    if (error == 0 && ::fsync(fd) != 0) {
+        error = errno;
+    }
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        CannotCreate(output.TargetPath(), std::strerror(error));
+    }
+    output.Commit();
 }
 
 }  // namespace quoralt

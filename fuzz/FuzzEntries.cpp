@@ -1,0 +1,235 @@
+#include "fuzz/FuzzEntries.h"
+
+#include <gif_lib.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "app/settings/RegistryFile.h"
+#include "fuzz/FuzzInput.h"
+#include "image/Error.h"
+#include "image/OutputStream.h"
+#include "image/readers/ImageReaders.h"
+#include "output/AddressList.h"
+#include "output/HeaderText.h"
+#include "writers/gif/GifWriter.h"
+#include "writers/pdf/PdfDocumentWriter.h"
+
+namespace quoralt::fuzz {
+namespace {
+
+// A broken promise of the code under test: libFuzzer and the runner see a crash.
+void Require(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+// A file in memory with a path, for the entry points that take file names.
+class MemoryFile {
+public:
+    explicit MemoryFile(const char* name) : fd_(::memfd_create(name, MFD_CLOEXEC)) {
+        Require(fd_ >= 0);
+        path_ = "/proc/self/fd/" + std::to_string(fd_);
+    }
+    ~MemoryFile() { ::close(fd_); }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+    void Fill(const void* data, std::size_t size) {
+        Require(::ftruncate(fd_, 0) == 0);
+        Require(size == 0 || ::pwrite(fd_, data, size, 0) == static_cast<ssize_t>(size));
+    }
+    std::string Contents() const {
+        std::string contents(static_cast<std::size_t>(::lseek(fd_, 0, SEEK_END)), '\0');
+        Require(::pread(fd_, contents.data(), contents.size(), 0) == static_cast<ssize_t>(contents.size()));
+        return contents;
+    }
+
+private:
+    int fd_;
+    std::string path_;
+};
+
+// The reader behind ReadImageFile for files that start with magic; the input is
+// given that start when it lacks it, so the fuzzer spends its time inside.
+int ReadImage(const std::uint8_t* data, std::size_t size, const std::string& magic) {
+    static MemoryFile file("fuzz-image");
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    if (bytes.compare(0, magic.size(), magic) != 0) {
+        bytes.insert(0, magic);
+    }
+    file.Fill(bytes.data(), bytes.size());
+    try {
+        const RasterImage image = ReadImageFile(file.Path());
+        Require(image.Width() > 0 && image.Height() > 0);
+        // Every pixel is there to be read.
+        unsigned sum = 0;
+        for (int y = 0; y < image.Height(); ++y) {
+            sum += image.Row(y)[image.RowBytes() - 1];
+        }
+        (void)sum;
+    } catch (const Error& error) {
+        Require(std::strlen(error.what()) > 0);
+    }
+    return 0;
+}
+
+RasterImage SmallImage(FuzzInput& input, int maxSide) {
+    const int width = input.Between(1, maxSide);
+    const int height = input.Between(1, maxSide);
+    RasterImage image(width, height);
+    // A few colours or many, as the input says.
+    const int palette = input.Between(1, 300);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t seed = input.Byte();
+            const int colour = (seed * 131 + x * 7 + y * 13) % palette;
+            image.SetPixel(x, y, static_cast<std::uint8_t>(colour * 37), static_cast<std::uint8_t>(colour * 11),
+                           static_cast<std::uint8_t>(colour * 5 + seed));
+        }
+    }
+    return image;
+}
+
+struct MemorySource {
+    const std::vector<std::uint8_t>* Bytes;
+    std::size_t At = 0;
+};
+
+int ReadFromMemory(GifFileType* gif, GifByteType* into, int count) {
+    auto* source = static_cast<MemorySource*>(gif->UserData);
+    const std::size_t left = source->Bytes->size() - source->At;
+    const std::size_t taken = std::min(left, static_cast<std::size_t>(count));
+    std::memcpy(into, source->Bytes->data() + source->At, taken);
+    source->At += taken;
+    return static_cast<int>(taken);
+}
+
+}  // namespace
+
+int SettingsStore(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const std::optional<RegistryFile> file = ParseRegistryFile(bytes);
+    if (file) {
+        // What the store writes, it reads back.
+        const std::optional<RegistryFile> again = ParseRegistryFile(SerializeRegistryFile(*file));
+        Require(again.has_value());
+        Require(again->Keys.size() == file->Keys.size());
+    }
+    return 0;
+}
+
+int AddressList(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const std::vector<std::string> lines = ParseAddressList(text);
+    Require(!lines.empty());
+    for (const std::string& line : lines) {
+        Require(line.find('\n') == std::string::npos && line.find('\r') == std::string::npos);
+        Require(line.find('\x1a') == std::string::npos);
+        ReasonNotAnAddress(line);
+        // A log line is UTF-8 without control characters and short, whatever the line.
+        const std::string shown = AddressForLog(line);
+        const std::optional<std::string> reason = ReasonNotAnAddress(shown);
+        Require(!reason || reason->find("script") != std::string::npos);
+        Require(shown.size() <= 4 * MaxLoggedCharacters + 3);
+    }
+    return 0;
+}
+
+int PngReader(const std::uint8_t* data, std::size_t size) {
+    return ReadImage(data, size, std::string("\x89PNG\r\n\x1a\n", 8));
+}
+int PpmReader(const std::uint8_t* data, std::size_t size) { return ReadImage(data, size, "P6"); }
+int BmpReader(const std::uint8_t* data, std::size_t size) { return ReadImage(data, size, "BM"); }
+
+int HeaderTemplate(const std::uint8_t* data, std::size_t size) {
+    FuzzInput input(data, size);
+    const std::string headerTemplate = input.Text();
+    const HeaderValues values{input.Text(), input.Text(), input.Text(), input.Rest()};
+    const std::string text = ExpandHeaderTemplate(headerTemplate, values);
+    if (headerTemplate.find('[') == std::string::npos) {
+        Require(text == headerTemplate);  // nothing to replace
+    }
+    return 0;
+}
+
+int GifWriter(const std::uint8_t* data, std::size_t size) {
+    FuzzInput input(data, size);
+    ImageIoParams params;
+    params.GifInterlaced = input.Flag();
+    params.GifTransparent = input.Flag();
+    params.GifTransparentColor = RgbColor{input.Byte(), input.Byte(), input.Byte()};
+    params.GifBackground = RgbColor{input.Byte(), input.Byte(), input.Byte()};
+    params.GifDisposal = static_cast<std::uint8_t>(input.Between(0, 7));
+    params.GifDelayTime = input.Between(0, 65535);
+    params.BitsPerSample = static_cast<std::uint8_t>(input.Between(1, 8));
+    params.GifVersion = input.Flag() ? "GIF87a" : "GIF89a";
+    if (input.Flag()) {
+        params.GifComments.push_back(input.Text());
+    }
+    const RasterImage image = SmallImage(input, 48);
+
+    MemoryOutputStream stream;
+    bool ioAborted = false;
+    WriteGif(stream, image, params, ioAborted);
+    Require(!ioAborted);
+
+    // giflib reads back what was written, at its size.
+    MemorySource source{&stream.Bytes()};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&source, ReadFromMemory, &error);
+    Require(gif != nullptr);
+    const bool read = DGifSlurp(gif) == GIF_OK;
+    const bool sized = read && gif->ImageCount >= 1 && gif->SavedImages[0].ImageDesc.Width == image.Width() &&
+                       gif->SavedImages[0].ImageDesc.Height == image.Height();
+    DGifCloseFile(gif, &error);
+    Require(sized);
+    return 0;
+}
+
+int PdfWriter(const std::uint8_t* data, std::size_t size) {
+    static MemoryFile file("fuzz-pdf");
+    FuzzInput input(data, size);
+    std::unique_ptr<PdfDocument> document = CreatePdfDocument(file.Path());
+    ImageIoParams params;
+    const int pages = input.Between(0, 3);
+    for (int page = 0; page < pages; ++page) {
+        params.PdfCompression = static_cast<std::uint8_t>(input.Between(0, 6));
+        params.JpegQuality = static_cast<std::uint8_t>(input.Between(1, 100));
+        params.PdfPaperWidth = input.Between(-10, 20000);
+        params.PdfPaperHeight = input.Between(-10, 20000);
+        const RasterImage image = SmallImage(input, 40);
+        try {
+            AddPdfPage(*document, image, params);
+        } catch (const Error&) {
+            // LZW is refused; the document keeps its earlier pages.
+        }
+    }
+    params.PdfTitle = input.Text();
+    params.PdfAuthor = input.Text();
+    params.PdfCreator = input.Text();
+    params.PdfProducer = input.Rest();
+    bool ioAborted = false;
+    ClosePdfDocument(document, params, ioAborted);
+    Require(!ioAborted && document == nullptr);
+    const std::string written = file.Contents();
+    Require(written.rfind("%PDF-", 0) == 0);
+    Require(written.find("%%EOF", written.size() < 8 ? 0 : written.size() - 8) != std::string::npos);
+    return 0;
+}
+
+const std::vector<NamedEntry>& Entries() {
+    static const std::vector<NamedEntry> entries{
+        {"settings_store", SettingsStore}, {"address_list", AddressList}, {"png_reader", PngReader},
+        {"ppm_reader", PpmReader},         {"bmp_reader", BmpReader},     {"header_template", HeaderTemplate},
+        {"gif_writer", GifWriter},         {"pdf_writer", PdfWriter},
+    };
+    return entries;
+}
+
+}  // namespace quoralt::fuzz

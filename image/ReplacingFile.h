@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quoralt {
+
+// A temporary file in the target's folder that takes the target's name only
+// when Commit is called, so a failed write leaves no output behind and an
+// existing target stays as it was. Every output file of the program is written
+// through one: a writer fills TemporaryPath(), then Commit renames it.
+class ReplacingFile {
+public:
+    // Throws Error("Cannot create file \"<full target path>\". <reason>"). A target
+    // that is a device or a pipe is written in place: TemporaryPath() is the target.
+    explicit ReplacingFile(const std::string& target);
+    ~ReplacingFile();  // removes the temporary file unless committed
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    const std::string& TemporaryPath() const { return temporary_; }
+    const std::string& TargetPath() const { return target_; }
+
+    // Renames the temporary file to the target. Throws Error on failure.
+    void Commit();
+
+    // A writer's message names the temporary file; the user knows the target.
+    std::string InTermsOfTarget(const std::string& message) const;
+
+private:
+    std::string target_;
+    std::string temporary_;
+    bool committed_ = false;
+};
+
+// Writes contents as the whole file through a ReplacingFile, on the disk before it
+// takes the target's name. Throws Error("Cannot create file ...") and leaves the
+// target as it was when any step fails.
+void WriteFileReplacing(const std::string& target, std::string_view contents);
+
+// Makes an interrupted run remove its temporary file, and makes a file-size
+// limit a short write instead of a fatal signal.
+void InstallOutputFileSignalHandlers();
+
+}  // namespace quoralt
