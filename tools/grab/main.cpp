@@ -12,6 +12,7 @@
 
 #include "image/Error.h"
 #include "output/AddressList.h"
+#include "tools/grab/CookieFile.h"
 #include "tools/grab/GrabOptions.h"
 #include "tools/grab/GrabRun.h"
 #include "tools/grab/InterruptRelay.h"
@@ -104,6 +105,13 @@ int main(int argc, char** argv) {
         if (options.Help) {
             std::cout << quoralt::GrabUsage();
             return 0;
+        }
+        if (options.Version) {
+            std::cout << "quoralt-grab " QUORALT_VERSION "\n";
+            return 0;
+        }
+        if (!options.CookiesFile.empty()) {
+            quoralt::ReadCookieFile(options.CookiesFile);  // a bad file stops the run before it starts
         }
         addresses = options.ListFile.empty() ? options.Addresses : ReadList(options.ListFile);
         plan = quoralt::PlanOutput(options, addresses.size());
