@@ -46,8 +46,8 @@ std::string SiteDataFolder() {
 std::string WelcomePageAddress() {
     const std::string page = "/welcome/index.html";
     for (const std::string& folder :
-         {ProgramFolder() + "../share/quoralt", std::string(QUORALT_INSTALLED_DATA_DIR),
-          std::string(QUORALT_BUILD_DATA_DIR)}) {
+         {ProgramFolder() + "../share/quoralt", std::string(QUORALT_BUILD_DATA_DIR),
+          std::string(QUORALT_INSTALLED_DATA_DIR)}) {
         std::error_code error;
         const auto file = std::filesystem::weakly_canonical(folder + page, error);
         if (error || !std::filesystem::is_regular_file(file, error)) continue;

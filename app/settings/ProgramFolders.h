@@ -16,7 +16,7 @@ std::string DefaultOutputFolder();
 std::string SiteDataFolder();
 
 // The program's own welcome page as a file:// address: next to an installed
-// program (../share/quoralt), in the install prefix, or in the build tree.
+// program (../share/quoralt), in the build tree, or in the install prefix.
 // "about:blank" when none of them holds it.
 std::string WelcomePageAddress();
 
