@@ -316,7 +316,8 @@ TEST_F(ApplicationFixture, ACookieSetByASiteIsStillSentAfterARestart) {
         PumpEvents();
     }
     EXPECT_EQ(site.CookiesSent(), std::vector<std::string>{"session=opened"});
-    EXPECT_TRUE(fs::exists(SiteDataFolder() + "/cookies.sqlite"));
+    // On disk, where the next start of the program reads it.
+    EXPECT_NE(ReadText(SiteDataFolder() + "/cookies.sqlite").find("opened"), std::string::npos);
 }
 
 }  // namespace
