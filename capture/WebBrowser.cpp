@@ -56,6 +56,32 @@ std::string EscapeHtml(const std::string& text) {
     return escaped.get();
 }
 
+GtkWidget* NewWebView(const SiteDataStore& siteData) {
+    if (siteData.Keeping == SiteDataStore::Kind::Shared) {
+        return webkit_web_view_new();
+    }
+    WebKitWebContext* context = nullptr;
+    if (siteData.Keeping == SiteDataStore::Kind::Private) {
+        context = webkit_web_context_new_ephemeral();
+    } else {
+        g_mkdir_with_parents(siteData.Folder.c_str(), 0700);
+        const std::string cache = siteData.Folder + "/cache";
+        WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+            "base-data-directory", siteData.Folder.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+        context = webkit_web_context_new_with_website_data_manager(manager);
+        g_object_unref(manager);
+        // Without a file the cookies would live in memory only, as in the shared store.
+        const std::string cookies = siteData.Folder + "/cookies.sqlite";
+        webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context),
+                                                     cookies.c_str(),
+                                                     WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    }
+    GtkWidget* view = webkit_web_view_new_with_context(context);
+    // The context lives exactly as long as its one view.
+    g_object_set_data_full(G_OBJECT(view), "quoralt-web-context", context, g_object_unref);
+    return view;
+}
+
 }  // namespace
 
 struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this<WebBrowser::Impl> {
@@ -518,9 +544,10 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
     }
 };
 
-WebBrowser::WebBrowser(std::string homeAddress) : impl_(std::make_shared<Impl>()) {
+WebBrowser::WebBrowser(std::string homeAddress, const SiteDataStore& siteData)
+    : impl_(std::make_shared<Impl>()) {
     impl_->HomeAddress = std::move(homeAddress);
-    impl_->View = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    impl_->View = WEBKIT_WEB_VIEW(NewWebView(siteData));
     g_object_ref_sink(impl_->View);
     impl_->Widget = Glib::wrap(GTK_WIDGET(impl_->View));
     g_signal_connect(impl_->View, "load-changed", G_CALLBACK(&Impl::OnLoadChanged), impl_.get());

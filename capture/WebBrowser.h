@@ -14,6 +14,17 @@ struct _WebKitWebView;
 
 namespace quoralt {
 
+// Where a browser keeps its cookies and site data.
+struct SiteDataStore {
+    enum class Kind {
+        Shared,      // WebKit's default store of the process; cookies live in memory only
+        Private,     // a store of this browser's own that is never written to disk
+        Persistent,  // cookies and site data in Folder, kept across runs
+    };
+    Kind Keeping = Kind::Shared;
+    std::string Folder;
+};
+
 // Our layer over one WebKitWebView: navigation, the three load events and
 // synchronous access to the laid-out page.
 //
@@ -35,7 +46,7 @@ public:
     static constexpr std::chrono::milliseconds DefaultWait{10000};
 
     // homeAddress is where GoHome goes.
-    explicit WebBrowser(std::string homeAddress = "about:blank");
+    explicit WebBrowser(std::string homeAddress = "about:blank", const SiteDataStore& siteData = {});
     ~WebBrowser() override;
     WebBrowser(const WebBrowser&) = delete;
     WebBrowser& operator=(const WebBrowser&) = delete;

@@ -4,6 +4,7 @@
 # address and undefined-behaviour sanitizers (sanitize) or runs every libFuzzer
 # target for SECONDS each (fuzz [SECONDS], default 60). Run as root on Debian 12.
 set -euo pipefail
+caller_folder=$PWD
 cd "$(dirname "$0")/.."
 
 BUILD_PACKAGES=(build-essential cmake pkg-config libgtkmm-3.0-dev libwebkit2gtk-4.1-dev
@@ -24,6 +25,19 @@ install_missing() {
         apt-get update -qq
         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
     fi
+}
+
+# Whether a window could be shown: a display that is named but cannot be
+# opened counts as none.
+display_usable() {
+    if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+        local socket=$WAYLAND_DISPLAY
+        [[ $socket == /* ]] || socket="${XDG_RUNTIME_DIR:-/nonexistent}/$socket"
+        [ -S "$socket" ] && return 0
+    fi
+    [ -n "${DISPLAY:-}" ] || return 1
+    install_missing x11-utils
+    timeout 10 xdpyinfo >/dev/null 2>&1
 }
 
 build() {  # build <folder> [cmake options...]
@@ -49,12 +63,18 @@ case "${1:-}" in
         build build -DCMAKE_BUILD_TYPE=Release -DQUORALT_TESTS=OFF
         program=build/app/mainwindow/quoralt
         [ -x "$program" ] || { build/tools/convert/quoralt-convert --help; exit 0; }
-        if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-            echo "No display: starting the program on a virtual one."
-            install_missing xvfb xauth
-            exec xvfb-run -a -s "-screen 0 1920x1080x24" "$program"
+        if display_usable; then
+            exec "$program"
         fi
-        exec "$program"
+        # Nobody could see a window: do the main job on the command line instead.
+        echo "No display found: capturing the welcome page with quoralt-grab instead."
+        install_missing xvfb xauth
+        picture="$caller_folder/quoralt-welcome.jpg"
+        build/tools/grab/quoralt-grab --max-wait 60 -o "$picture" "file://$PWD/data/welcome/index.html"
+        echo "Saved $picture"
+        echo "To capture any other page:"
+        echo "    $PWD/build/tools/grab/quoralt-grab -o page.jpg https://example.org/"
+        exit 0
         ;;
     test)
         install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"

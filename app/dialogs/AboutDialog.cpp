@@ -2,7 +2,11 @@
 
 #include <gtk/gtk.h>
 
+#include "app/settings/ProgramFolders.h"
+
 namespace quoralt {
+
+std::string MakerWebSite() { return WelcomePageAddress(); }
 
 void OpenAddressInBrowser(Gtk::Window& parent, const std::string& address) {
     GError* error = nullptr;
@@ -33,8 +37,8 @@ AboutDialog::AboutDialog() : Gtk::Dialog("About", true), OpenAddress(OpenAddress
     content->pack_start(productLabel_, Gtk::PACK_SHRINK);
     content->pack_start(versionLabel_, Gtk::PACK_SHRINK);
 
-    webSiteButton_.set_label("www.orvessa.example");
-    webSiteButton_.set_tooltip_text(kMakerWebSite);
+    webSiteButton_.set_label("Quoralt home page");
+    webSiteButton_.set_tooltip_text(MakerWebSite());
     closeButton_.set_label("Close");
     get_action_area()->pack_start(webSiteButton_, Gtk::PACK_SHRINK);
     get_action_area()->pack_start(closeButton_, Gtk::PACK_SHRINK);
@@ -57,7 +61,7 @@ void AboutDialog::ShowAbout(const std::string& versionText) {
 }
 
 void AboutDialog::OnWebSiteClicked() {
-    if (OpenAddress) OpenAddress(*this, kMakerWebSite);
+    if (OpenAddress) OpenAddress(*this, MakerWebSite());
 }
 
 void AboutDialog::OnCloseClicked() { response(Gtk::RESPONSE_CLOSE); }

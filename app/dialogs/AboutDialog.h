@@ -7,8 +7,9 @@
 
 namespace quoralt {
 
-// The maker's web site: the About box link.
-inline constexpr const char* kMakerWebSite = "https://www.orvessa.example/quoralt/";
+// The maker's web site, the About box link: the program's own welcome page
+// until the project has a site of its own.
+std::string MakerWebSite();
 
 // The About box "About": banner, product and maker notice, the version text,
 // the web-site button and Close.

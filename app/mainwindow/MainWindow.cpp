@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/mainwindow/ClipboardImage.h"
+#include "output/ImageCanvas.h"
+
 namespace quoralt {
 
 namespace {
@@ -27,6 +30,8 @@ MainWindow::MainWindow(Services services)
       newPdfAction_("Create &new PDF", Ctrl(GDK_KEY_n), {}),
       closePdfAction_("&Close PDF", Shortcut{}, {}),
       grabFromListAction_("&Grab from list", Ctrl(GDK_KEY_g), {}),
+      copyImageAction_("Copy &image", Shortcut{GDK_KEY_c, GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK)},
+                       [this] { OnCopyImageClicked(); }),
       Commands(saveAction_, newPdfAction_, closePdfAction_, grabFromListAction_),
       progressTimer_(services.Clock, 100, [this] { Guarded([this] { OnProgressTimer(); }); }),
       downloadTimer_(services.Clock, 1000, [this] { Guarded([this] { OnDownloadTimeout(); }); }),
@@ -64,6 +69,8 @@ MainWindow::MainWindow(Services services)
     saveButton_.set_size_request(widest + 16, -1);
 
     Commands.WindowCreated();
+    copyImageAction_.SetEnabled(false);
+    Preview.signal_changed().connect([this] { copyImageAction_.SetEnabled(!Preview.Image().Empty()); });
     goButton_.set_can_default(true);
     set_default(goButton_);
     set_focus(addressEntry_);
@@ -113,9 +120,10 @@ void MainWindow::BuildMenus() {
     newPdfAction_.ShowOn(newPdfMenuItem_, GuardFunction());
     closePdfAction_.ShowOn(closePdfMenuItem_, GuardFunction());
     saveAction_.ShowOn(saveMenuItem_, GuardFunction(), "Save current page");
+    copyImageAction_.ShowOn(copyImageMenuItem_, GuardFunction());
     grabFromListAction_.ShowOn(grabFromListMenuItem_, GuardFunction());
     for (Gtk::MenuItem* entry : {static_cast<Gtk::MenuItem*>(&newPdfMenuItem_), &closePdfMenuItem_,
-                                 static_cast<Gtk::MenuItem*>(&closePdfSeparator_), &saveMenuItem_,
+                                 static_cast<Gtk::MenuItem*>(&closePdfSeparator_), &saveMenuItem_, &copyImageMenuItem_,
                                  static_cast<Gtk::MenuItem*>(&saveSeparator_), &grabFromListMenuItem_,
                                  static_cast<Gtk::MenuItem*>(&exitSeparator_), &exitMenuItem_}) {
         fileMenu_.append(*entry);
@@ -376,13 +384,24 @@ bool MainWindow::on_key_press_event(GdkEventKey* event) {
     }
     // Commands go before the focused control, as accelerators do; a disabled
     // command swallows its shortcut and does nothing.
-    for (Action* action : {&saveAction_, &newPdfAction_, &closePdfAction_, &grabFromListAction_}) {
+    for (Action* action : {&saveAction_, &newPdfAction_, &closePdfAction_, &grabFromListAction_, &copyImageAction_}) {
         if (action->Matches(*event)) {
             Guarded([action] { action->Execute(); });
             return true;
         }
     }
     return Gtk::Window::on_key_press_event(event);
+}
+
+void MainWindow::OnCopyImageClicked() {
+    const RasterImage& image = Preview.Image();
+    std::optional<RasterImage> part;
+    if (Preview.HasSelection()) {
+        const PreviewSelection selection = Preview.Selection();
+        part = CroppedToSelection(image, ImageSelection{selection.X1, selection.Y1, selection.X2, selection.Y2});
+    }
+    // No crop when nothing is selected, or when the selection is the whole image.
+    PutImageOnClipboard(part ? *part : image);
 }
 
 }  // namespace quoralt

@@ -90,6 +90,7 @@ public:
     void OnDownloadTimeout();
     void OnGrabNowClicked();
     void OnRemoveSelectionClicked();
+    void OnCopyImageClicked();  // the selection, or the whole capture, to the clipboard
     // Menus.
     void OnExitClicked();
     void OnSettingsClicked();
@@ -104,6 +105,7 @@ public:
     Action newPdfAction_;
     Action closePdfAction_;
     Action grabFromListAction_;
+    Action copyImageAction_;  // enabled while the preview holds a capture
     CommandAvailability Commands;
 
     Timer progressTimer_;
@@ -111,8 +113,8 @@ public:
 
     Gtk::Box Layout{Gtk::ORIENTATION_VERTICAL};
     Gtk::MenuBar menuBar_;
-    Gtk::MenuItem fileMenuItem_, newPdfMenuItem_, closePdfMenuItem_, saveMenuItem_, grabFromListMenuItem_,
-        exitMenuItem_;
+    Gtk::MenuItem fileMenuItem_, newPdfMenuItem_, closePdfMenuItem_, saveMenuItem_, copyImageMenuItem_,
+        grabFromListMenuItem_, exitMenuItem_;
     Gtk::SeparatorMenuItem closePdfSeparator_, saveSeparator_, exitSeparator_;
     Gtk::MenuItem configurationMenuItem_, settingsMenuItem_, aboutMenuItem_, aboutQuoraltMenuItem_;
     Gtk::Menu fileMenu_, configurationMenu_, aboutMenu_;

@@ -54,7 +54,9 @@ QuoraltApplication::QuoraltApplication(Prompts& prompts, TimerClock& clock, Page
 
     mainWindow_->Flags.PdfOpen = false;
     mainWindow_->Flags.AddressSelected = false;
-    settingsDialog_->fontPicker_.SetFontName("Verdana");
+    // Kept as the name even where Verdana is not installed; the box then shows
+    // the font that draws the header in its place.
+    settingsDialog_->fontPicker_.RestoreFontName("Verdana");
     LoadSettings(*settingsDialog_, storeFile_);
 
     mainWindow_->ShowSettings = [this] { settingsDialog_->ShowSettings(); };
@@ -79,7 +81,8 @@ int RunQuoralt() {
     Gtk::Window::set_default_icon_name("quoralt");
     GtkPrompts prompts;
     GlibTimerClock clock;
-    WebKitPageBrowser browser(kMakerWebSite);
+    // Sign-ins and site data last from one run to the next, as in any browser.
+    WebKitPageBrowser browser(MakerWebSite(), {SiteDataStore::Kind::Persistent, SiteDataFolder()});
     QuoraltApplication application(prompts, clock, browser);
     prompts.SetParent(&application.Window());
     const int status = toolkit->run(application.Window());

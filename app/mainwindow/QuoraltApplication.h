@@ -12,8 +12,8 @@
 namespace quoralt {
 
 struct StartupOptions {
-    // The address field's first text: the maker's web site.
-    std::string InitialAddress = kMakerWebSite;
+    // The address field's first text, also the Home page: the welcome page.
+    std::string InitialAddress = MakerWebSite();
     // The settings store; empty means the user's own (Orvessa/Quoralt.reg).
     std::string StoreFile;
 };

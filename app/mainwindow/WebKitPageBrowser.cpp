@@ -4,7 +4,8 @@
 
 namespace quoralt {
 
-WebKitPageBrowser::WebKitPageBrowser(std::string homeAddress) : browser_(std::move(homeAddress)) {
+WebKitPageBrowser::WebKitPageBrowser(std::string homeAddress, const SiteDataStore& siteData)
+    : browser_(std::move(homeAddress), siteData) {
     connections_.push_back(browser_.signal_download_begin().connect([this] {
         if (events_.DownloadBegin) {
             events_.DownloadBegin();

@@ -13,7 +13,7 @@ namespace quoralt {
 // The main window's browser over our WebKitGTK layer.
 class WebKitPageBrowser : public PageBrowser {
 public:
-    explicit WebKitPageBrowser(std::string homeAddress);
+    explicit WebKitPageBrowser(std::string homeAddress, const SiteDataStore& siteData = {});
     ~WebKitPageBrowser() override;
 
     Gtk::Widget& Widget() override { return browser_.Widget(); }

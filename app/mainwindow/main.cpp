@@ -1,3 +1,14 @@
+#include <cstring>
+#include <iostream>
+
 #include "app/mainwindow/QuoraltApplication.h"
 
-int main() { return quoralt::RunQuoralt(); }
+int main(int argc, char** argv) {
+    // The one argument the program answers, as every command does; it starts
+    // no window. Anything else is left alone: the program reads no command line.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::cout << "quoralt " QUORALT_VERSION "\n";
+        return 0;
+    }
+    return quoralt::RunQuoralt();
+}

@@ -31,11 +31,33 @@ std::string ProgramFolder() {
 }
 
 std::string DefaultOutputFolder() {
-    const std::string program = ProgramFolder();
-    if (IsWritableFolder(program)) return program;
     const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
     if (pictures != nullptr && IsWritableFolder(pictures)) return WithSlash(pictures);
     return WithSlash(g_get_home_dir());
+}
+
+std::string SiteDataFolder() {
+    gchar* folder = g_build_filename(g_get_user_data_dir(), "quoralt", nullptr);
+    std::string result(folder);
+    g_free(folder);
+    return result;
+}
+
+std::string WelcomePageAddress() {
+    const std::string page = "/welcome/index.html";
+    for (const std::string& folder :
+         {ProgramFolder() + "../share/quoralt", std::string(QUORALT_BUILD_DATA_DIR),
+          std::string(QUORALT_INSTALLED_DATA_DIR)}) {
+        std::error_code error;
+        const auto file = std::filesystem::weakly_canonical(folder + page, error);
+        if (error || !std::filesystem::is_regular_file(file, error)) continue;
+        gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+        if (uri == nullptr) continue;
+        std::string address(uri);
+        g_free(uri);
+        return address;
+    }
+    return "about:blank";
 }
 
 std::string SettingsStoreFile() {

@@ -137,9 +137,9 @@ bool FontList::ChooseExactName(const std::string& name) {
     return false;
 }
 
-void FontList::RestoreStoredFontName(const std::string& stored) {
+bool FontList::RestoreStoredFontName(const std::string& stored) {
     const std::string name = ItemFaceName(stored);
-    if (!ChooseExactName(name)) SetFontName(name);
+    return ChooseExactName(name) || SetFontName(name);
 }
 
 bool FontList::ChosenChangedWhileClosed() {

@@ -83,8 +83,9 @@ public:
 
     // Restores what the settings store keeps ("Arial" or "Arial=TA"): the part
     // from "=" on is dropped; an item with exactly that name (case ignored) is
-    // chosen, otherwise the name is written as SetFontName does.
-    void RestoreStoredFontName(const std::string& stored);
+    // chosen, otherwise the name is written as SetFontName does. Returns
+    // false when neither found an item.
+    bool RestoreStoredFontName(const std::string& stored);
 
     bool ListDropped() const { return listDropped_; }
     void SetListDropped(bool dropped) { listDropped_ = dropped; }

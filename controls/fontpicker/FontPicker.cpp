@@ -5,6 +5,7 @@
 #include "controls/fontpicker/FontEnumeration.h"
 #include "controls/fontpicker/FontKindGlyphs.h"
 #include "controls/fontpicker/FontListPopup.h"
+#include "controls/fontpicker/FontMatch.h"
 #include "controls/fontpicker/FontPreviewPopup.h"
 #include "controls/prompts/Prompts.h"
 
@@ -62,14 +63,47 @@ void FontPicker::FillFontList() {
     popup_->RedrawRows();
 }
 
-const std::string& FontPicker::FontName() const { return list_.FontName(); }
+const std::string& FontPicker::FontName() const {
+    return missingName_.empty() ? list_.FontName() : missingName_;
+}
 
 void FontPicker::SetFontName(const std::string& text) {
-    if (list_.SetFontName(text)) itemArea_.queue_draw();
+    if (list_.SetFontName(text)) EndStandIn();
 }
 
 void FontPicker::RestoreFontName(const std::string& stored) {
-    list_.RestoreStoredFontName(stored);
+    if (list_.RestoreStoredFontName(stored)) {
+        EndStandIn();
+    } else if (!ItemFaceName(stored).empty() && loaded_) {
+        StandInFor(ItemFaceName(stored));
+    }
+    itemArea_.queue_draw();
+}
+
+std::string FontPicker::ShownFontName() const {
+    const int index = ShownIndex();
+    return index < 0 ? std::string() : ItemFaceName(list_.Items()[static_cast<std::size_t>(index)]);
+}
+
+void FontPicker::StandInFor(const std::string& missingName) {
+    missingName_ = missingName;
+    standInIndex_ = -1;
+    const std::string match = MatchedFontFamily(missingName);
+    const auto& items = list_.Items();
+    for (std::size_t i = static_cast<std::size_t>(list_.UsedCount()); i < items.size(); ++i) {
+        if (!match.empty() && ItemFaceName(items[i]) == match) {
+            standInIndex_ = static_cast<int>(i);
+            break;
+        }
+    }
+    // The list's own choice would otherwise be committed by the next close-up.
+    list_.SetItemIndex(-1);
+    itemArea_.queue_draw();
+}
+
+void FontPicker::EndStandIn() {
+    missingName_.clear();
+    standInIndex_ = -1;
     itemArea_.queue_draw();
 }
 
@@ -146,7 +180,10 @@ void FontPicker::ChooseItem(int index) {
         UpdatePreviewFor(index);
     }
     signalChange_.emit();
-    if (list_.ChosenChangedWhileClosed()) signalClick_.emit();
+    if (list_.ChosenChangedWhileClosed()) {
+        EndStandIn();
+        signalClick_.emit();
+    }
 }
 
 void FontPicker::MoveChoice(int delta) {
@@ -225,6 +262,7 @@ void FontPicker::CloseUp() {
     // With nothing chosen the commit leaves the list marked open; it is closed,
     // and a later choice made with the keys must reach FontName.
     list_.SetListDropped(false);
+    if (list_.ItemIndex() >= 0) EndStandIn();  // the user picked a font
     itemArea_.queue_draw();
     signalClick_.emit();
 }
@@ -301,7 +339,7 @@ bool FontPicker::on_scroll_event(GdkEventScroll* event) {
 
 bool FontPicker::DrawClosedItem(const Cairo::RefPtr<Cairo::Context>& cr) {
     SilentCall([&] {
-        const int index = list_.ItemIndex();
+        const int index = ShownIndex();
         if (index < 0) return;
         auto style = itemArea_.get_style_context();
         const int top = std::max((itemArea_.get_allocated_height() - itemHeight_) / 2, 0);

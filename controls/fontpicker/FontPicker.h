@@ -40,17 +40,24 @@ public:
     // that FontTypes admits.
     void FillFontList();
 
-    // Face name of the last committed choice ("" until one is made).
+    // Face name of the last committed choice ("" until one is made), or the
+    // restored name that no installed font has (see RestoreFontName).
     const std::string& FontName() const;
     // Chooses the first item whose whole text contains `text` (letter case
     // counts, the code included: "=TS" takes the first symbol font) and
     // commits it. Nothing changes when `text` is empty or no item contains it.
     void SetFontName(const std::string& text);
+    // The face the closed box shows: the chosen item's, or the match drawn in
+    // place of a missing font; "" when it shows nothing.
+    std::string ShownFontName() const;
 
     // What the settings store keeps is FontName(). RestoreFontName takes a
     // stored text ("Arial" or "Arial=TA"): the part from "=" on is dropped,
     // an item with exactly that name (letter case ignored) is chosen and
-    // committed, otherwise the name is written as SetFontName does.
+    // committed, otherwise the name is written as SetFontName does. When the
+    // list is filled and neither finds an item, the font is not installed:
+    // FontName keeps the name all the same, and the box shows the font that
+    // draws it in its place (fontconfig's match) until the user picks one.
     std::string StoredFontName() const { return FontName(); }
     void RestoreFontName(const std::string& stored);
 
@@ -143,6 +150,10 @@ private:
     ScreenRect PickerScreenRect() const;
     Gdk::Rectangle ScreenGeometry() const;
     void SetToggle(bool active);
+    // A name no item has: kept as FontName, its fontconfig match shown.
+    void StandInFor(const std::string& missingName);
+    void EndStandIn();
+    int ShownIndex() const { return missingName_.empty() ? list_.ItemIndex() : standInIndex_; }
 
     FontList list_;
     FontKinds fontTypes_{FontKind::TrueTypeAnsi, FontKind::TrueTypeSymbol};
@@ -161,6 +172,8 @@ private:
     Pango::FontDescription pickerFont_;
     bool syncingToggle_ = false;
     bool open_ = false;
+    std::string missingName_;  // asked for, not installed; empty when an item is chosen
+    int standInIndex_ = -1;    // the item drawn in its place
 
     Gtk::Box box_;
     Gtk::DrawingArea itemArea_;

@@ -84,6 +84,7 @@ void PreviewView::RemoveSelection() {
 void PreviewView::Changed() {
     SyncScrollBars();
     area_.queue_draw();
+    signalChanged_.emit();
 }
 
 void PreviewView::SyncScrollBars() {

@@ -38,6 +38,9 @@ public:
     PreviewSelection Selection() const { return model_.Selection(); }
     void RemoveSelection();
 
+    // After every change of the image, its selection or the view.
+    sigc::signal<void()>& signal_changed() { return signalChanged_; }
+
     // For tests and the widget itself: the maths behind the view.
     const PreviewModel& Model() const { return model_; }
 
@@ -58,6 +61,7 @@ private:
     Gtk::Scrollbar horizontal_;
     Gtk::Scrollbar vertical_;
     bool syncing_ = false;
+    sigc::signal<void()> signalChanged_;
 };
 
 }  // namespace quoralt

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 namespace quoralt::testing {
@@ -33,6 +35,9 @@ int BoundSocket(int& port) {
     return fd;
 }
 
+// The request line and headers of the request the current thread serves.
+thread_local std::string requestHead;
+
 std::string ReadRequestPath(int connection) {
     std::string request;
     char buffer[4096];
@@ -43,6 +48,7 @@ std::string ReadRequestPath(int connection) {
         }
         request.append(buffer, static_cast<std::size_t>(got));
     }
+    requestHead = request.substr(0, request.find("\r\n\r\n"));
     const std::size_t start = request.find(' ');
     const std::size_t end = request.find(' ', start + 1);
     if (start == std::string::npos || end == std::string::npos) {
@@ -67,6 +73,21 @@ LoopbackServer::~LoopbackServer() {
     for (std::thread& worker : workers_) {
         worker.join();
     }
+}
+
+std::string LoopbackServer::RequestHeader(const std::string& name) {
+    const std::string wanted = "\r\n" + name + ":";
+    auto lowered = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const std::string head = lowered(requestHead);
+    const std::size_t at = head.find(lowered(wanted));
+    if (at == std::string::npos) return {};
+    const std::size_t start = head.find_first_not_of(' ', at + wanted.size());
+    const std::size_t end = std::min(head.find("\r\n", at + 2), head.size());
+    if (start == std::string::npos || start >= end) return {};
+    return requestHead.substr(start, end - start);
 }
 
 std::string LoopbackServer::Url(const std::string& path) const {

@@ -24,6 +24,9 @@ public:
     int Port() const { return port_; }
     std::string Url(const std::string& path) const;
 
+    // A header of the request being served, for the handler (its own thread);
+    // empty when the request has none.
+    static std::string RequestHeader(const std::string& name);
     // Writes all of text to the connection; false when the peer has gone.
     static bool Send(int connection, const std::string& text);
     // A complete response with a body and "Connection: close".

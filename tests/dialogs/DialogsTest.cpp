@@ -236,7 +236,7 @@ TEST(AboutBoxTest, ShowsTheVersionTextOpensTheWebSiteAndCloses) {
     });
     about.ShowAbout(" Version 1.21 (a)");
     EXPECT_EQ(shownVersion, " Version 1.21 (a)");
-    EXPECT_EQ(opened, std::vector<std::string>{kMakerWebSite});
+    EXPECT_EQ(opened, std::vector<std::string>{MakerWebSite()});
     EXPECT_FALSE(about.get_visible());
     EXPECT_EQ(about.get_title(), "About");
 

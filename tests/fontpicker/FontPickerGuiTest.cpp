@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -213,6 +214,52 @@ TEST_F(FontPickerGui, WritingTheFontNameTakesTheFirstEntryContainingIt) {
     EXPECT_EQ(clicks, 0);
     picker.RestoreFontName("dejavu sans=TA");
     EXPECT_EQ(picker.FontName(), "DejaVu Sans");
+}
+
+// The family Pango draws a text in when asked for the font `name`: what the
+// header line will look like, found without fontconfig's matching API.
+std::string FamilyThatDraws(const std::string& name) {
+    auto layout =
+        Pango::Layout::create(Glib::wrap(pango_font_map_create_context(pango_cairo_font_map_get_default())));
+    layout->set_font_description(Pango::FontDescription(name + " 12"));
+    layout->set_text("Quoralt - custom header");
+    PangoLayoutIter* iter = pango_layout_get_iter(layout->gobj());
+    const PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
+    std::string family;
+    if (run != nullptr) {
+        PangoFontDescription* used = pango_font_describe(run->item->analysis.font);
+        family = pango_font_description_get_family(used);
+        pango_font_description_free(used);
+    }
+    pango_layout_iter_free(iter);
+    return family;
+}
+
+TEST_F(FontPickerGui, AStoredFontThatIsNotInstalledShowsTheFontThatDrawsIt) {
+    ASSERT_EQ(IndexOf("Verdana=TA"), -1) << "this test needs a system without Verdana";
+    const std::string drawing = FamilyThatDraws("Verdana");
+    ASSERT_FALSE(drawing.empty());
+    ASSERT_NE(drawing, "Verdana");
+
+    picker.RestoreFontName("Verdana");
+    // The stored name stays; the box names the font that draws the header.
+    EXPECT_EQ(picker.FontName(), "Verdana");
+    EXPECT_EQ(picker.ShownFontName(), drawing);
+    EXPECT_EQ(picker.ItemIndex(), -1);
+    // Opening and closing the list without a choice keeps both.
+    picker.DropDown();
+    ASSERT_TRUE(PumpUntil([this] { return ListOpen(); }));
+    picker.CloseUp();
+    EXPECT_EQ(picker.FontName(), "Verdana");
+    EXPECT_EQ(picker.ShownFontName(), drawing);
+    // A font the user picks replaces it.
+    picker.DropDown();
+    ASSERT_TRUE(PumpUntil([this] { return ListOpen(); }));
+    picker.ChooseItem(IndexOf("DejaVu Serif=TA"));
+    Key(picker.ListWindow(), GDK_KEY_Return);
+    ASSERT_TRUE(PumpUntil([this] { return !ListOpen(); }));
+    EXPECT_EQ(picker.FontName(), "DejaVu Serif");
+    EXPECT_EQ(picker.ShownFontName(), "DejaVu Serif");
 }
 
 TEST_F(FontPickerGui, SixChoicesInTheOpenListKeepTheLastFive) {

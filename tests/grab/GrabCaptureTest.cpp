@@ -205,6 +205,47 @@ TEST_F(GrabTool, SelectionAndHeaderAsTheMainWindowsSave) {
     EXPECT_EQ(FirstDifferentRow(page, WebKitSnapshot(address, 800, 600), 100, 50), -1);
 }
 
+TEST_F(GrabTool, CookiesAndUserAgentOpenPagesThatNeedThem) {
+    {
+        std::ofstream cookies(dir_ / "cookies.txt");
+        cookies << "# Netscape HTTP Cookie File\n"
+                   "other.example\tTRUE\t/\tFALSE\t0\tmember\tyes\n"
+                   "#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t4102444800\tmember\tyes\n";
+    }
+    struct Case {
+        const char* Path;
+        Args Options;
+        int Height;  // the whole page, or the short sign-in page in the 640x480 view
+    };
+    for (const Case& c : std::vector<Case>{
+             {grabtest::MembersPath, {"--cookies", "cookies.txt"}, grabtest::MembersHeight},
+             {grabtest::MembersPath, {}, 480},
+             {grabtest::AgentPath, {"--user-agent", grabtest::KnownAgent}, grabtest::MembersHeight},
+             {grabtest::AgentPath, {"--cookies", "cookies.txt"}, 480},
+         }) {
+        SCOPED_TRACE(std::string(c.Path) + " " + (c.Options.empty() ? "" : c.Options[0]));
+        Args arguments{"--viewport", "640x480", "-o", "page.bmp"};
+        arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
+        arguments.push_back(server_.Url(c.Path));
+        const ToolResult result = RunGrabTool(arguments, run_);
+        ASSERT_EQ(result.ExitCode, 0) << result.Err;
+        EXPECT_EQ(ReadImageFile((dir_ / "page.bmp").string()).Height(), c.Height);
+        fs::remove(dir_ / "page.bmp");
+    }
+}
+
+TEST_F(GrabTool, ABadCookiesFileStopsBeforeAnythingIsLoaded) {
+    {
+        std::ofstream cookies(dir_ / "cookies.txt");
+        cookies << "127.0.0.1 FALSE / FALSE 0 member yes\n";
+    }
+    const ToolResult result =
+        RunGrabTool({"--cookies", "cookies.txt", "-o", "page.bmp", server_.Url(grabtest::MembersPath)}, run_);
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_NE(result.Err.find("cookies.txt: line 1: 7 fields"), std::string::npos) << result.Err;
+    EXPECT_FALSE(fs::exists(dir_ / "page.bmp"));
+}
+
 TEST_F(GrabTool, AutomaticNamesInTheFolderAndExitZero) {
     fs::create_directories(dir_ / "shots");
     const ToolResult result = RunGrabTool(

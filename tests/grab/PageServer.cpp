@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <stdexcept>
 
@@ -49,7 +50,8 @@ void Respond(int connection, const std::string& status, const std::string& body)
                             std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
 }
 
-std::string RequestPath(int connection) {
+// The request's path; head receives its request line and headers.
+std::string RequestPath(int connection, std::string& head) {
     std::string request;
     char buffer[2048];
     while (request.find("\r\n\r\n") == std::string::npos) {
@@ -59,12 +61,31 @@ std::string RequestPath(int connection) {
         }
         request.append(buffer, static_cast<std::size_t>(got));
     }
+    head = request.substr(0, request.find("\r\n\r\n"));
     const std::size_t start = request.find(' ');
     const std::size_t end = request.find(' ', start + 1);
     return start == std::string::npos || end == std::string::npos
                ? std::string()
                : request.substr(start + 1, end - start - 1);
 }
+
+// The value of a request header (name in any letter case); empty when absent.
+std::string HeaderValue(const std::string& head, const std::string& name) {
+    std::string lowered = head;
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string wanted = "\r\n" + name + ":";
+    std::transform(wanted.begin(), wanted.end(), wanted.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::size_t at = lowered.find(wanted);
+    if (at == std::string::npos) return {};
+    const std::size_t start = head.find_first_not_of(' ', at + wanted.size());
+    const std::size_t end = std::min(head.find("\r\n", at + 2), head.size());
+    return start == std::string::npos || start >= end ? std::string() : head.substr(start, end - start);
+}
+
+constexpr const char* SignInPage =
+    "<!DOCTYPE html><html><head><title>Sign in</title></head><body><p>Please sign in</p></body></html>";
 
 }  // namespace
 
@@ -151,7 +172,8 @@ bool PageServer::Linger(int connection, int milliseconds) const {
 }
 
 void PageServer::Serve(int connection) {
-    const std::string path = RequestPath(connection);
+    std::string head;
+    const std::string path = RequestPath(connection, head);
     int width = 0;
     int height = 0;
     if (std::sscanf(path.c_str(), "/bands/%dx%d", &width, &height) == 2) {
@@ -161,6 +183,14 @@ void PageServer::Serve(int connection) {
         Respond(connection, "200 OK",
                 "<!DOCTYPE html><html><head><title>" + name +
                     "</title></head><body style=\"background:#3a6\"><h1>" + name + "</h1></body></html>");
+    } else if (path == MembersPath) {
+        const bool signedIn = HeaderValue(head, "Cookie").find(MembersCookie) != std::string::npos;
+        Respond(connection, signedIn ? "200 OK" : "403 Forbidden",
+                signedIn ? BandsPage(MembersWidth, MembersHeight) : SignInPage);
+    } else if (path == AgentPath) {
+        const bool known = HeaderValue(head, "User-Agent") == KnownAgent;
+        Respond(connection, known ? "200 OK" : "403 Forbidden",
+                known ? BandsPage(MembersWidth, MembersHeight) : SignInPage);
     } else if (path == "/stream") {
         // Headers and the start of the page at once, then a trickle that never ends.
         // WebKit commits a page only after its first kilobyte or so.

@@ -13,6 +13,9 @@ namespace quoralt::grabtest {
 // on its own thread:
 //   /bands/WxH    a page of WxH pixels made of coloured bands (BandsPage)
 //   /page/NAME    a short page titled NAME
+//   /members      a bands page of MembersWidth x MembersHeight with the cookie
+//                 MembersCookie, a short "Sign in" page without it
+//   /agent        the same page for the user agent KnownAgent only
 //   /stream       a page that starts at once and never finishes
 //   /dialogs      a page that asks questions while it loads and when it scrolls
 //   /download     a file that is not a page
@@ -47,6 +50,13 @@ std::string BandsPage(int width, int height);
 // The colour of band i as blue, green, red.
 void BandColour(int band, unsigned char bgr[3]);
 constexpr int BandHeight = 500;
+
+constexpr const char* MembersPath = "/members";
+constexpr const char* MembersCookie = "member=yes";
+constexpr const char* AgentPath = "/agent";
+constexpr const char* KnownAgent = "QuoraltTester/1.0";
+constexpr int MembersWidth = 640;
+constexpr int MembersHeight = 1500;
 
 // A port on 127.0.0.1 that nothing listens on (and that WebKit does not refuse).
 int ClosedPort();

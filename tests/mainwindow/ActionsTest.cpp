@@ -1,3 +1,5 @@
+#include <gtkmm/clipboard.h>
+
 #include "tests/mainwindow/MainWindowFixture.h"
 
 namespace quoralt {
@@ -33,6 +35,56 @@ TEST_F(Actions, ADisabledActionDoesNothingHoweverItIsRun) {
     form->saveMenuItem_.activate();
     PressKey(GDK_KEY_s, GDK_CONTROL_MASK);
     EXPECT_EQ(saves, 3);
+}
+
+// Whether the clipboard's picture is the image's rectangle from (left, top), pixel for pixel.
+::testing::AssertionResult ClipboardHolds(const RasterImage& image, int left, int top, int width, int height) {
+    const auto pasted = Gtk::Clipboard::get(GDK_SELECTION_CLIPBOARD)->wait_for_image();
+    if (!pasted) return ::testing::AssertionFailure() << "no image on the clipboard";
+    if (pasted->get_width() != width || pasted->get_height() != height) {
+        return ::testing::AssertionFailure() << pasted->get_width() << " x " << pasted->get_height();
+    }
+    const int channels = pasted->get_n_channels();
+    for (int y = 0; y < height; ++y) {
+        const guint8* row = pasted->get_pixels() + static_cast<std::ptrdiff_t>(y) * pasted->get_rowstride();
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* bgr = image.Pixel(left + x, top + y);
+            const guint8* rgb = row + x * channels;
+            if (rgb[0] != bgr[2] || rgb[1] != bgr[1] || rgb[2] != bgr[0]) {
+                return ::testing::AssertionFailure() << "differs at (" << x << ", " << y << ")";
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(Actions, CopyImagePutsTheSelectionOrTheWholeCaptureOnTheClipboard) {
+    EXPECT_FALSE(form->copyImageAction_.Enabled());  // nothing captured yet
+    EXPECT_FALSE(form->copyImageMenuItem_.get_sensitive());
+    LoadPage();
+    EXPECT_TRUE(form->copyImageAction_.Enabled());
+    // A picture in which swapped colours, a flip or a shifted crop all show.
+    RasterImage page(160, 120);
+    for (int y = 0; y < page.Height(); ++y) {
+        for (int x = 0; x < page.Width(); ++x) {
+            std::uint8_t* pixel = page.Pixel(x, y);
+            pixel[0] = static_cast<std::uint8_t>(x);
+            pixel[1] = static_cast<std::uint8_t>(y * 2);
+            pixel[2] = static_cast<std::uint8_t>(255 - x - y / 3);
+        }
+    }
+    form->Preview.SetImage(page);
+    form->Preview.Select(70, 50, 10, 20);  // corners in any order
+    PressKey(GDK_KEY_C, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+    EXPECT_TRUE(ClipboardHolds(page, 10, 20, 60, 30));
+
+    form->Preview.RemoveSelection();
+    form->copyImageMenuItem_.activate();
+    EXPECT_TRUE(ClipboardHolds(page, 0, 0, 160, 120));
+
+    form->Preview.Clear();
+    EXPECT_FALSE(form->copyImageAction_.Enabled());
+    EXPECT_TRUE(prompts.Silent());
 }
 
 TEST_F(Actions, ShortcutsRunTheirOwnAction) {

@@ -6,12 +6,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "app/mainwindow/ManualTimerClock.h"
 #include "app/mainwindow/QuoraltApplication.h"
 #include "app/mainwindow/WebKitPageBrowser.h"
+#include "app/settings/ProgramFolders.h"
 #include "app/settings/Settings.h"
+#include "tests/capture/LoopbackServer.h"
 #include "tests/mainwindow/FakePageBrowser.h"
 #include "tests/mainwindow/GuiPump.h"
 #include "tests/mainwindow/ScriptedPrompts.h"
@@ -126,6 +129,14 @@ TEST_F(ApplicationFixture, StoredSettingsDriveTheMainWindow) {
     EXPECT_FALSE(form.closePdfAction_.Enabled());
     EXPECT_TRUE(form.grabFromListAction_.Enabled());
     EXPECT_TRUE(prompts.Silent());
+    // A stored Path is kept as it is.
+    EXPECT_EQ(application->SettingsWindow().pathEntry_.get_text(), "/tmp/");
+}
+
+TEST_F(ApplicationFixture, AFreshStartPutsCapturesInThePicturesFolder) {
+    Start(fakeBrowser);
+    const std::string pictures = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Pictures/";
+    EXPECT_EQ(application->SettingsWindow().pathEntry_.get_text(), pictures);
 }
 
 TEST_F(ApplicationFixture, AboutShowsTheStatusBarVersion) {
@@ -195,6 +206,44 @@ TEST_F(RealBrowser, AnUnreachableFirstAddressStartsWithoutAMessage) {
     EXPECT_TRUE(form.get_visible());
 }
 
+// The height of a JPEG file as djpeg decodes it; 0 when it cannot.
+int DecodedJpegHeight(const fs::path& file) {
+    const std::string command = "djpeg -pnm '" + file.string() + "' 2>/dev/null | head -c 40";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return 0;
+    char magic[3] = {};
+    int width = 0;
+    int height = 0;
+    const int read = std::fscanf(pipe, "%2s %d %d", magic, &width, &height);
+    pclose(pipe);
+    return read == 3 && magic[0] == 'P' && magic[1] == '6' ? height : 0;
+}
+
+TEST_F(RealBrowser, AFreshStartShowsTheWelcomePageAndSavesItByItsTitle) {
+    const fs::path pictures = fs::path(std::getenv("XDG_CONFIG_HOME")) / "Pictures";
+    fs::remove_all(pictures);
+    fs::create_directories(pictures);
+    Start(webBrowser, StartupOptions{}.InitialAddress);
+    MainWindow& form = application->Window();
+    ASSERT_TRUE(PumpUntil([&] { return form.Flags.PageReady; }, std::chrono::seconds(30)));
+    EXPECT_EQ(form.addressEntry_.get_text(), WelcomePageAddress());
+    EXPECT_EQ(form.addressEntry_.get_text().substr(0, 7), "file://");
+    EXPECT_EQ(webBrowser.LocationName(), "Welcome to Quoralt");
+
+    application->SettingsWindow().jpgRadio_.set_active(true);
+    form.Commands.ApplyRule(false, false);
+    ASSERT_TRUE(form.saveAction_.Execute());
+    EXPECT_TRUE(prompts.Silent());
+    std::vector<fs::path> saved;
+    for (const auto& entry : fs::directory_iterator(pictures)) saved.push_back(entry.path());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_NE(saved[0].filename().string().find("Welcome to Quoralt"), std::string::npos) << saved[0];
+    EXPECT_EQ(saved[0].extension(), ".jpg");
+    EXPECT_GT(DecodedJpegHeight(saved[0]), 1000);
+    fs::remove_all(pictures);
+    fs::create_directories(pictures);
+}
+
 TEST_F(RealBrowser, ALocalPageIsCapturedWholeAtItsScrollSize) {
     const fs::path page = fs::path(std::getenv("XDG_CONFIG_HOME")) / "tall.html";
     {
@@ -218,6 +267,57 @@ TEST_F(RealBrowser, ALocalPageIsCapturedWholeAtItsScrollSize) {
     EXPECT_EQ(inside[2], 0);
     EXPECT_EQ(form.addressEntry_.get_text(), "file://" + page.string());
     fs::remove(page);
+}
+
+// A site that signs in at /login (a cookie for an hour) and records the
+// cookies sent with /page.
+class SignInSite {
+public:
+    SignInSite()
+        : server_([this](const std::string& path, int connection) {
+              if (path == "/login") {
+                  testing::LoopbackServer::Respond(connection, "200 OK", "text/html",
+                                                   "<title>Signed in</title>Welcome back",
+                                                   "Set-Cookie: session=opened; Max-Age=3600; Path=/\r\n");
+                  return;
+              }
+              if (path == "/page") {
+                  std::lock_guard<std::mutex> lock(mutex_);
+                  cookies_.push_back(testing::LoopbackServer::RequestHeader("Cookie"));
+              }
+              testing::LoopbackServer::Respond(connection, "200 OK", "text/html",
+                                               "<title>Page</title>A page");
+          }) {}
+    std::string Url(const std::string& path) const { return server_.Url(path); }
+    std::vector<std::string> CookiesSent() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return cookies_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> cookies_;
+    testing::LoopbackServer server_;
+};
+
+TEST_F(ApplicationFixture, ACookieSetByASiteIsStillSentAfterARestart) {
+    // The site data lies in the test's own data folder, not the user's.
+    ASSERT_EQ(SiteDataFolder().rfind(std::getenv("XDG_DATA_HOME"), 0), 0u) << SiteDataFolder();
+    fs::remove_all(SiteDataFolder());
+    const SiteDataStore kept{SiteDataStore::Kind::Persistent, SiteDataFolder()};
+    SignInSite site;
+    for (const char* path : {"/login", "/page"}) {
+        WebKitPageBrowser browser("about:blank", kept);
+        Start(browser, site.Url(path));
+        ASSERT_TRUE(
+            PumpUntil([&] { return application->Window().Flags.PageReady; }, std::chrono::seconds(30)))
+            << path;
+        application.reset();
+        PumpEvents();
+    }
+    EXPECT_EQ(site.CookiesSent(), std::vector<std::string>{"session=opened"});
+    // On disk, where the next start of the program reads it.
+    EXPECT_NE(ReadText(SiteDataFolder() + "/cookies.sqlite").find("opened"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Opens the main window on a local page, waits for the capture, draws a
-// selection and writes a picture of the window: mainwindow_screenshot OUT.png
-// Run under a display (xvfb-run); a tool for looking at the layout, not a test.
+// selection and writes a picture of the window:
+//   mainwindow_screenshot OUT.png [ADDRESS]
+// without ADDRESS a sample page of coloured bands. Run under a display
+// (xvfb-run); tools/readme-screenshot.sh makes the README's picture with it.
 #include <gdk/gdk.h>
 #include <gtkmm/application.h>
 
@@ -15,8 +17,8 @@
 
 int main(int argc, char** argv) {
     using namespace quoralt;
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUT.png\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s OUT.png [ADDRESS]\n", argv[0]);
         return 2;
     }
     const auto toolkit = Gtk::Application::create("org.quoralt.screenshot", Gio::APPLICATION_NON_UNIQUE);
@@ -35,7 +37,7 @@ int main(int argc, char** argv) {
     GlibTimerClock clock;
     WebKitPageBrowser browser("about:blank");
     StartupOptions options;
-    options.InitialAddress = "file://" + page;
+    options.InitialAddress = argc == 3 ? std::string(argv[2]) : "file://" + page;
     options.StoreFile = "/tmp/quoralt-screenshot-store.reg";
     QuoraltApplication application(prompts, clock, browser, options);
     MainWindow& form = application.Window();

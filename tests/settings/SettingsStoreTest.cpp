@@ -105,7 +105,7 @@ protected:
         Dialog.reset();
         fs::remove_all(fs::path(File).parent_path());
         Dialog = std::make_unique<SettingsDialog>(Prompts, Host);
-        Dialog->fontPicker_.SetFontName("Verdana");
+        Dialog->fontPicker_.RestoreFontName("Verdana");
     }
     void TearDown() override {
         Dialog.reset();
@@ -165,7 +165,7 @@ TEST_F(SettingsStoreTest, SavedValuesLoadBackUnchanged) {
     SaveSettings(*Dialog);
 
     SettingsDialog second(Prompts, Host);
-    second.fontPicker_.SetFontName("Verdana");
+    second.fontPicker_.RestoreFontName("Verdana");
     LoadSettings(second);
     ExpectSameSettings(second.Take(), CustomSettings());
 }

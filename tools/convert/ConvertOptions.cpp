@@ -81,6 +81,10 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& arguments) 
             options.Help = true;
             continue;
         }
+        if (argument == "--version") {
+            options.Version = true;
+            continue;
+        }
         // "--name value" and "--name=value"; "-o value" and "-ovalue".
         std::string name = argument;
         std::string value;
@@ -118,7 +122,7 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& arguments) 
             haveOutput = true;
         }
     }
-    if (options.Help) {
+    if (options.Help || options.Version) {
         return options;
     }
     if (!haveOutput) {
@@ -168,6 +172,7 @@ const char* ConvertUsage() {
            "                a6 is the same as capture\n"
            "  -o OUTPUT     the file to write; it appears only when everything succeeded\n"
            "  -h, --help    show this text\n"
+           "  --version     print the version and stop\n"
            "\n"
            "Exit status: 0 done, 1 an input, the output or a writer failed, 2 bad command line.\n";
 }

@@ -13,6 +13,7 @@ enum class PaperChoice { Capture, A3, A4, A5 };
 
 struct ConvertOptions {
     bool Help = false;
+    bool Version = false;
     int Quality = 75;
     PaperChoice Paper = PaperChoice::Capture;
     std::string Output;

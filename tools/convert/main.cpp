@@ -23,6 +23,10 @@ int main(int argc, char** argv) {
         std::cout << quoralt::ConvertUsage();
         return 0;
     }
+    if (options.Version) {
+        std::cout << "quoralt-convert " QUORALT_VERSION "\n";
+        return 0;
+    }
     quoralt::InstallOutputFileSignalHandlers();
     try {
         quoralt::ConvertImages(options);

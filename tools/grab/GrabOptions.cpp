@@ -158,6 +158,14 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
              }
              options.Output = v;
          }},
+        {"--cookies",
+         [&](const std::string& v) {
+             if (v.empty()) {
+                 throw Error("--cookies wants a file name");
+             }
+             options.CookiesFile = v;
+         }},
+        {"--user-agent", [&](const std::string& v) { options.UserAgent = v; }},
         {"--list",
          [&](const std::string& v) {
              if (v.empty()) {
@@ -181,6 +189,10 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
         }
         if (argument == "--help" || argument == "-h") {
             options.Help = true;
+            continue;
+        }
+        if (argument == "--version") {
+            options.Version = true;
             continue;
         }
         std::string name = argument;
@@ -209,7 +221,7 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
         setter->second(*value);
     }
 
-    if (options.Help) {
+    if (options.Help || options.Version) {
         return options;
     }
     if (listGiven && !options.Addresses.empty()) {
@@ -246,6 +258,11 @@ const char* GrabUsage() {
            "                        (default: the current folder), or the file itself when\n"
            "                        one address is given\n"
            "  --list FILE           the addresses, one per line\n"
+           "  --cookies FILE        cookies in Netscape cookies.txt format (as curl and wget\n"
+           "                        read it), given to the browser before the first address;\n"
+           "                        without it nothing is kept from earlier runs\n"
+           "  --user-agent TEXT     the browser's User-Agent header\n"
+           "  --version             print the version and stop\n"
            "\n"
            "One line per address goes to standard error. Exit status: 0 when every address\n"
            "was captured, 1 when some failed, 2 for a wrong command line.\n";

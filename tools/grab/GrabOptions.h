@@ -12,6 +12,7 @@ namespace quoralt {
 // The command line of quoralt-grab. Defaults are the main program's defaults.
 struct GrabOptions {
     bool Help = false;
+    bool Version = false;
     int ViewportWidth = 1280;
     int ViewportHeight = 800;
     // Unset: from the extension of Output, otherwise JPG.
@@ -34,6 +35,10 @@ struct GrabOptions {
     std::string Output;
     std::vector<std::string> Addresses;
     std::string ListFile;
+    // A Netscape cookies.txt loaded before the first address; empty: none.
+    std::string CookiesFile;
+    // Empty: WebKit's own user agent.
+    std::string UserAgent;
 };
 
 // Reads the command line (without the program name). Throws Error with a one-line

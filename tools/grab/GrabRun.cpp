@@ -10,6 +10,7 @@
 #include "output/AddressList.h"
 #include "tools/grab/AddressLoader.h"
 #include "tools/grab/AddressReport.h"
+#include "tools/grab/BrowserIdentity.h"
 #include "tools/grab/GrabOutput.h"
 #include "tools/grab/HiddenBrowser.h"
 #include "tools/grab/InterruptRelay.h"
@@ -91,6 +92,9 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
             const StopRequests& stop) {
     HiddenBrowser hidden(options.ViewportWidth, options.ViewportHeight);
     WebBrowser& browser = hidden.Browser();
+    PrepareBrowserIdentity(
+        browser, options.UserAgent,
+        options.CookiesFile.empty() ? std::vector<CookieEntry>{} : ReadCookieFile(options.CookiesFile));
     SystemClock clock;
     GrabOutput output(options, plan, clock);
     ProgressLine progress;

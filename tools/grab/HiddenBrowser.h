@@ -24,7 +24,8 @@ public:
 private:
     struct Answers;
 
-    WebBrowser browser_;
+    // Private: nothing from earlier runs, nothing written for later ones.
+    WebBrowser browser_{"about:blank", SiteDataStore{SiteDataStore::Kind::Private, {}}};
     Gtk::OffscreenWindow window_;
 };
 

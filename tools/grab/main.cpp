@@ -16,6 +16,7 @@
 
 #include "image/Error.h"
 #include "output/AddressList.h"
+#include "tools/grab/CookieFile.h"
 #include "tools/grab/GrabOptions.h"
 #include "tools/grab/GrabRun.h"
 #include "tools/grab/InterruptRelay.h"
@@ -112,6 +113,13 @@ std::optional<int> Prepare(const std::vector<std::string>& arguments, quoralt::G
         if (options.Help) {
             std::cout << quoralt::GrabUsage();
             return 0;
+        }
+        if (options.Version) {
+            std::cout << "quoralt-grab " QUORALT_VERSION "\n";
+            return 0;
+        }
+        if (!options.CookiesFile.empty()) {
+            quoralt::ReadCookieFile(options.CookiesFile);  // a bad file stops the run before it starts
         }
         addresses = options.ListFile.empty() ? options.Addresses : ReadList(options.ListFile);
         plan = quoralt::PlanOutput(options, addresses.size());
