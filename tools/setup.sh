@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, builds, then starts the
-# program (run), runs every test (test) or runs the tests built with the
-# address and undefined-behaviour sanitizers (sanitize). Run as root on Debian 12.
+# program (run), runs every test (test), runs the benchmarks (bench) or runs
+# the tests built with the address and undefined-behaviour sanitizers
+# (sanitize). Run as root on Debian 12.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,6 +10,8 @@ BUILD_PACKAGES=(build-essential cmake pkg-config libgtkmm-3.0-dev libwebkit2gtk-
                 libjpeg62-turbo-dev libpng-dev libgtest-dev libgmock-dev adwaita-icon-theme)
 TEST_PACKAGES=(xvfb xauth fonts-dejavu-core fonts-wine libjpeg-turbo-progs qpdf poppler-utils giflib-tools
                imagemagick libgif-dev python3)
+# Only the benchmarks compare against it; no test uses it.
+BENCH_PACKAGES=(chromium)
 JOBS=$(nproc)
 
 install_missing() {
@@ -58,6 +61,11 @@ case "${1:-}" in
         build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
         run_tests build
         ;;
+    bench)
+        install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
+        build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        bash bench/run.sh build
+        ;;
     sanitize)
         install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
         build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUORALT_SANITIZE=ON
@@ -65,7 +73,7 @@ case "${1:-}" in
             run_tests build-sanitize -L unit
         ;;
     *)
-        echo "usage: $0 run|test|sanitize" >&2
+        echo "usage: $0 run|test|bench|sanitize" >&2
         exit 2
         ;;
 esac

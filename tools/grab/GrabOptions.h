@@ -28,6 +28,10 @@ struct GrabOptions {
     int TimeoutSeconds = 0;
     // Hard limit per address from the start of its navigation.
     int MaxWaitSeconds = 120;
+    // Whether lazy content is loaded before the capture, and for how long at most
+    // (counted inside MaxWaitSeconds).
+    bool Preload = true;
+    int PreloadWaitSeconds = 10;
     std::string Output;
     std::vector<std::string> Addresses;
     std::string ListFile;

@@ -38,9 +38,10 @@ bool Attempt(AddressReport& report, Step step) {
 }
 
 // Captures the page the browser shows and saves it; a failure becomes the reason.
-void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& report) {
+void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& report,
+                    std::chrono::milliseconds preloadBound) {
     RasterImage page;
-    if (!Attempt(report, [&] { page = CaptureWholePage(browser); })) {
+    if (!Attempt(report, [&] { page = CaptureWholePage(browser, preloadBound); })) {
         return;
     }
     report.Width = page.Width();
@@ -99,7 +100,17 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
             report.Reason = loaded.Reason;
         } else {
             progress.Show(address, "capturing", SecondsSince(started));
-            CaptureAndSave(browser, output, report);
+            // The preload counts inside the address's hard limit.
+            std::chrono::milliseconds preloadBound{0};
+            if (options.Preload) {
+                const auto left =
+                    std::chrono::seconds(options.MaxWaitSeconds) -
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - started);
+                preloadBound = std::max(std::chrono::milliseconds(0),
+                                        std::min<std::chrono::milliseconds>(
+                                            std::chrono::seconds(options.PreloadWaitSeconds), left));
+            }
+            CaptureAndSave(browser, output, report, preloadBound);
             if (report.Captured) {
                 report.Reason = loaded.Reason;  // a page taken as it stood says so
             }
