@@ -32,6 +32,8 @@ struct GrabOptions {
     // (counted inside MaxWaitSeconds).
     bool Preload = true;
     int PreloadWaitSeconds = 10;
+    // Device pixels per CSS pixel (1 or 2): 2 gives twice the pixels and sharp text.
+    int Scale = 1;
     std::string Output;
     std::vector<std::string> Addresses;
     std::string ListFile;
