@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, builds, then starts the
-# program (run), runs every test (test), runs the tests built with the
-# address and undefined-behaviour sanitizers (sanitize) or runs every libFuzzer
-# target for SECONDS each (fuzz [SECONDS], default 60). Run as root on Debian 12.
+# program (run), runs every test (test), runs the benchmarks (bench), runs the
+# tests built with the address and undefined-behaviour sanitizers (sanitize) or
+# runs every libFuzzer target for SECONDS each (fuzz [SECONDS], default 60).
+# Run as root on Debian 12.
 set -euo pipefail
 caller_folder=$PWD
 cd "$(dirname "$0")/.."
@@ -13,6 +14,8 @@ TEST_PACKAGES=(xvfb xauth fonts-dejavu-core fonts-wine libjpeg-turbo-progs qpdf 
                imagemagick libgif-dev python3 netpbm)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 FUZZ_TARGETS=(settings_store address_list png_reader ppm_reader bmp_reader header_template gif_writer pdf_writer)
+# Only the benchmarks compare against it; no test uses it.
+BENCH_PACKAGES=(chromium)
 JOBS=$(nproc)
 
 install_missing() {
@@ -81,6 +84,11 @@ case "${1:-}" in
         build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
         run_tests build
         ;;
+    bench)
+        install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
+        build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        bash bench/run.sh build
+        ;;
     sanitize)
         install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
         build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUORALT_SANITIZE=ON
@@ -116,7 +124,7 @@ case "${1:-}" in
         exit "$failed"
         ;;
     *)
-        echo "usage: $0 run|test|sanitize|fuzz [SECONDS]" >&2
+        echo "usage: $0 run|test|bench|sanitize|fuzz [SECONDS]" >&2
         exit 2
         ;;
 esac

@@ -271,6 +271,8 @@ void SettingsDialog::BuildAdvancedPage() {
     timeoutRow->pack_start(downloadTimeoutSpin_, Gtk::PACK_SHRINK);
     timeoutRow->pack_start(*MakeLabel("seconds (0 - infinite)"), Gtk::PACK_SHRINK);
     advancedPage_.pack_start(*timeoutRow, Gtk::PACK_SHRINK);
+    preloadCheck_.set_label("Load the whole page before capturing");
+    advancedPage_.pack_start(preloadCheck_, Gtk::PACK_SHRINK);
 }
 
 void SettingsDialog::ShowSettings() {
@@ -371,6 +373,9 @@ void SettingsDialog::Put(const Settings& values, SettingId id) {
         case SettingId::DownloadTimeout:
             downloadTimeoutSpin_.set_value(values.DownloadTimeout);
             break;
+        case SettingId::Preload:
+            preloadCheck_.set_active(values.Preload);
+            break;
     }
 }
 
@@ -397,6 +402,7 @@ Settings SettingsDialog::Take() const {
     values.BackgroundColor = backgroundColorBox_.Selected();
     values.PDFPaperSize = paperSizeCombo_.get_active_row_number();
     values.DownloadTimeout = SpinValue(downloadTimeoutSpin_);
+    values.Preload = preloadCheck_.get_active();
     return values;
 }
 

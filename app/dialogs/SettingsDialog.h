@@ -94,6 +94,7 @@ public:
     ColorBox foregroundColorBox_;            // ForegroundColor: Selected()
     ColorBox backgroundColorBox_;            // BackgroundColor: Selected()
     Gtk::SpinButton downloadTimeoutSpin_;    // DownloadTimeout, 0 to 65535
+    Gtk::CheckButton preloadCheck_;          // Preload
 
 private:
     void BuildSelectionPage();

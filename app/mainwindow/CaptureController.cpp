@@ -29,6 +29,9 @@ void CaptureController::DocumentComplete(const std::string& url) {
 }
 
 void CaptureController::CaptureWholePage() {
+    if (parts_.Settings.Preload()) {
+        parts_.Browser.BringPageToRest(PreloadBound);
+    }
     const PixelPoint size = parts_.Browser.PageScrollSize();
     parts_.Preview.Clear();
     // The preview takes the rendered page over; no second copy stays behind.

@@ -2,6 +2,7 @@
 
 #include <gtkmm/entry.h>
 
+#include <chrono>
 #include <string>
 
 #include "app/mainwindow/CommandAvailability.h"
@@ -34,6 +35,9 @@ public:
     // stops it where it happened and goes to the caller; PageReady then stays
     // false. "about:blank" captures nothing.
     void DocumentComplete(const std::string& url);
+
+    // How long the page may take to load what it holds back before the capture.
+    static constexpr std::chrono::milliseconds PreloadBound{10000};
 
 private:
     void CaptureWholePage();

@@ -20,6 +20,8 @@ PreviewSelection DialogSettings::StoredSelection() const {
             SpinValue(dialog_->selectionWidthSpin_), SpinValue(dialog_->selectionHeightSpin_)};
 }
 
+bool DialogSettings::Preload() const { return dialog_ == nullptr || dialog_->preloadCheck_.get_active(); }
+
 bool DialogSettings::PdfChosen() const { return dialog_ == nullptr || dialog_->pdfRadio_.get_active(); }
 
 }  // namespace quoralt

@@ -17,6 +17,7 @@ public:
     bool AutoSelect() const override;
     PreviewSelection StoredSelection() const override;
     bool PdfChosen() const override;
+    bool Preload() const override;
 
 private:
     const SettingsDialog* dialog_ = nullptr;

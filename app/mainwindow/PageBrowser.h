@@ -2,6 +2,7 @@
 
 #include <gtkmm/widget.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -43,6 +44,9 @@ public:
     // element. Throws Error "Interface not supported" when there is no HTML
     // document with a body.
     virtual PixelPoint PageScrollSize() = 0;
+    // Loads what the page holds back until it is scrolled to (lazy images,
+    // content added on scrolling), within bound; the page is left as it was.
+    virtual void BringPageToRest(std::chrono::milliseconds bound) { (void)bound; }
     // The whole page painted into a new image of exactly the given size.
     virtual RasterImage RenderWholePage(PixelPoint size) = 0;
 };

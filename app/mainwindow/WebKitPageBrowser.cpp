@@ -1,5 +1,8 @@
 #include "app/mainwindow/WebKitPageBrowser.h"
 
+#include "capture/BitmapCopy.h"
+#include "capture/PageCapture.h"
+#include "capture/PagePreload.h"
 #include "image/Error.h"
 
 namespace quoralt {
@@ -39,8 +42,19 @@ PixelPoint WebKitPageBrowser::PageScrollSize() {
     return PixelPoint{lookup.Element->ScrollWidth(), lookup.Element->ScrollHeight()};
 }
 
+void WebKitPageBrowser::BringPageToRest(std::chrono::milliseconds bound) {
+    quoralt::BringPageToRest(browser_, bound);
+}
+
 RasterImage WebKitPageBrowser::RenderWholePage(PixelPoint size) {
-    return quoralt::RenderWholePage(browser_, size);
+    // Each fixed and sticky element once, as the engine draws the whole document.
+    RasterImage page = CaptureWholeDocument(browser_);
+    if (page.Width() == size.X && page.Height() == size.Y) {
+        return page;
+    }
+    RasterImage sized(size.X, size.Y);
+    StretchAnd(page, sized);
+    return sized;
 }
 
 }  // namespace quoralt

@@ -30,6 +30,7 @@ public:
     std::string LocationName() const override { return browser_.LocationName(); }
 
     PixelPoint PageScrollSize() override;
+    void BringPageToRest(std::chrono::milliseconds bound) override;
     RasterImage RenderWholePage(PixelPoint size) override;
 
     WebBrowser& Layer() { return browser_; }

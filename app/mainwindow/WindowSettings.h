@@ -18,6 +18,8 @@ public:
     virtual PreviewSelection StoredSelection() const = 0;
     // Whether PDF is the chosen output format.
     virtual bool PdfChosen() const = 0;
+    // Whether the page is brought to rest (lazy content loaded) before it is captured.
+    virtual bool Preload() const { return true; }
 };
 
 }  // namespace quoralt

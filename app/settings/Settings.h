@@ -32,6 +32,7 @@ struct Settings {
     Colour BackgroundColor = clWhite;
     int32_t PDFPaperSize = 0;     // 0 capture size, 1 A3, 2 A4, 3 A5, 4 A6; -1 none chosen
     int32_t DownloadTimeout = 0;  // seconds, 0 to 65535; 0 means never
+    bool Preload = true;          // load the whole page (lazy content) before capturing
 };
 
 // The fields, in the order in which the load reads them.
@@ -57,6 +58,7 @@ enum class SettingId {
     BackgroundColor,
     PDFPaperSize,
     DownloadTimeout,
+    Preload,
 };
 
 // The controls that hold the live settings (the settings dialog). The load

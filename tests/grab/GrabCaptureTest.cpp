@@ -151,6 +151,26 @@ INSTANTIATE_TEST_SUITE_P(Pages, GrabEqualsWebKit,
                                     std::to_string(test.param.Height);
                          });
 
+class GrabFixedBoxes : public GrabTool, public ::testing::WithParamInterface<const char*> {};
+
+// Each fixed and sticky box once, where WebKit's own whole-document drawing puts it.
+TEST_P(GrabFixedBoxes, BmpIsTheFullDocumentSnapshotPixelForPixel) {
+    const std::string kind = GetParam();
+    const std::string address =
+        server_.Url("/fixed/" + kind + (kind == "header" ? "/2100x2600" : "/800x3000"));
+    const ToolResult result = RunGrabTool({"--viewport", "800x600", "-o", "page.bmp", address}, run_);
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    const RasterImage grabbed = ReadImageFile((dir_ / "page.bmp").string());
+    const RasterImage reference = WebKitSnapshot(address, 800, 600);
+    ASSERT_EQ(grabbed.Width(), reference.Width());
+    ASSERT_EQ(grabbed.Height(), reference.Height());
+    EXPECT_EQ(FirstDifferentRow(grabbed, reference), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, GrabFixedBoxes,
+                         ::testing::Values("header", "ribbon", "sidebar", "bottom", "sticky", "twocolumns",
+                                           "transformed"));
+
 TEST_F(GrabTool, PageOfSixtyThousandPixelsIsCapturedWhole) {
     // Beyond what WebKit's own full-document snapshot can take.
     const int width = 640;

@@ -28,14 +28,34 @@ TEST(GrabOptions, DefaultsAreTheMainProgramsDefaults) {
     EXPECT_FALSE(options.Selection.has_value());
     EXPECT_EQ(options.TimeoutSeconds, 0);
     EXPECT_EQ(options.MaxWaitSeconds, 120);
+    EXPECT_TRUE(options.Preload);
+    EXPECT_EQ(options.PreloadWaitSeconds, 10);
     EXPECT_EQ(options.Addresses, Args{"example.org"});
 }
 
 TEST(GrabOptions, EveryOptionInBothSpellings) {
-    const GrabOptions options = ParseGrabArguments(
-        {"--viewport", "800X600", "--format=GIF", "--quality", "150", "--paper=A5", "--header",
-         "[url] at [time]", "--font=DejaVu Sans", "--font-size", "9", "--selection=300,200,100,-50",
-         "--timeout", "-3", "--max-wait=7", "-oshots", "--", "--odd-address", "b"});
+    const GrabOptions options = ParseGrabArguments({"--viewport",
+                                                    "800X600",
+                                                    "--format=GIF",
+                                                    "--quality",
+                                                    "150",
+                                                    "--paper=A5",
+                                                    "--header",
+                                                    "[url] at [time]",
+                                                    "--font=DejaVu Sans",
+                                                    "--font-size",
+                                                    "9",
+                                                    "--selection=300,200,100,-50",
+                                                    "--timeout",
+                                                    "-3",
+                                                    "--max-wait=7",
+                                                    "--no-preload",
+                                                    "--preload-wait",
+                                                    "4",
+                                                    "-oshots",
+                                                    "--",
+                                                    "--odd-address",
+                                                    "b"});
     EXPECT_EQ(options.ViewportWidth, 800);
     EXPECT_EQ(options.ViewportHeight, 600);
     EXPECT_EQ(options.Format, OutputFormat::Gif);
@@ -48,6 +68,8 @@ TEST(GrabOptions, EveryOptionInBothSpellings) {
     EXPECT_EQ(*options.Selection, (ImageSelection{300, 200, 100, -50}));
     EXPECT_EQ(options.TimeoutSeconds, 0);
     EXPECT_EQ(options.MaxWaitSeconds, 7);
+    EXPECT_FALSE(options.Preload);
+    EXPECT_EQ(options.PreloadWaitSeconds, 4);
     EXPECT_EQ(options.Output, "shots");
     EXPECT_EQ(options.Addresses, (Args{"--odd-address", "b"}));
 }
@@ -166,6 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"LongSelection", {"--selection", "1,2,3,4,5", "a"}, "--selection wants"},
         UsageCase{"FontSizeText", {"--font-size", "abc", "a"}, "--font-size wants a whole number"},
         UsageCase{"MaxWaitZero", {"--max-wait", "0", "a"}, "--max-wait wants a whole number from 1"},
+        UsageCase{
+            "NegativePreloadWait", {"--preload-wait", "-1", "a"}, "--preload-wait wants a whole number"},
         UsageCase{"AddressesAndList", {"--list", "list.txt", "a"}, "not both"},
         UsageCase{"UnknownExtension", {"-o", "DIR/shot.png", "a"}, "cannot tell the format"},
         UsageCase{"FileForManyPages", {"-o", "DIR/shot.jpg", "a", "b"}, "-o must be a folder"},

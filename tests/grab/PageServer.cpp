@@ -117,6 +117,46 @@ std::string BandsPage(int width, int height) {
     return html + "</body></html>";
 }
 
+std::string WithFixedBox(std::string page, const std::string& kind) {
+    struct Box {
+        const char* Kind;
+        const char* Css;
+        const char* Html;
+    };
+    static const Box boxes[] = {
+        {"header", "header{position:fixed;top:0;left:0;width:100%;height:60px;background:#c33}",
+         "<header>Header</header>"},
+        {"ribbon",
+         "aside{position:fixed;top:24px;right:-44px;width:180px;height:30px;background:#393;"
+         "transform:rotate(45deg)}",
+         "<aside>Ribbon</aside>"},
+        {"sidebar", "nav{position:fixed;top:0;left:0;width:120px;height:100%;background:#339}",
+         "<nav>Menu</nav>"},
+        {"bottom", "footer{position:fixed;bottom:0;left:0;right:0;height:50px;background:#963}",
+         "<footer>Bar</footer>"},
+        {"sticky", "header{position:sticky;top:0;height:40px;background:#c6c;z-index:2}",
+         "<header>Sticky</header>"},
+        {"twocolumns",
+         "main{display:flex}nav{position:sticky;top:0;align-self:flex-start;width:150px;height:300px;"
+         "background:#6cc}",
+         "<main><nav>Contents</nav><section>"},
+        {"transformed",
+         "section{transform:translateX(0);position:absolute;top:900px;left:60px}"
+         "aside{position:fixed;top:10px;left:10px;width:100px;height:50px;background:#f0f}",
+         "<section><aside>Inside</aside></section>"},
+    };
+    for (const Box& box : boxes) {
+        if (kind == box.Kind) {
+            page.insert(page.find("</style>"), box.Css);
+            page.insert(page.find("<body>") + 6, box.Html);
+            if (kind == "twocolumns") {
+                page.insert(page.find("</body>"), "</section></main>");
+            }
+        }
+    }
+    return page;
+}
+
 PageServer::PageServer() {
     listener_ = ListeningSocket(port_);
     acceptor_ = std::thread([this] { AcceptLoop(); });
@@ -176,8 +216,11 @@ void PageServer::Serve(int connection) {
     const std::string path = RequestPath(connection, head);
     int width = 0;
     int height = 0;
+    char kind[32] = {};
     if (std::sscanf(path.c_str(), "/bands/%dx%d", &width, &height) == 2) {
         Respond(connection, "200 OK", BandsPage(width, height));
+    } else if (std::sscanf(path.c_str(), "/fixed/%31[a-z]/%dx%d", kind, &width, &height) == 3) {
+        Respond(connection, "200 OK", WithFixedBox(BandsPage(width, height), kind));
     } else if (path.rfind("/page/", 0) == 0) {
         const std::string name = path.substr(6);
         Respond(connection, "200 OK",

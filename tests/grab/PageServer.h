@@ -16,6 +16,7 @@ namespace quoralt::grabtest {
 //   /members      a bands page of MembersWidth x MembersHeight with the cookie
 //                 MembersCookie, a short "Sign in" page without it
 //   /agent        the same page for the user agent KnownAgent only
+//   /fixed/KIND/WxH  the bands with a fixed or sticky box (WithFixedBox)
 //   /stream       a page that starts at once and never finishes
 //   /dialogs      a page that asks questions while it loads and when it scrolls
 //   /download     a file that is not a page
@@ -47,6 +48,10 @@ private:
 // A standards-mode page width x height pixels of 500-pixel bands, each in its own
 // colour with a line of text across it.
 std::string BandsPage(int width, int height);
+// The page with a fixed or sticky box of one kind: header, ribbon, sidebar (100%
+// high), bottom (a bar at the bottom), sticky (a sticky header), twocolumns (a
+// sticky sidebar in two columns), transformed (fixed inside a transformed box).
+std::string WithFixedBox(std::string page, const std::string& kind);
 // The colour of band i as blue, green, red.
 void BandColour(int band, unsigned char bgr[3]);
 constexpr int BandHeight = 500;

@@ -15,6 +15,8 @@
 #include "app/settings/ProgramFolders.h"
 #include "app/settings/Settings.h"
 #include "tests/capture/LoopbackServer.h"
+#include "capture/SurfaceCopy.h"
+#include "image/readers/ImageReaders.h"
 #include "tests/mainwindow/FakePageBrowser.h"
 #include "tests/mainwindow/GuiPump.h"
 #include "tests/mainwindow/ScriptedPrompts.h"
@@ -318,6 +320,51 @@ TEST_F(ApplicationFixture, ACookieSetByASiteIsStillSentAfterARestart) {
     EXPECT_EQ(site.CookiesSent(), std::vector<std::string>{"session=opened"});
     // On disk, where the next start of the program reads it.
     EXPECT_NE(ReadText(SiteDataFolder() + "/cookies.sqlite").find("opened"), std::string::npos);
+TEST_F(RealBrowser, FixedAndStickyBoxesOnceInTheSavedBmpAndThePageAsTheUserLeftIt) {
+    const fs::path folder = fs::path(std::getenv("XDG_CONFIG_HOME")) / "boxes";
+    fs::create_directories(folder);
+    const fs::path page = folder / "boxes.html";
+    {
+        std::ofstream out(page);
+        out << "<!DOCTYPE html><html><head><style>html{scroll-behavior:smooth}body{margin:0}"
+               "header{position:fixed;top:0;left:0;right:0;height:60px;background:#c33}"
+               "footer{position:fixed;bottom:0;left:0;right:0;height:40px;background:#33c}"
+               ".bar{position:sticky;top:60px;height:30px;background:#3c3}"
+               "p{height:400px;margin:0;font:16px sans-serif}p:nth-child(odd){background:#eed}</style></head>"
+               "<body><header>Header</header><p>Intro</p><div class=bar>Sticky</div>";
+        for (int i = 0; i < 8; ++i) out << "<p>Paragraph " << i << "</p>";
+        out << "<footer>Footer</footer></body></html>";
+    }
+    Start(webBrowser, "file://" + page.string());
+    MainWindow& form = application->Window();
+    ASSERT_TRUE(PumpUntil([&] { return form.Flags.PageReady; }, std::chrono::seconds(30)));
+    SettingsDialog& settings = application->SettingsWindow();
+    settings.bmpRadio_.set_active(true);
+    settings.pathEntry_.set_text(folder.string() + "/");
+
+    // The user scrolled down, then grabs the page again.
+    WebBrowser& layer = webBrowser.Layer();
+    layer.EvaluateScript("scrollTo({top: 1234, behavior: 'instant'}), 0");
+    form.OnGrabNowClicked();
+    ASSERT_TRUE(form.Flags.PageReady);
+    EXPECT_EQ(layer.EvaluateScript("scrollY + ' ' + getComputedStyle(document.querySelector('header')).position +"
+                                   " ' ' + document.querySelector('header').getBoundingClientRect().top"),
+              "1234 fixed 0");
+
+    ASSERT_TRUE(form.saveAction_.Execute());
+    EXPECT_TRUE(prompts.Silent());
+    std::vector<fs::path> saved;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == ".bmp") saved.push_back(entry.path());
+    }
+    ASSERT_EQ(saved.size(), 1u);
+    const RasterImage image = ReadImageFile(saved[0].string());
+    const RasterImage reference = SurfaceToRaster(layer.SnapshotFullDocument());
+    ASSERT_EQ(image.Width(), reference.Width());
+    ASSERT_EQ(image.Height(), reference.Height());
+    EXPECT_EQ(image.Height(), 400 * 9 + 30);
+    EXPECT_TRUE(image == reference);
+    fs::remove_all(folder);
 }
 
 }  // namespace

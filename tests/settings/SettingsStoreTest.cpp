@@ -53,6 +53,7 @@ const StoredValues kCustomStore = {
     {"BackgroundColor", "\"clYellow\""},
     {"PDFPaperSize", "dword:00000002"},
     {"DownloadTimeout", "dword:0000002d"},
+    {"Preload", "dword:00000000"},
 };
 
 Settings CustomSettings() {
@@ -76,6 +77,7 @@ Settings CustomSettings() {
     values.BackgroundColor = clYellow;
     values.PDFPaperSize = 2;
     values.DownloadTimeout = 45;
+    values.Preload = false;
     return values;
 }
 
@@ -153,6 +155,7 @@ TEST_F(SettingsStoreTest, FirstStartWritesAllDefaultsInSaveOrder) {
                               {"Header", "\"\""},
                               {"FontName", "\"" + Defaults.FontName + "\""},
                               {"FontSize", "\"12\""},
+                              {"Preload", "dword:00000001"},
                               {"ForegroundColor", "\"clBlack\""},
                               {"BackgroundColor", "\"clWhite\""},
                           }));
@@ -220,6 +223,9 @@ const LoadCase kLoadCases[] = {
      {{"DownloadTimeout", "dword:ffffffff"}},
      Expect(&Settings::DownloadTimeout, 0)},
     {"TimeoutAsTextSetsZero", {{"DownloadTimeout", "\"45\""}}, Expect(&Settings::DownloadTimeout, 0)},
+    // A store written before the preload setting existed: it reads as on, and every other value still loads.
+    {"PreloadMissingReadsAsOn", {{"Preload", ""}}, Expect(&Settings::Preload, true)},
+    {"PreloadAsTextReadsAsOn", {{"Preload", "\"0\""}}, Expect(&Settings::Preload, true)},
     {"PaperSize7ChoosesNone", {{"PDFPaperSize", "dword:00000007"}}, Expect(&Settings::PDFPaperSize, -1)},
     {"PaperSizeMissingChoosesFirst", {{"PDFPaperSize", ""}}, Expect(&Settings::PDFPaperSize, 0)},
     {"ColourByName", {{"ForegroundColor", "\"clRed\""}}, Expect(&Settings::ForegroundColor, clRed)},

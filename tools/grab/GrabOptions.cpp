@@ -151,6 +151,9 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
          [&](const std::string& v) { options.TimeoutSeconds = ClampedNumber("--timeout", v, 0, 65535); }},
         {"--max-wait",
          [&](const std::string& v) { options.MaxWaitSeconds = NumberIn("--max-wait", v, 1, 86400); }},
+        {"--scale", [&](const std::string& v) { options.Scale = NumberIn("--scale", v, 1, 2); }},
+        {"--preload-wait",
+         [&](const std::string& v) { options.PreloadWaitSeconds = NumberIn("--preload-wait", v, 0, 86400); }},
         {"-o",
          [&](const std::string& v) {
              if (v.empty()) {
@@ -193,6 +196,10 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
         }
         if (argument == "--version") {
             options.Version = true;
+            continue;
+        }
+        if (argument == "--no-preload") {
+            options.Preload = false;
             continue;
         }
         std::string name = argument;
@@ -253,6 +260,12 @@ const char* GrabUsage() {
            "                        completed (default 0: wait for the page to complete)\n"
            "  --max-wait S          hard limit per address from the start of its loading;\n"
            "                        the page is then captured as it stands (default 120)\n"
+           "  --scale N             device pixels per CSS pixel, 1 or 2 (default 1); 2 gives\n"
+           "                        twice the pixels each way and a header drawn as large\n"
+           "  --no-preload          capture the page as it is, without first scrolling\n"
+           "                        through it to load lazy images and content\n"
+           "  --preload-wait S      longest time to load lazy content before the capture,\n"
+           "                        counted inside --max-wait (default 10)\n"
            "  -o OUTPUT             pdf: the document (or a folder for an automatic name);\n"
            "                        otherwise the folder for automatically named files\n"
            "                        (default: the current folder), or the file itself when\n"

@@ -32,6 +32,12 @@ struct GrabOptions {
     // Beyond MaxWaitSeconds, what loading, capture and saving together may take before
     // the address fails. Not on the command line.
     int GraceSeconds = 15;
+    // Whether lazy content is loaded before the capture, and for how long at most
+    // (counted inside MaxWaitSeconds).
+    bool Preload = true;
+    int PreloadWaitSeconds = 10;
+    // Device pixels per CSS pixel (1 or 2): 2 gives twice the pixels and sharp text.
+    int Scale = 1;
     std::string Output;
     std::vector<std::string> Addresses;
     std::string ListFile;

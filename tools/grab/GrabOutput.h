@@ -54,7 +54,10 @@ private:
         int Quality() const override { return options_.Quality; }
         std::string Header() const override { return options_.Header; }
         std::string FontName() const override { return options_.FontName; }
-        std::string FontSizeText() const override { return std::to_string(options_.FontSize); }
+        // The header is drawn at the page's scale.
+        std::string FontSizeText() const override {
+            return std::to_string(options_.FontSize * options_.Scale);
+        }
         RgbColor ForegroundColor() const override { return {0, 0, 0}; }
         RgbColor BackgroundColor() const override { return {255, 255, 255}; }
         int PaperSizeIndex() const override { return options_.PaperSizeIndex; }

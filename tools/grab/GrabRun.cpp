@@ -70,10 +70,11 @@ private:
 };
 
 // Captures the page the browser shows and saves it; a failure becomes the reason.
-void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& report, StageWatch& watch) {
+void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& report, StageWatch& watch,
+                    std::chrono::milliseconds preloadBound) {
     RasterImage page;
     watch.Enter("capturing");
-    if (!Attempt(report, [&] { page = CaptureWholePage(browser); }) || watch.Overdue(report)) {
+    if (!Attempt(report, [&] { page = CaptureWholePage(browser, preloadBound); }) || watch.Overdue(report)) {
         return;
     }
     report.Width = page.Width();
@@ -145,7 +146,17 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
             report.Reason = loaded.Reason;
         } else if (!watch.Overdue(report)) {
             progress.Show(address, "capturing", SecondsSince(started));
-            CaptureAndSave(browser, output, report, watch);
+            // The preload counts inside the address's hard limit.
+            std::chrono::milliseconds preloadBound{0};
+            if (options.Preload) {
+                const auto left =
+                    std::chrono::seconds(options.MaxWaitSeconds) -
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - started);
+                preloadBound = std::max(std::chrono::milliseconds(0),
+                                        std::min<std::chrono::milliseconds>(
+                                            std::chrono::seconds(options.PreloadWaitSeconds), left));
+            }
+            CaptureAndSave(browser, output, report, watch, preloadBound);
             if (report.Captured) {
                 report.Reason = loaded.Reason;  // a page taken as it stood says so
             }

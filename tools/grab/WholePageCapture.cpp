@@ -1,11 +1,16 @@
 #include "tools/grab/WholePageCapture.h"
 
+#include "capture/PageCapture.h"
+#include "capture/PagePreload.h"
 #include "capture/PageRenderer.h"
 #include "image/Error.h"
 
 namespace quoralt {
 
-RasterImage CaptureWholePage(WebBrowser& browser) {
+RasterImage CaptureWholePage(WebBrowser& browser, std::chrono::milliseconds preloadBound) {
+    if (preloadBound > std::chrono::milliseconds::zero()) {
+        BringPageToRest(browser, preloadBound);
+    }
     // The scrolling element, not the body: a standards-mode body's scroll size leaves
     // out its margins.
     const ScrollElementLookup lookup = FindScrollElement(browser);
@@ -16,7 +21,7 @@ RasterImage CaptureWholePage(WebBrowser& browser) {
     if (size.X <= 0 || size.Y <= 0) {
         throw Error("The page has no size");
     }
-    return RenderWholePage(browser, size);
+    return CaptureWholeDocument(browser);
 }
 
 }  // namespace quoralt

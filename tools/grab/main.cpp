@@ -50,7 +50,9 @@ gboolean OnTerminateSignal(gpointer count) {
 }
 
 std::unique_ptr<quoralt::PrivateDisplay> StartPrivateDisplay(const quoralt::GrabOptions& options) {
-    auto display = quoralt::PrivateDisplay::Start(options.ViewportWidth, options.ViewportHeight);
+    // The view is Scale times larger in device pixels.
+    auto display = quoralt::PrivateDisplay::Start(options.ViewportWidth * options.Scale,
+                                                  options.ViewportHeight * options.Scale);
     ::setenv("DISPLAY", display->Name().c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
     ::setenv("GDK_BACKEND", "x11", 1);
@@ -69,8 +71,12 @@ std::vector<std::string> ReadList(const std::string& fileName) {
 int CaptureAll(const quoralt::GrabOptions& options, const quoralt::OutputPlan& plan,
                const std::vector<std::string>& addresses) {
     std::unique_ptr<quoralt::PrivateDisplay> display;
+    if (options.Scale != 1) {
+        // GDK reads the scale once, when it starts.
+        ::setenv("GDK_SCALE", std::to_string(options.Scale).c_str(), 1);
+    }
     try {
-        if (!quoralt::DisplayConfigured()) {
+        if (!quoralt::DisplayConfigured() || options.Scale != 1) {
             display = StartPrivateDisplay(options);
         }
         if (!gtk_init_check(nullptr, nullptr)) {
