@@ -32,6 +32,8 @@ struct Settings {
     Colour BackgroundColor = clWhite;
     int32_t PDFPaperSize = 0;     // 0 capture size, 1 A3, 2 A4, 3 A5, 4 A6; -1 none chosen
     int32_t DownloadTimeout = 0;  // seconds, 0 to 65535; 0 means never
+    bool PNG = false;             // format group, stored after the values older stores hold
+    int32_t LongPages = 0;        // on a sheet of paper: 0 fit on one sheet, 1 continue on further sheets
 };
 
 // The fields, in the order in which the load reads them.
@@ -57,6 +59,8 @@ enum class SettingId {
     BackgroundColor,
     PDFPaperSize,
     DownloadTimeout,
+    PNG,
+    LongPages,
 };
 
 // The controls that hold the live settings (the settings dialog). The load

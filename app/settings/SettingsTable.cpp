@@ -11,8 +11,9 @@ namespace {
 using enum SettingId;
 
 // Load order is the row order. The main group stops at its first failure;
-// colours, paper size and time-out each have a guard of their own.
-const std::array<SettingRow, 21> kRows{{
+// colours, paper size, time-out, PNG and long pages each have a guard of their own,
+// so a store written before PNG and LongPages existed loads exactly as before.
+const std::array<SettingRow, 23> kRows{{
     {Manually, "Manually", &Settings::Manually, RangeRule::Any, 0, 0, LoadGuard::Main, SaveGroup::Main, 13},
     {ManSelection, "ManSelection", &Settings::ManSelection, RangeRule::Any, 0, 0, LoadGuard::Main,
      SaveGroup::Main, 1},
@@ -41,6 +42,9 @@ const std::array<SettingRow, 21> kRows{{
      LoadGuard::OwnFallback, SaveGroup::Main, 15},
     {DownloadTimeout, "DownloadTimeout", &Settings::DownloadTimeout, RangeRule::Clamp, 0, 65535,
      LoadGuard::OwnFallback, SaveGroup::Main, 16},
+    {PNG, "PNG", &Settings::PNG, RangeRule::Any, 0, 0, LoadGuard::OwnKeep, SaveGroup::Main, 22},
+    {LongPages, "LongPages", &Settings::LongPages, RangeRule::Clamp, 0, 1, LoadGuard::OwnFallback,
+     SaveGroup::Main, 23},
 }};
 
 }  // namespace
