@@ -1,8 +1,7 @@
 #pragma once
 
-#include <string>
-
 #include <memory>
+#include <string>
 
 #include "image/RasterImage.h"
 #include "image/RowSource.h"

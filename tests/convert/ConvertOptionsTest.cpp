@@ -23,7 +23,8 @@ TEST(ConvertOptions, DefaultsAndEveryOptionForm) {
     EXPECT_EQ(joined.Inputs, (std::vector<std::string>{"-in.png"}));
 
     EXPECT_TRUE(ParseConvertArguments({"--help"}).Help);
-    const ConvertOptions sheets = ParseConvertArguments({"--paper", "a6", "--paper-split", "-o", "x.pdf", "a"});
+    const ConvertOptions sheets =
+        ParseConvertArguments({"--paper", "a6", "--paper-split", "-o", "x.pdf", "a"});
     EXPECT_EQ(sheets.PaperEntry, 4);
     EXPECT_TRUE(sheets.ContinueLongPages);
 }
@@ -42,13 +43,17 @@ TEST(ConvertOptions, RefusedCommandLines) {
         {{"a.png"}, "no output file given (-o OUTPUT)"},
         {{"-o", "x.jpg"}, "no input file given"},
         {{"-o", "x.jpg", "a", "b"}, "a .jpg file takes exactly one input, 2 given"},
-        {{"-o", "x.tiff", "a"}, "cannot tell the format from \"x.tiff\"; give --format jpg, png, bmp, gif or pdf"},
+        {{"-o", "x.tiff", "a"},
+         "cannot tell the format from \"x.tiff\"; give --format jpg, png, bmp, gif or pdf"},
         {{"-o", "x", "a"}, "cannot tell the format from \"x\"; give --format jpg, png, bmp, gif or pdf"},
         {{"--format", "tiff", "-o", "x", "a"}, "--format wants jpg, png, bmp, gif or pdf, not \"tiff\""},
-        {{"--quality", "abc", "-o", "x.jpg", "a"}, "--quality wants a whole number from 1 to 100, not \"abc\""},
-        {{"--quality", "101", "-o", "x.jpg", "a"}, "--quality wants a whole number from 1 to 100, not \"101\""},
+        {{"--quality", "abc", "-o", "x.jpg", "a"},
+         "--quality wants a whole number from 1 to 100, not \"abc\""},
+        {{"--quality", "101", "-o", "x.jpg", "a"},
+         "--quality wants a whole number from 1 to 100, not \"101\""},
         {{"-o", "x.jpg", "a", "--quality"}, "--quality wants a value"},
-        {{"--paper", "letter", "-o", "x.pdf", "a"}, "--paper wants capture, a3, a4, a5 or a6, not \"letter\""},
+        {{"--paper", "letter", "-o", "x.pdf", "a"},
+         "--paper wants capture, a3, a4, a5 or a6, not \"letter\""},
         {{"--colour", "-o", "x.pdf", "a"}, "unknown option --colour"},
         {{"-o", "x.pdf", "-o", "y.pdf", "a"}, "more than one output file given"},
     };

@@ -197,8 +197,10 @@ TEST_F(ConvertToolTest, PngKeepsEveryPixel) {
         const RunResult run = Convert(arguments);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         const fs::path written = work_ / arguments[arguments.size() - 2];
-        Tool("pngtopnm " + Quote(written.string()) + " > " + Quote((work_ / "back.ppm").string()));
-        EXPECT_EQ(ReadImageFile((work_ / "back.ppm").string()), image) << written;
+        const fs::path back = dir_ / "back.ppm";
+        ASSERT_EQ(std::system(("pngtopnm " + Quote(written.string()) + " > " + Quote(back.string())).c_str()),
+                  0);
+        EXPECT_EQ(ReadImageFile(back.string()), image) << written;
     }
 }
 
@@ -270,9 +272,7 @@ TEST_F(ConvertToolTest, PdfPaperSizes) {
 TEST_F(ConvertToolTest, HelpGoesToStandardOutput) {
     const RunResult run = Convert({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out.rfind(
-                  "Usage: quoralt-convert [options] -o OUTPUT INPUT...", 0),
-              0u);
+    EXPECT_EQ(run.out.rfind("Usage: quoralt-convert [options] -o OUTPUT INPUT...", 0), 0u);
     EXPECT_EQ(run.err, "");
 }
 
@@ -311,8 +311,8 @@ TEST_P(ConvertFailures, OneLineNonZeroExitAndNoOutputLeft) {
     }
     EXPECT_EQ(run.err, expected);
     EXPECT_EQ(run.out, "");
-    ExpectOnlyFiles(
-        {"good.ppm", "noise.ppm", "tall.ppm", "wide.ppm", "deep.ppm", "text.png", "folder.jpg", "cut.png", "old.bmp"});
+    ExpectOnlyFiles({"good.ppm", "noise.ppm", "tall.ppm", "wide.ppm", "deep.ppm", "text.png", "folder.jpg",
+                     "cut.png", "old.bmp"});
     EXPECT_EQ(Load(work_ / "old.bmp"), "old contents");
 }
 

@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, GrabUsage,
     ::testing::Values(
         UsageCase{"Nothing", {}, "no address given"},
-        UsageCase{"BadFormat", {"--format", "png", "-o", "DIR", "a"}, "--format wants"},
+        UsageCase{"BadFormat", {"--format", "tiff", "-o", "DIR", "a"}, "--format wants"},
         UsageCase{
             "MissingList", {"--list", "nowhere.txt"}, "cannot read the list nowhere.txt: File not found"},
         UsageCase{"FileForAList", {"-o", "DIR/shot.bmp", "--list", "list.txt"}, "-o must be a folder"}),
