@@ -18,21 +18,6 @@ bool NameIsTaken(const std::string& fileName) {
 
 }  // namespace
 
-std::string FormatExtension(OutputFormat format) {
-    switch (format) {
-        case OutputFormat::Jpg:
-            return "jpg";
-        case OutputFormat::Bmp:
-            return "bmp";
-        case OutputFormat::Gif:
-            return "gif";
-        case OutputFormat::Pdf:
-        case OutputFormat::None:
-            break;
-    }
-    return "";
-}
-
 FileFilter FormatFileFilter(OutputFormat format) {
     switch (format) {
         case OutputFormat::Jpg:
@@ -41,6 +26,8 @@ FileFilter FormatFileFilter(OutputFormat format) {
             return {"Bitmap files (*.bmp)", {"*.bmp"}};
         case OutputFormat::Gif:
             return {"GIF files (*.gif)", {"*.gif"}};
+        case OutputFormat::Png:
+            return {"PNG files (*.png)", {"*.png"}};
         case OutputFormat::Pdf:
             return {"PDF files (*.pdf)", {"*.PDF"}};
         case OutputFormat::None:

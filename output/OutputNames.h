@@ -8,9 +8,6 @@
 
 namespace quoralt {
 
-// The file extension of a single-file format ("jpg", "bmp", "gif"); empty for the others.
-std::string FormatExtension(OutputFormat format);
-
 // The save dialog's only filter for a single-file format; a filter with no name and no
 // pattern for the others.
 FileFilter FormatFileFilter(OutputFormat format);

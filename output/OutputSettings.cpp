@@ -4,7 +4,7 @@ namespace quoralt {
 
 OutputFormat ChosenOutputFormat(const OutputSettings& settings) {
     for (const OutputFormat format :
-         {OutputFormat::Pdf, OutputFormat::Jpg, OutputFormat::Bmp, OutputFormat::Gif}) {
+         {OutputFormat::Pdf, OutputFormat::Jpg, OutputFormat::Bmp, OutputFormat::Gif, OutputFormat::Png}) {
         if (settings.FormatChosen(format)) {
             return format;
         }

@@ -3,11 +3,9 @@
 #include <string>
 
 #include "image/ImageIoParams.h"
+#include "image/OutputFormat.h"
 
 namespace quoralt {
-
-// The members of the output format group.
-enum class OutputFormat { None, Pdf, Jpg, Bmp, Gif };
 
 // The settings the output reads, each at the moment it needs it. The main window
 // answers from the settings dialog's controls, which hold the live values.
@@ -34,12 +32,15 @@ public:
     virtual RgbColor BackgroundColor() const = 0;
     // The chosen entry of the paper size list, -1 when none is chosen.
     virtual int PaperSizeIndex() const = 0;
+    // Long pages on a sheet of paper: false fits them on one sheet, true continues
+    // them on further sheets.
+    virtual bool ContinueLongPages() const = 0;
     // Seconds after a download completes before the page is captured anyway; 0 means never.
     virtual int DownloadTimeout() const = 0;
 };
 
-// The format Save uses: PDF first, then JPG, BMP and GIF in this order; None when no
-// member is chosen.
+// The format Save uses: PDF first, then JPG, BMP, GIF and PNG in this order; None when
+// no member is chosen.
 OutputFormat ChosenOutputFormat(const OutputSettings& settings);
 
 }  // namespace quoralt

@@ -10,10 +10,11 @@
 #include "output/HeaderText.h"
 #include "output/OutputNames.h"
 #include "output/OutputTexts.h"
-#include "writers/pdf/PdfPaper.h"
 #include "writers/bmp/BmpWriter.h"
 #include "writers/gif/GifWriter.h"
 #include "writers/jpeg/JpegWriter.h"
+#include "writers/pdf/PdfPaper.h"
+#include "writers/png/PngWriter.h"
 
 namespace quoralt {
 
@@ -96,10 +97,11 @@ void SavePipeline::AddPdfPage() {
     ImageIoParams& params = window.PreviewIoParams();
     params.JpegQuality = context_.settings.Quality();
     params.PdfCompression = 4;  // JPEG
-    const PaperSize paper =
-        PaperSizeForEntry(context_.settings.PaperSizeIndex(), image.Width(), image.Height());
+    const int paperEntry = context_.settings.PaperSizeIndex();
+    const PaperSize paper = PaperSizeForEntry(paperEntry, image.Width(), image.Height());
     params.PdfPaperWidth = paper.Width;
     params.PdfPaperHeight = paper.Height;
+    params.PdfContinueLongPages = IsSheetEntry(paperEntry) && context_.settings.ContinueLongPages();
     params.PdfTitle = kPdfTitle;
     document_.AddPage(image, params);
     window.SetCommandEnabled(OutputCommand::Save, false);
@@ -147,6 +149,9 @@ void SavePipeline::SaveSingleFile(OutputFormat format) {
             case OutputFormat::Gif:
                 params.GifInterlaced = false;
                 SaveGifFile(image, params, temporary, ioAborted);
+                break;
+            case OutputFormat::Png:
+                SavePngFile(image, params, temporary, ioAborted);
                 break;
             case OutputFormat::Pdf:
             case OutputFormat::None:

@@ -10,7 +10,7 @@
 namespace quoralt {
 
 // Save: crops the preview image to the selection, stamps the header once per page and
-// hands the image to the chosen output, an added PDF page or one JPG, BMP or GIF file.
+// hands the image to the chosen output, an added PDF page or one JPG, BMP, GIF or PNG file.
 // After a Save the preview holds exactly the image that was written.
 class SavePipeline {
 public:

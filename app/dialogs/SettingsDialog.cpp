@@ -178,14 +178,15 @@ void SettingsDialog::BuildOutputPage() {
     outputPage_.pack_start(*pathRow, Gtk::PACK_SHRINK);
 
     Gtk::RadioButton::Group formats = pdfRadio_.get_group();
-    for (Gtk::RadioButton* member : {&jpgRadio_, &bmpRadio_, &gifRadio_, &formatNone_})
+    for (Gtk::RadioButton* member : {&jpgRadio_, &bmpRadio_, &gifRadio_, &pngRadio_, &formatNone_})
         member->set_group(formats);
     pdfRadio_.set_label("PDF (Many pages to one file)");
     jpgRadio_.set_label("JPG (Single page)");
     bmpRadio_.set_label("BMP (Single page)");
     gifRadio_.set_label("GIF");
+    pngRadio_.set_label("PNG (Single page, lossless)");
     auto* formatBox = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-    for (Gtk::RadioButton* member : {&pdfRadio_, &jpgRadio_, &bmpRadio_, &gifRadio_})
+    for (Gtk::RadioButton* member : {&pdfRadio_, &jpgRadio_, &bmpRadio_, &gifRadio_, &pngRadio_})
         formatBox->pack_start(*member, Gtk::PACK_SHRINK);
     outputPage_.pack_start(*MakeGroupBox(" File format ", *formatBox), Gtk::PACK_SHRINK);
 
@@ -226,6 +227,13 @@ void SettingsDialog::BuildAdvancedPage() {
     paperSizeCombo_.set_valign(Gtk::ALIGN_CENTER);
     top->attach(*MakeLabel("PDF Paper Size"), 1, 0);
     top->attach(paperSizeCombo_, 1, 1);
+    // Only sheets of paper (A3 to A6) have long pages; the capture size always fits.
+    for (const char* entry : {"fit on one sheet", "continue on further sheets"})
+        longPagesCombo_.append(entry);
+    longPagesCombo_.set_active(0);
+    longPagesCombo_.set_valign(Gtk::ALIGN_CENTER);
+    top->attach(*MakeLabel("Long pages:"), 2, 0);
+    top->attach(longPagesCombo_, 2, 1);
     advancedPage_.pack_start(*top, Gtk::PACK_SHRINK);
 
     advancedPage_.pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
@@ -376,6 +384,12 @@ void SettingsDialog::Put(const Settings& values, SettingId id) {
         case SettingId::Preload:
             preloadCheck_.set_active(values.Preload);
             break;
+        case SettingId::PNG:
+            SetChoice(pngRadio_, formatNone_, values.PNG);
+            break;
+        case SettingId::LongPages:
+            longPagesCombo_.set_active(values.LongPages);
+            break;
     }
 }
 
@@ -403,6 +417,8 @@ Settings SettingsDialog::Take() const {
     values.PDFPaperSize = paperSizeCombo_.get_active_row_number();
     values.DownloadTimeout = SpinValue(downloadTimeoutSpin_);
     values.Preload = preloadCheck_.get_active();
+    values.PNG = pngRadio_.get_active();
+    values.LongPages = longPagesCombo_.get_active_row_number() == 1 ? 1 : 0;
     return values;
 }
 

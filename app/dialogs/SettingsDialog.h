@@ -82,12 +82,14 @@ public:
     Gtk::RadioButton jpgRadio_;             // JPG
     Gtk::RadioButton bmpRadio_;             // BMP
     Gtk::RadioButton gifRadio_;             // GIF
+    Gtk::RadioButton pngRadio_;             // PNG
     Gtk::RadioButton automaticNamesRadio_;  // Automatically
     Gtk::RadioButton manualNamesRadio_;     // Manually
 
     // Advanced
     Gtk::Scale qualityScale_;                // Quality, 1 to 100
     Gtk::ComboBoxText paperSizeCombo_;       // PDFPaperSize: index 0 to 4, -1 none chosen
+    Gtk::ComboBoxText longPagesCombo_;       // LongPages: 0 fit on one sheet, 1 continue on further sheets
     Gtk::Entry headerEntry_;                 // Header
     FontPicker fontPicker_;                  // FontName()
     Gtk::ComboBoxText fontSizeCombo_{true};  // FontSize: FontSizeText()

@@ -85,6 +85,8 @@ public:
                 return dialog_.bmpRadio_.get_active();
             case OutputFormat::Gif:
                 return dialog_.gifRadio_.get_active();
+            case OutputFormat::Png:
+                return dialog_.pngRadio_.get_active();
             case OutputFormat::None:
                 break;
         }
@@ -101,6 +103,7 @@ public:
     RgbColor BackgroundColor() const override { return Plain(dialog_.backgroundColorBox_.Selected()); }
     int PaperSizeIndex() const override { return dialog_.paperSizeCombo_.get_active_row_number(); }
     int DownloadTimeout() const override { return SpinValue(dialog_.downloadTimeoutSpin_); }
+    bool ContinueLongPages() const override { return dialog_.longPagesCombo_.get_active_row_number() == 1; }
 
 private:
     static RgbColor Plain(Colour colour) {

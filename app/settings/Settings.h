@@ -33,6 +33,8 @@ struct Settings {
     int32_t PDFPaperSize = 0;     // 0 capture size, 1 A3, 2 A4, 3 A5, 4 A6; -1 none chosen
     int32_t DownloadTimeout = 0;  // seconds, 0 to 65535; 0 means never
     bool Preload = true;          // load the whole page (lazy content) before capturing
+    bool PNG = false;             // format group, stored after the values older stores hold
+    int32_t LongPages = 0;        // on a sheet of paper: 0 fit on one sheet, 1 continue on further sheets
 };
 
 // The fields, in the order in which the load reads them.
@@ -59,6 +61,8 @@ enum class SettingId {
     PDFPaperSize,
     DownloadTimeout,
     Preload,
+    PNG,
+    LongPages,
 };
 
 // The controls that hold the live settings (the settings dialog). The load

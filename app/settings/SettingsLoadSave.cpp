@@ -4,6 +4,7 @@
 #include "app/settings/RegistryStore.h"
 #include "app/settings/Settings.h"
 #include "app/settings/SettingsTable.h"
+#include "image/Error.h"
 
 namespace quoralt {
 namespace {
@@ -78,6 +79,14 @@ void LoadFromStore(SettingsControls& controls, const std::string& storeFile) {
                     controls.Put(values, row.Id);
                 } catch (...) {
                     coloursFailed = true;
+                }
+                break;
+            case LoadGuard::OwnKeep:
+                try {
+                    ReadField(*store, row, values);
+                    controls.Put(values, row.Id);
+                } catch (const Error&) {
+                    // Missing in a store of an older version: the choice read before stands.
                 }
                 break;
             case LoadGuard::OwnFallback: {

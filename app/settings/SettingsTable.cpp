@@ -11,9 +11,10 @@ namespace {
 using enum SettingId;
 
 // Load order is the row order. The main group stops at its first failure;
-// colours, paper size, time-out and preload each have a guard of their own, so
-// a store written before a value existed still loads every other value.
-const std::array<SettingRow, 22> kRows{{
+// colours, paper size, time-out, preload, PNG and long pages each have a guard
+// of their own, so a store written before a value existed loads every other
+// value exactly as before.
+const std::array<SettingRow, 24> kRows{{
     {Manually, "Manually", &Settings::Manually, RangeRule::Any, 0, 0, LoadGuard::Main, SaveGroup::Main, 13},
     {ManSelection, "ManSelection", &Settings::ManSelection, RangeRule::Any, 0, 0, LoadGuard::Main,
      SaveGroup::Main, 1},
@@ -44,6 +45,9 @@ const std::array<SettingRow, 22> kRows{{
      LoadGuard::OwnFallback, SaveGroup::Main, 16},
     {Preload, "Preload", &Settings::Preload, RangeRule::Any, 0, 0, LoadGuard::OwnFallback, SaveGroup::Main,
      22},
+    {PNG, "PNG", &Settings::PNG, RangeRule::Any, 0, 0, LoadGuard::OwnKeep, SaveGroup::Main, 23},
+    {LongPages, "LongPages", &Settings::LongPages, RangeRule::Clamp, 0, 1, LoadGuard::OwnFallback,
+     SaveGroup::Main, 24},
 }};
 
 }  // namespace

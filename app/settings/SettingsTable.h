@@ -14,6 +14,7 @@ enum class LoadGuard {
     Main,         // ends the main group and skips every later group
     Colours,      // ends the colour group; the later groups still run
     OwnFallback,  // the field takes its default; the later groups still run
+    OwnKeep,      // the control keeps what it has; the later groups still run
 };
 
 // How the load fits a number that was read into the field's range.

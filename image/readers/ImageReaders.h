@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "image/RasterImage.h"
+#include "image/RowSource.h"
 
 namespace quoralt {
 
@@ -12,5 +14,10 @@ namespace quoralt {
 // for a file that cannot be opened, is truncated, damaged, empty of pixels or
 // of another kind.
 RasterImage ReadImageFile(const std::string& path);
+
+// The same picture as rows, top row first, for a writer that encodes while reading.
+// A binary PPM is read one row at a time and never held whole; other kinds are read
+// whole first. Errors as ReadImageFile, from here or from NextRow.
+std::unique_ptr<RowSource> OpenImageRows(const std::string& path);
 
 }  // namespace quoralt

@@ -56,7 +56,7 @@ std::int64_t ReadHeaderNumber(InputFile& file, const char* what) {
 
 }  // namespace
 
-RasterImage ReadPpm(InputFile& file) {
+PpmHeader ReadPpmHeader(InputFile& file) {
     std::fseek(file.Handle(), 2, SEEK_SET);  // past "P6"
     const std::int64_t width = ReadHeaderNumber(file, "width");
     const std::int64_t height = ReadHeaderNumber(file, "height");
@@ -73,13 +73,22 @@ RasterImage ReadPpm(InputFile& file) {
     if (width <= MaxSide && height <= MaxSide && file.Size() - dataStart < width * height * 3) {
         ThrowReadError(file.Path(), "truncated PPM data");
     }
+    return {width, height};
+}
+
+void PpmRowToBgr(std::uint8_t* row, std::size_t bytes) {
+    for (std::size_t i = 0; i < bytes; i += 3) {
+        std::swap(row[i], row[i + 2]);  // red-green-blue to blue-green-red
+    }
+}
+
+RasterImage ReadPpm(InputFile& file) {
+    const auto [width, height] = ReadPpmHeader(file);
     RasterImage image = AllocateImage(file.Path(), width, height);
     for (int y = 0; y < image.Height(); ++y) {
         std::uint8_t* row = image.Row(y);
         file.ReadExactly(row, image.RowBytes(), "truncated PPM data");
-        for (std::size_t i = 0; i < image.RowBytes(); i += 3) {
-            std::swap(row[i], row[i + 2]);  // red-green-blue to blue-green-red
-        }
+        PpmRowToBgr(row, image.RowBytes());
     }
     return image;
 }

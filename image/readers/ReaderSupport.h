@@ -42,6 +42,16 @@ private:
 // memory cannot be had.
 RasterImage AllocateImage(const std::string& path, std::int64_t width, std::int64_t height);
 
+// The size a binary PPM declares, checked against the file's length; the file is
+// left at the first pixel byte.
+struct PpmHeader {
+    std::int64_t Width = 0;
+    std::int64_t Height = 0;
+};
+PpmHeader ReadPpmHeader(InputFile& file);
+// One PPM row (red, green, blue) turned into the image's byte order, in place.
+void PpmRowToBgr(std::uint8_t* row, std::size_t bytes);
+
 RasterImage ReadPng(InputFile& file);
 RasterImage ReadPpm(InputFile& file);
 RasterImage ReadBmp(InputFile& file);

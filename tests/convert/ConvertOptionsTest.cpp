@@ -9,37 +9,30 @@ namespace {
 TEST(ConvertOptions, DefaultsAndEveryOptionForm) {
     const ConvertOptions plain = ParseConvertArguments({"-o", "out.PDF", "a.png", "b.ppm"});
     EXPECT_EQ(plain.Quality, 75);
-    EXPECT_EQ(plain.Paper, PaperChoice::Capture);
+    EXPECT_EQ(plain.PaperEntry, 0);
+    EXPECT_FALSE(plain.ContinueLongPages);
     EXPECT_EQ(plain.Format, OutputFormat::Pdf);
     EXPECT_EQ(plain.Inputs, (std::vector<std::string>{"a.png", "b.ppm"}));
 
     const ConvertOptions joined =
         ParseConvertArguments({"--quality=9", "--paper=A3", "-oout.jpeg", "--", "-in.png"});
     EXPECT_EQ(joined.Quality, 9);
-    EXPECT_EQ(joined.Paper, PaperChoice::A3);
+    EXPECT_EQ(joined.PaperEntry, 1);
     EXPECT_EQ(joined.Output, "out.jpeg");
-    EXPECT_EQ(joined.Format, OutputFormat::Jpeg);
+    EXPECT_EQ(joined.Format, OutputFormat::Jpg);
     EXPECT_EQ(joined.Inputs, (std::vector<std::string>{"-in.png"}));
 
     EXPECT_TRUE(ParseConvertArguments({"--help"}).Help);
-    EXPECT_EQ(ParseConvertArguments({"--paper", "a6", "-o", "x.pdf", "a"}).Paper, PaperChoice::Capture);
+    const ConvertOptions sheets =
+        ParseConvertArguments({"--paper", "a6", "--paper-split", "-o", "x.pdf", "a"});
+    EXPECT_EQ(sheets.PaperEntry, 4);
+    EXPECT_TRUE(sheets.ContinueLongPages);
 }
 
-TEST(ConvertOptions, PaperTable) {
-    const struct {
-        PaperChoice paper;
-        int width, height;
-    } cases[] = {{PaperChoice::Capture, 1280, 3000},
-                 {PaperChoice::A3, 842, 1190},
-                 {PaperChoice::A4, 595, 842},
-                 {PaperChoice::A5, 421, 595}};
-    for (const auto& c : cases) {
-        int width = 0;
-        int height = 0;
-        PaperSizeFor(c.paper, 1280, 3000, width, height);
-        EXPECT_EQ(width, c.width);
-        EXPECT_EQ(height, c.height);
-    }
+TEST(ConvertOptions, FormatFromTheOptionOrTheExtension) {
+    EXPECT_EQ(ParseConvertArguments({"-o", "shot.PNG", "a"}).Format, OutputFormat::Png);
+    EXPECT_EQ(ParseConvertArguments({"--format", "png", "-o", "shot", "a"}).Format, OutputFormat::Png);
+    EXPECT_EQ(ParseConvertArguments({"--format=bmp", "-o", "shot.jpg", "a"}).Format, OutputFormat::Bmp);
 }
 
 TEST(ConvertOptions, RefusedCommandLines) {
@@ -50,16 +43,18 @@ TEST(ConvertOptions, RefusedCommandLines) {
         {{"a.png"}, "no output file given (-o OUTPUT)"},
         {{"-o", "x.jpg"}, "no input file given"},
         {{"-o", "x.jpg", "a", "b"}, "a .jpg file takes exactly one input, 2 given"},
-        {{"-o", "x.png", "a"},
-         "cannot tell the output format from \"x.png\": end it in .jpg, .jpeg, .bmp, .gif or .pdf"},
+        {{"-o", "x.tiff", "a"},
+         "cannot tell the format from \"x.tiff\"; give --format jpg, png, bmp, gif or pdf"},
+        {{"-o", "x", "a"}, "cannot tell the format from \"x\"; give --format jpg, png, bmp, gif or pdf"},
+        {{"--format", "tiff", "-o", "x", "a"}, "--format wants jpg, png, bmp, gif or pdf, not \"tiff\""},
         {{"--quality", "abc", "-o", "x.jpg", "a"},
-         "bad --quality value \"abc\": give a whole number from 1 to 100"},
+         "--quality wants a whole number from 1 to 100, not \"abc\""},
         {{"--quality", "101", "-o", "x.jpg", "a"},
-         "bad --quality value \"101\": give a whole number from 1 to 100"},
-        {{"-o", "x.jpg", "a", "--quality"}, "--quality needs a value"},
+         "--quality wants a whole number from 1 to 100, not \"101\""},
+        {{"-o", "x.jpg", "a", "--quality"}, "--quality wants a value"},
         {{"--paper", "letter", "-o", "x.pdf", "a"},
-         "bad --paper value \"letter\": give capture, a3, a4, a5 or a6"},
-        {{"--colour", "-o", "x.pdf", "a"}, "unknown option \"--colour\""},
+         "--paper wants capture, a3, a4, a5 or a6, not \"letter\""},
+        {{"--colour", "-o", "x.pdf", "a"}, "unknown option --colour"},
         {{"-o", "x.pdf", "-o", "y.pdf", "a"}, "more than one output file given"},
     };
     for (const auto& c : cases) {

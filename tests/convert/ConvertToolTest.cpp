@@ -185,6 +185,25 @@ TEST_F(ConvertToolTest, JpegIsTheWritersOutputAtTheGivenQuality) {
     ExpectQuadrants(ReadImageFile((work_ / "decoded.ppm").string()), 16, "djpeg");
 }
 
+// Read row by row into the encoder: netpbm's decoder gets every pixel back, from a
+// PPM as from a BMP (read whole), and --format names the format of a bare name.
+TEST_F(ConvertToolTest, PngKeepsEveryPixel) {
+    const RasterImage image = QuadrantImage(37, 29);
+    PutPpm("in.ppm", image);
+    bool aborted = false;
+    SaveBmpFile(image, ImageIoParams{}, (work_ / "in.bmp").string(), aborted);
+    for (const auto& arguments : {std::vector<std::string>{"-o", "out.png", "in.ppm"},
+                                  std::vector<std::string>{"--format", "png", "-o", "out", "in.bmp"}}) {
+        const RunResult run = Convert(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const fs::path written = work_ / arguments[arguments.size() - 2];
+        const fs::path back = dir_ / "back.ppm";
+        ASSERT_EQ(std::system(("pngtopnm " + Quote(written.string()) + " > " + Quote(back.string())).c_str()),
+                  0);
+        EXPECT_EQ(ReadImageFile(back.string()), image) << written;
+    }
+}
+
 TEST_F(ConvertToolTest, BmpFromPngKeepsEveryPixel) {
     const RasterImage image = QuadrantImage(7, 6);
     PutPng("in.png", image);
@@ -240,7 +259,7 @@ TEST_F(ConvertToolTest, PdfPaperSizes) {
     const std::pair<const char*, const char*> cases[] = {{"a3", "842 x 1190"},
                                                          {"a4", "595 x 842"},
                                                          {"a5", "421 x 595"},
-                                                         {"a6", "40 x 30"},
+                                                         {"a6", "298 x 421"},
                                                          {"capture", "40 x 30"}};
     for (const auto& [paper, size] : cases) {
         const RunResult run = Convert({"--paper", paper, "-o", "out.pdf", "in.ppm"});
@@ -253,9 +272,7 @@ TEST_F(ConvertToolTest, PdfPaperSizes) {
 TEST_F(ConvertToolTest, HelpGoesToStandardOutput) {
     const RunResult run = Convert({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out.rfind(
-                  "Usage: quoralt-convert [--quality N] [--paper capture|a3|a4|a5|a6] -o OUTPUT INPUT...", 0),
-              0u);
+    EXPECT_EQ(run.out.rfind("Usage: quoralt-convert [options] -o OUTPUT INPUT...", 0), 0u);
     EXPECT_EQ(run.err, "");
 }
 
@@ -276,6 +293,7 @@ TEST_P(ConvertFailures, OneLineNonZeroExitAndNoOutputLeft) {
     PutPpm("good.ppm", QuadrantImage(8, 8));
     PutPpm("noise.ppm", NoiseImage(64, 64));
     PutPpm("tall.ppm", RasterImage(1, 65501));
+    PutPpm("wide.ppm", RasterImage(65501, 1));
     Put("deep.ppm", "P6\n1 1\n65535\n123456");
     Put("text.png", "this is not a picture\n");
     fs::create_directories(work_ / "folder.jpg");
@@ -293,8 +311,8 @@ TEST_P(ConvertFailures, OneLineNonZeroExitAndNoOutputLeft) {
     }
     EXPECT_EQ(run.err, expected);
     EXPECT_EQ(run.out, "");
-    ExpectOnlyFiles(
-        {"good.ppm", "noise.ppm", "tall.ppm", "deep.ppm", "text.png", "folder.jpg", "cut.png", "old.bmp"});
+    ExpectOnlyFiles({"good.ppm", "noise.ppm", "tall.ppm", "wide.ppm", "deep.ppm", "text.png", "folder.jpg",
+                     "cut.png", "old.bmp"});
     EXPECT_EQ(Load(work_ / "old.bmp"), "old contents");
 }
 
@@ -321,9 +339,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"BadQuality",
                     {"--quality", "high", "-o", "x.jpg", "good.ppm"},
                     2,
-                    "bad --quality value \"high\": give a whole number from 1 to 100 (see --help)"},
+                    "--quality wants a whole number from 1 to 100, not \"high\" (see --help)"},
         FailureCase{
-            "MissingPaper", {"-o", "x.pdf", "good.ppm", "--paper"}, 2, "--paper needs a value (see --help)"},
+            "MissingPaper", {"-o", "x.pdf", "good.ppm", "--paper"}, 2, "--paper wants a value (see --help)"},
         FailureCase{"TwoInputsForBmp",
                     {"-o", "old.bmp", "good.ppm", "good.ppm"},
                     2,
@@ -340,8 +358,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"-o", "x.jpg", "tall.ppm"},
                     1,
                     "Maximum supported image dimension is ? pixels"},
-        FailureCase{"TooTallForPdf",
-                    {"-o", "x.pdf", "good.ppm", "tall.ppm"},
+        FailureCase{"TooWideForPdf",
+                    {"-o", "x.pdf", "good.ppm", "wide.ppm"},
                     1,
                     "Maximum supported image dimension is ? pixels"},
         FailureCase{

@@ -264,6 +264,28 @@ TEST_F(GrabTool, ABadCookiesFileStopsBeforeAnythingIsLoaded) {
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_NE(result.Err.find("cookies.txt: line 1: 7 fields"), std::string::npos) << result.Err;
     EXPECT_FALSE(fs::exists(dir_ / "page.bmp"));
+// PNG through a list: automatic names end in .png and netpbm's decoder reads exactly
+// the page WebKit shows.
+TEST_F(GrabTool, PngFromAListHoldsExactlyThePage) {
+    const std::string address = Bands(800, 3000);
+    fs::create_directories(dir_ / "shots");
+    {
+        std::ofstream list(dir_ / "list.txt");
+        list << address << "\n";
+    }
+    const ToolResult result = RunGrabTool(
+        {"--viewport", "800x600", "--format", "png", "-o", "shots", "--list", (dir_ / "list.txt").string()},
+        run_);
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    const std::vector<fs::path> files(fs::directory_iterator(dir_ / "shots"), fs::directory_iterator());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].extension(), ".png");
+    const fs::path decoded = dir_ / "decoded.ppm";
+    const auto [sound, text] = Shell("pngtopnm " + Quoted(files[0]) + " > " + Quoted(decoded));
+    ASSERT_TRUE(sound) << text;
+    const RasterImage grabbed = ReadImageFile(decoded.string());
+    ASSERT_EQ(grabbed.Height(), 3000);
+    EXPECT_EQ(FirstDifferentRow(grabbed, WebKitSnapshot(address, 800, 600)), -1);
 }
 
 TEST_F(GrabTool, AutomaticNamesInTheFolderAndExitZero) {

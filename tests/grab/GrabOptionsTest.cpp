@@ -86,7 +86,16 @@ TEST(GrabOptions, FormatFromFileName) {
     EXPECT_EQ(FormatOfFileName("b.bmp"), OutputFormat::Bmp);
     EXPECT_EQ(FormatOfFileName("x.y/page"), std::nullopt);
     EXPECT_EQ(FormatOfFileName("page."), std::nullopt);
-    EXPECT_THROW(FormatOfFileName("page.png"), Error);
+    EXPECT_EQ(FormatOfFileName("shot.PNG"), OutputFormat::Png);
+    EXPECT_THROW(FormatOfFileName("page.tiff"), Error);
+}
+
+TEST(GrabOptions, PngAndPaperSplit) {
+    const GrabOptions options = ParseGrabArguments({"--format", "png", "--paper=a6", "--paper-split", "a"});
+    EXPECT_EQ(options.Format, OutputFormat::Png);
+    EXPECT_EQ(options.PaperSizeIndex, 4);
+    EXPECT_TRUE(options.ContinueLongPages);
+    EXPECT_FALSE(ParseGrabArguments({"a"}).ContinueLongPages);
 }
 
 class GrabPlan : public ::testing::Test {
@@ -182,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"QualityNotANumber", {"--quality", "high", "a"}, "--quality wants a whole number"},
         UsageCase{"BadViewport", {"--viewport", "800", "a"}, "--viewport wants WIDTHxHEIGHT"},
         UsageCase{"TinyViewport", {"--viewport", "4x4", "a"}, "--viewport wants WIDTHxHEIGHT"},
-        UsageCase{"BadFormat", {"--format", "png", "a"}, "--format wants jpg, bmp, gif or pdf"},
+        UsageCase{"BadFormat", {"--format", "tiff", "a"}, "--format wants jpg, png, bmp, gif or pdf"},
         UsageCase{"BadPaper", {"--paper", "letter", "a"}, "--paper wants capture"},
         UsageCase{"ShortSelection", {"--selection", "1,2,3", "a"}, "--selection wants"},
         UsageCase{"LongSelection", {"--selection", "1,2,3,4,5", "a"}, "--selection wants"},
@@ -191,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{
             "NegativePreloadWait", {"--preload-wait", "-1", "a"}, "--preload-wait wants a whole number"},
         UsageCase{"AddressesAndList", {"--list", "list.txt", "a"}, "not both"},
-        UsageCase{"UnknownExtension", {"-o", "DIR/shot.png", "a"}, "cannot tell the format"},
+        UsageCase{"UnknownExtension", {"-o", "DIR/shot.tiff", "a"}, "cannot tell the format"},
         UsageCase{"FileForManyPages", {"-o", "DIR/shot.jpg", "a", "b"}, "-o must be a folder"},
         UsageCase{"MissingFolder", {"-o", "DIR/no/such/", "a"}, "no such folder"}),
     [](const auto& test) { return std::string(test.param.Name); });
@@ -220,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, GrabUsage,
     ::testing::Values(
         UsageCase{"Nothing", {}, "no address given"},
-        UsageCase{"BadFormat", {"--format", "png", "-o", "DIR", "a"}, "--format wants"},
+        UsageCase{"BadFormat", {"--format", "tiff", "-o", "DIR", "a"}, "--format wants"},
         UsageCase{
             "MissingList", {"--list", "nowhere.txt"}, "cannot read the list nowhere.txt: File not found"},
         UsageCase{"FileForAList", {"-o", "DIR/shot.bmp", "--list", "list.txt"}, "-o must be a folder"}),

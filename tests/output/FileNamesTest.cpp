@@ -3,10 +3,11 @@
 #include <filesystem>
 
 #include "image/Error.h"
+#include "image/readers/ImageReaders.h"
 #include "output/CaptureOutput.h"
 #include "output/OutputNames.h"
-#include "writers/pdf/PdfPaper.h"
 #include "tests/output/OutputFakes.h"
+#include "writers/pdf/PdfPaper.h"
 
 namespace quoralt {
 namespace {
@@ -128,6 +129,22 @@ TEST_F(SingleFileSave, QualityGoesToTheJpegAndBitmapsAreWrittenToo) {
     settings.Format = OutputFormat::Bmp;
     output.OnSaveClicked();
     EXPECT_EQ(ReadWholeFile(Stamped("a_b_ c_", "bmp")).substr(0, 2), "BM");
+}
+
+// The selection and the header apply as for the other formats; the file holds exactly
+// the page the preview shows afterwards, as netpbm's decoder reads it.
+TEST_F(SingleFileSave, PngHoldsExactlyThePageAsSaved) {
+    settings.Format = OutputFormat::Png;
+    settings.HeaderText = "[title]";
+    window.Selection = ImageSelection{2, 3, 30, 25};
+    output.OnSaveClicked();
+    const std::string name = Stamped("a_b_ c_", "png");
+    EXPECT_EQ(log.Lines, std::vector<std::string>{"File " + name + " saved..."});
+    EXPECT_EQ(window.Image.Width(), 28);
+    EXPECT_GT(window.Image.Height(), 22);  // the header strip is above the selection
+    const std::string decoded = folder.Path() + "/decoded.ppm";
+    ASSERT_EQ(RunCommand("pngtopnm " + Quoted(name) + " > " + Quoted(decoded)).ExitCode, 0);
+    EXPECT_TRUE(ReadImageFile(decoded) == window.Image);
 }
 
 TEST_F(SingleFileSave, NoFormatChosenWritesAndLogsNothing) {

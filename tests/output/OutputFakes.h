@@ -39,6 +39,7 @@ public:
     RgbColor Background{255, 255, 255};
     int PaperSize = 0;
     int Timeout = 0;
+    bool ContinueLong = false;
 
     bool FormatChosen(OutputFormat format) const override {
         return format != OutputFormat::None && format == Format;
@@ -54,6 +55,7 @@ public:
     RgbColor BackgroundColor() const override { return Background; }
     int PaperSizeIndex() const override { return PaperSize; }
     int DownloadTimeout() const override { return Timeout; }
+    bool ContinueLongPages() const override { return ContinueLong; }
 };
 
 // The main window as plain state. Go and GrabNow run scripted reactions.

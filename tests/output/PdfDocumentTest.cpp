@@ -109,7 +109,7 @@ TEST_F(PdfDocumentCommands, PagesComeInSaveOrderEachWithItsOwnPaperSize) {
         {Solid(40, 30, 255, 0, 0), 2, "595 x 842", 255, 0, 0},
         {Solid(50, 20, 0, 255, 0), 0, "50 x 20", 0, 255, 0},
         {Solid(30, 60, 0, 0, 255), 1, "842 x 1190", 0, 0, 255},
-        {Solid(70, 40, 255, 255, 0), 4, "70 x 40", 255, 255, 0},
+        {Solid(70, 40, 255, 255, 0), 4, "298 x 421", 255, 255, 0},
         {Solid(20, 20, 0, 255, 255), 3, "421 x 595", 0, 255, 255},
     };
     for (const Page& page : pages) {
@@ -135,6 +135,32 @@ TEST_F(PdfDocumentCommands, PagesComeInSaveOrderEachWithItsOwnPaperSize) {
                                pages[i].Blue))
             << "page " << i + 1;
     }
+}
+
+// "Continue on further sheets" applies to sheets of paper only; the capture's own
+// size always fits it.
+TEST_F(PdfDocumentCommands, LongPagesContinueOnFurtherSheetsOfPaperOnly) {
+    settings.ContinueLong = true;
+    output.OnNewPdfClicked();
+    settings.PaperSize = 2;  // A4: 595 px wide is one point per pixel, 842 rows a sheet
+    PageCompletes(Solid(595, 2000, 255, 0, 0));
+    output.OnSaveClicked();
+    EXPECT_EQ(output.Document().PageCount(), 3u);
+    EXPECT_EQ(log.Lines.back(), "Page Page has been added to PDF file");
+    settings.PaperSize = 0;
+    PageCompletes(Solid(595, 2000, 0, 0, 255));
+    output.OnSaveClicked();
+    EXPECT_EQ(output.Document().PageCount(), 4u);
+
+    prompts.YesNoAnswers.push_back(true);
+    output.OnClosePdfClicked();
+    const std::string name = AutomaticName();
+    ASSERT_TRUE(QpdfAccepts(name));
+    const std::string info = PdfInfo(name, "-f 1 -l 4");
+    for (const char* size : {"Page    3 size:  595 x 842 pts", "Page    4 size:  595 x 2000 pts"}) {
+        EXPECT_NE(info.find(size), std::string::npos) << size << "\n" << info;
+    }
+    EXPECT_TRUE(NearColour(TopLeftColour(name, 3), 255, 0, 0));
 }
 
 TEST_F(PdfDocumentCommands, InformationHoldsOnlyTitleCreatorProducerAndDate) {

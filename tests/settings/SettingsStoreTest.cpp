@@ -156,6 +156,8 @@ TEST_F(SettingsStoreTest, FirstStartWritesAllDefaultsInSaveOrder) {
                               {"FontName", "\"" + Defaults.FontName + "\""},
                               {"FontSize", "\"12\""},
                               {"Preload", "dword:00000001"},
+                              {"PNG", "dword:00000000"},
+                              {"LongPages", "dword:00000000"},
                               {"ForegroundColor", "\"clBlack\""},
                               {"BackgroundColor", "\"clWhite\""},
                           }));
@@ -262,6 +264,23 @@ const LoadCase kLoadCases[] = {
      {{"Path", "hex(2):2f,00,65,00,2f,00,00,00"}},
      Expect(&Settings::Path, std::string("/e/"))},
     {"FontNameWithoutKind", {{"FontName", "\"DejaVu Serif\""}}, nullptr},
+    // PNG and LongPages came later: each is read under its own guard, after the rest.
+    {"PngChosenIsTheFormat",
+     {{"PNG", "dword:00000001"}},
+     [](Settings& e, const Settings&) {
+         e.JPG = false;
+         e.PNG = true;
+     }},
+    {"PngOffKeepsTheFormatReadBefore", {{"PNG", "dword:00000000"}}, nullptr},
+    {"PngAsTextKeepsTheFormatAndLoadsTheRest",
+     {{"PNG", "\"1\""}, {"LongPages", "dword:00000001"}},
+     Expect(&Settings::LongPages, 1)},
+    {"LongPagesContinue", {{"LongPages", "dword:00000001"}}, Expect(&Settings::LongPages, 1)},
+    {"LongPages7Continues", {{"LongPages", "dword:00000007"}}, Expect(&Settings::LongPages, 1)},
+    {"LongPagesAsTextFits", {{"LongPages", "\"1\""}}, Expect(&Settings::LongPages, 0)},
+    {"MainGroupFailureLeavesPngUnread",
+     {{"Quality", "\"50\""}, {"PNG", "dword:00000001"}, {"LongPages", "dword:00000001"}},
+     UnreadFrom(SettingId::Quality)},
 };
 
 TEST_F(SettingsStoreTest, LoadCasesLeaveTheExpectedValuesInTheControls) {
@@ -280,6 +299,27 @@ TEST_F(SettingsStoreTest, LoadCasesLeaveTheExpectedValuesInTheControls) {
         ExpectSameSettings(Dialog->Take(), expected);
     }
     EXPECT_TRUE(Prompts.Notices.empty() && Prompts.Errors.empty());
+}
+
+// The PNG choice and "continue on further sheets" go to the store and come back.
+TEST_F(SettingsStoreTest, PngAndLongPagesRoundTrip) {
+    Settings values = CustomSettings();
+    values.JPG = false;
+    values.PNG = true;
+    values.LongPages = 1;
+    for (SettingId id : {SettingId::PNG, SettingId::LongPages}) Dialog->Put(values, id);
+    SaveSettings(*Dialog);
+    const std::string stored = ReadFile();
+    EXPECT_NE(stored.find("\"PNG\"=dword:00000001\n\"LongPages\"=dword:00000001\n"), std::string::npos)
+        << stored;
+    EXPECT_NE(stored.find("\"JPG\"=dword:00000000\n"), std::string::npos) << stored;
+
+    NewStart();
+    WriteFile(stored);
+    LoadSettings(*Dialog);
+    EXPECT_TRUE(Dialog->pngRadio_.get_active());
+    EXPECT_FALSE(Dialog->pdfRadio_.get_active());
+    EXPECT_EQ(Dialog->longPagesCombo_.get_active_row_number(), 1);
 }
 
 TEST_F(SettingsStoreTest, PaperSizeWithoutChoiceIsSavedAsMinusOne) {

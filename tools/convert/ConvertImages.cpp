@@ -8,6 +8,8 @@
 #include "writers/gif/GifWriter.h"
 #include "writers/jpeg/JpegWriter.h"
 #include "writers/pdf/PdfDocumentWriter.h"
+#include "writers/pdf/PdfPaper.h"
+#include "writers/png/PngWriter.h"
 
 namespace quoralt {
 namespace {
@@ -24,23 +26,28 @@ constexpr std::uint8_t PdfJpegCompression = 4;
 }
 
 void WriteSingleFile(const ConvertOptions& options, const ReplacingFile& output) {
-    const RasterImage image = ReadImageFile(options.Inputs.front());
     ImageIoParams params;
     bool ioAborted = false;
-    switch (options.Format) {
-        case OutputFormat::Jpeg:
+    if (options.Format == OutputFormat::Jpg || options.Format == OutputFormat::Png) {
+        // Encoded while it is read: the picture is never held whole.
+        const std::unique_ptr<RowSource> rows = OpenImageRows(options.Inputs.front());
+        FileOutputStream file(output.TemporaryPath());
+        if (options.Format == OutputFormat::Jpg) {
             params.JpegQuality = options.Quality;
-            SaveJpegFile(output.TemporaryPath(), image, params, ioAborted);
-            break;
-        case OutputFormat::Bmp:
+            WriteJpeg(file, *rows, params, ioAborted);
+        } else {
+            WritePng(file, *rows, params, ioAborted);
+        }
+        file.Close();
+    } else {
+        // BMP is written bottom row first and GIF needs every colour first: whole pictures.
+        const RasterImage image = ReadImageFile(options.Inputs.front());
+        if (options.Format == OutputFormat::Bmp) {
             SaveBmpFile(image, params, output.TemporaryPath(), ioAborted);
-            break;
-        case OutputFormat::Gif:
+        } else {
             params.GifInterlaced = false;
             SaveGifFile(image, params, output.TemporaryPath(), ioAborted);
-            break;
-        case OutputFormat::Pdf:
-            break;
+        }
     }
     if (ioAborted) {
         CutShort(output);
@@ -59,8 +66,10 @@ void WritePdf(const ConvertOptions& options, const ReplacingFile& output) {
         const RasterImage image = ReadImageFile(input);
         params.JpegQuality = options.Quality;
         params.PdfCompression = PdfJpegCompression;
-        PaperSizeFor(options.Paper, image.Width(), image.Height(), params.PdfPaperWidth,
-                     params.PdfPaperHeight);
+        const PaperSize paper = PaperSizeForEntry(options.PaperEntry, image.Width(), image.Height());
+        params.PdfPaperWidth = paper.Width;
+        params.PdfPaperHeight = paper.Height;
+        params.PdfContinueLongPages = IsSheetEntry(options.PaperEntry) && options.ContinueLongPages;
         params.PdfTitle = PdfTitleText;
         AddPdfPage(*document, image, params);
     }

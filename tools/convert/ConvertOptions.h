@@ -3,34 +3,27 @@
 #include <string>
 #include <vector>
 
+#include "image/OutputFormat.h"
+
 namespace quoralt {
-
-enum class OutputFormat { Jpeg, Bmp, Gif, Pdf };
-
-// Paper of the PDF pages; Capture (and "a6", which means the same) uses the
-// image's own size in points.
-enum class PaperChoice { Capture, A3, A4, A5 };
 
 struct ConvertOptions {
     bool Help = false;
     bool Version = false;
     int Quality = 75;
-    PaperChoice Paper = PaperChoice::Capture;
+    // Entry of the paper list: 0 capture size, 1 A3, 2 A4, 3 A5, 4 A6.
+    int PaperEntry = 0;
+    // Long pages on A3 to A6: continue on further sheets instead of fitting one.
+    bool ContinueLongPages = false;
     std::string Output;
-    OutputFormat Format = OutputFormat::Jpeg;
+    // From --format, otherwise from the extension of Output.
+    OutputFormat Format = OutputFormat::Jpg;
     std::vector<std::string> Inputs;
 };
 
 // Reads the command line (without the program name). Throws Error with a
 // one-line reason for anything it cannot accept.
 ConvertOptions ParseConvertArguments(const std::vector<std::string>& arguments);
-
-// The output format picked by the file name's extension (any letter case).
-// Throws Error for other extensions.
-OutputFormat OutputFormatOf(const std::string& fileName);
-
-// Page size in points for an image of width x height pixels.
-void PaperSizeFor(PaperChoice paper, int width, int height, int& pageWidth, int& pageHeight);
 
 const char* ConvertUsage();
 

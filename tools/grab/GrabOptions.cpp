@@ -1,50 +1,13 @@
 #include "tools/grab/GrabOptions.h"
 
-#include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <functional>
 #include <map>
 
 #include "image/Error.h"
+#include "tools/common/CommandLine.h"
 
 namespace quoralt {
 namespace {
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-// A whole number and nothing else.
-std::optional<long long> WholeNumber(const std::string& text) {
-    long long value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-int NumberIn(const std::string& option, const std::string& text, long long low, long long high) {
-    const std::optional<long long> value = WholeNumber(text);
-    if (!value || *value < low || *value > high) {
-        throw Error(option + " wants a whole number from " + std::to_string(low) + " to " +
-                    std::to_string(high) + ", not \"" + text + "\"");
-    }
-    return static_cast<int>(*value);
-}
-
-// Like the settings, values outside the range are moved to the nearer bound.
-int ClampedNumber(const std::string& option, const std::string& text, int low, int high) {
-    const std::optional<long long> value = WholeNumber(text);
-    if (!value) {
-        throw Error(option + " wants a whole number, not \"" + text + "\"");
-    }
-    return static_cast<int>(std::clamp<long long>(*value, low, high));
-}
 
 void ParseViewport(const std::string& text, GrabOptions& options) {
     const std::size_t x = Lower(text).find('x');
@@ -61,33 +24,6 @@ void ParseViewport(const std::string& text, GrabOptions& options) {
     }
     options.ViewportWidth = static_cast<int>(*width);
     options.ViewportHeight = static_cast<int>(*height);
-}
-
-OutputFormat FormatNamed(const std::string& text) {
-    const std::string name = Lower(text);
-    if (name == "jpg" || name == "jpeg") {
-        return OutputFormat::Jpg;
-    }
-    if (name == "bmp") {
-        return OutputFormat::Bmp;
-    }
-    if (name == "gif") {
-        return OutputFormat::Gif;
-    }
-    if (name == "pdf") {
-        return OutputFormat::Pdf;
-    }
-    throw Error("--format wants jpg, bmp, gif or pdf, not \"" + text + "\"");
-}
-
-int PaperNamed(const std::string& text) {
-    static const std::map<std::string, int> entries{
-        {"capture", 0}, {"a3", 1}, {"a4", 2}, {"a5", 3}, {"a6", 4}};
-    const auto entry = entries.find(Lower(text));
-    if (entry == entries.end()) {
-        throw Error("--paper wants capture, a3, a4, a5 or a6, not \"" + text + "\"");
-    }
-    return entry->second;
 }
 
 ImageSelection ParseSelection(const std::string& text) {
@@ -112,30 +48,15 @@ ImageSelection ParseSelection(const std::string& text) {
 
 }  // namespace
 
-std::optional<OutputFormat> FormatOfFileName(const std::string& fileName) {
-    const std::size_t slash = fileName.rfind('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = fileName.rfind('.');
-    if (dot == std::string::npos || dot < nameStart || dot + 1 == fileName.size()) {
-        return std::nullopt;
-    }
-    const std::string extension = fileName.substr(dot + 1);
-    try {
-        return FormatNamed(extension);
-    } catch (const Error&) {
-        throw Error("cannot tell the format from \"" + fileName + "\"; give --format jpg, bmp, gif or pdf");
-    }
-}
-
 GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
     GrabOptions options;
     bool listGiven = false;
     using Setter = std::function<void(const std::string&)>;
     const std::map<std::string, Setter> valued{
         {"--viewport", [&](const std::string& v) { ParseViewport(v, options); }},
-        {"--format", [&](const std::string& v) { options.Format = FormatNamed(v); }},
+        {"--format", [&](const std::string& v) { options.Format = FormatOption(v); }},
         {"--quality", [&](const std::string& v) { options.Quality = ClampedNumber("--quality", v, 1, 100); }},
-        {"--paper", [&](const std::string& v) { options.PaperSizeIndex = PaperNamed(v); }},
+        {"--paper", [&](const std::string& v) { options.PaperSizeIndex = PaperOption(v); }},
         {"--header", [&](const std::string& v) { options.Header = v; }},
         {"--font",
          [&](const std::string& v) {
@@ -202,19 +123,11 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
             options.Preload = false;
             continue;
         }
-        std::string name = argument;
-        std::optional<std::string> value;
-        if (const std::size_t equals = argument.find('=');
-            argument.rfind("--", 0) == 0 && equals != std::string::npos) {
-            name = argument.substr(0, equals);
-            value = argument.substr(equals + 1);
-        } else if (argument.size() > 2 && argument.rfind("-o", 0) == 0) {
-            name = "-o";
-            value = argument.substr(2);
+        if (argument == "--paper-split") {
+            options.ContinueLongPages = true;
+            continue;
         }
-        if (name == "--output") {
-            name = "-o";
-        }
+        auto [name, value] = SplitOptionArgument(argument);
         const auto setter = valued.find(name);
         if (setter == valued.end()) {
             throw Error("unknown option " + name);
@@ -245,11 +158,13 @@ const char* GrabUsage() {
            "Captures whole web pages without a window, as the Save of Quoralt writes them.\n"
            "\n"
            "  --viewport WxH        size of the browser's client area (default 1280x800)\n"
-           "  --format jpg|bmp|gif|pdf\n"
+           "  --format jpg|png|bmp|gif|pdf\n"
            "                        output format (default: the extension of -o, otherwise jpg)\n"
            "  --quality N           JPEG quality 1 to 100, also for PDF pages (default 75)\n"
            "  --paper capture|a3|a4|a5|a6\n"
            "                        PDF page size (default capture: the image's own size)\n"
+           "  --paper-split         a page taller than the paper's proportion continues on\n"
+           "                        further sheets at full width (default: fit on one sheet)\n"
            "  --header TEXT         header line above each page; [url], [title], [date] and\n"
            "                        [time] are replaced (default: no header)\n"
            "  --font NAME           header font (default Verdana)\n"

@@ -6,6 +6,7 @@
 
 #include "output/ImageCanvas.h"
 #include "output/OutputSettings.h"
+#include "tools/common/CommandLine.h"
 
 namespace quoralt {
 
@@ -20,6 +21,8 @@ struct GrabOptions {
     int Quality = 75;
     // Entry of the paper list: 0 capture size, 1 A3, 2 A4, 3 A5, 4 A6.
     int PaperSizeIndex = 0;
+    // Long pages on A3 to A6: continue on further sheets instead of fitting one.
+    bool ContinueLongPages = false;
     std::string Header;
     std::string FontName = "Verdana";
     int FontSize = 12;
@@ -50,10 +53,6 @@ struct GrabOptions {
 // Reads the command line (without the program name). Throws Error with a one-line
 // reason for anything it cannot accept.
 GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments);
-
-// The format named by a file name's extension (any letter case): jpg or jpeg, bmp, gif,
-// pdf. nullopt when the name has no extension; throws Error for any other extension.
-std::optional<OutputFormat> FormatOfFileName(const std::string& fileName);
 
 const char* GrabUsage();
 

@@ -62,6 +62,7 @@ private:
         RgbColor BackgroundColor() const override { return {255, 255, 255}; }
         int PaperSizeIndex() const override { return options_.PaperSizeIndex; }
         int DownloadTimeout() const override { return options_.TimeoutSeconds; }
+        bool ContinueLongPages() const override { return options_.ContinueLongPages; }
 
     private:
         const GrabOptions& options_;
