@@ -89,7 +89,8 @@ RasterImage SmallImage(FuzzInput& input, int maxSide) {
         for (int x = 0; x < width; ++x) {
             const std::uint8_t seed = input.Byte();
             const int colour = (seed * 131 + x * 7 + y * 13) % palette;
-            image.SetPixel(x, y, static_cast<std::uint8_t>(colour * 37), static_cast<std::uint8_t>(colour * 11),
+            image.SetPixel(x, y, static_cast<std::uint8_t>(colour * 37),
+                           static_cast<std::uint8_t>(colour * 11),
                            static_cast<std::uint8_t>(colour * 5 + seed));
         }
     }
