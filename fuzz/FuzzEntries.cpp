@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -22,8 +23,10 @@ namespace quoralt::fuzz {
 namespace {
 
 // A broken promise of the code under test: libFuzzer and the runner see a crash.
-void Require(bool condition) {
+#define Require(condition) RequireThat(condition, #condition, __LINE__)
+void RequireThat(bool condition, const char* text, int line) {
     if (!condition) {
+        std::fprintf(stderr, "FuzzEntries.cpp:%d: broken promise: %s\n", line, text);
         std::abort();
     }
 }
@@ -111,6 +114,45 @@ int ReadFromMemory(GifFileType* gif, GifByteType* into, int count) {
     return static_cast<int>(taken);
 }
 
+// True when giflib decodes the whole file: one image of width x height whose every
+// index is in the global colour table, and the trailer.
+bool DecodesAtItsSize(const std::vector<std::uint8_t>& file, int width, int height) {
+    MemorySource source{&file};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&source, ReadFromMemory, &error);
+    if (gif == nullptr) {
+        return false;
+    }
+    const int colours = gif->SColorMap != nullptr ? gif->SColorMap->ColorCount : 0;
+    int images = 0;
+    bool sound = true;
+    GifRecordType record = UNDEFINED_RECORD_TYPE;
+    while (sound && record != TERMINATE_RECORD_TYPE) {
+        sound = DGifGetRecordType(gif, &record) == GIF_OK;
+        if (sound && record == IMAGE_DESC_RECORD_TYPE) {
+            sound =
+                DGifGetImageDesc(gif) == GIF_OK && gif->Image.Width == width && gif->Image.Height == height;
+            std::vector<GifPixelType> line(static_cast<std::size_t>(width));
+            for (int y = 0; sound && y < height; ++y) {
+                sound = DGifGetLine(gif, line.data(), width) == GIF_OK;
+                for (const GifPixelType index : line) {
+                    sound = sound && index < colours;
+                }
+            }
+            ++images;
+        } else if (sound && record == EXTENSION_RECORD_TYPE) {
+            int label = 0;
+            GifByteType* block = nullptr;
+            sound = DGifGetExtension(gif, &label, &block) == GIF_OK;
+            while (sound && block != nullptr) {
+                sound = DGifGetExtensionNext(gif, &block) == GIF_OK;
+            }
+        }
+    }
+    DGifCloseFile(gif, &error);
+    return sound && images == 1;
+}
+
 }  // namespace
 
 int SettingsStore(const std::uint8_t* data, std::size_t size) {
@@ -168,7 +210,8 @@ int GifWriter(const std::uint8_t* data, std::size_t size) {
     params.GifBackground = RgbColor{input.Byte(), input.Byte(), input.Byte()};
     params.GifDisposal = static_cast<std::uint8_t>(input.Between(0, 7));
     params.GifDelayTime = input.Between(0, 65535);
-    params.BitsPerSample = static_cast<std::uint8_t>(input.Between(1, 8));
+    // Mostly the depth the program writes; now and then one the writer may refuse.
+    params.BitsPerSample = static_cast<std::uint8_t>(input.Flag() ? 8 : input.Between(1, 8));
     params.GifVersion = input.Flag() ? "GIF87a" : "GIF89a";
     if (input.Flag()) {
         params.GifComments.push_back(input.Text());
@@ -177,19 +220,18 @@ int GifWriter(const std::uint8_t* data, std::size_t size) {
 
     MemoryOutputStream stream;
     bool ioAborted = false;
-    WriteGif(stream, image, params, ioAborted);
+    try {
+        WriteGif(stream, image, params, ioAborted);
+    } catch (const Error& error) {
+        // A refusal in words (a depth the reduction cannot give) writes nothing.
+        Require(std::strlen(error.what()) > 0 && stream.Bytes().empty());
+        return 0;
+    }
     Require(!ioAborted);
 
-    // giflib reads back what was written, at its size.
-    MemorySource source{&stream.Bytes()};
-    int error = 0;
-    GifFileType* gif = DGifOpen(&source, ReadFromMemory, &error);
-    Require(gif != nullptr);
-    const bool read = DGifSlurp(gif) == GIF_OK;
-    const bool sized = read && gif->ImageCount >= 1 && gif->SavedImages[0].ImageDesc.Width == image.Width() &&
-                       gif->SavedImages[0].ImageDesc.Height == image.Height();
-    DGifCloseFile(gif, &error);
-    Require(sized);
+    // giflib reads back what was written, record by record (its DGifSlurp reads one
+    // block too many after the empty comment extension every file ends with).
+    Require(DecodesAtItsSize(stream.Bytes(), image.Width(), image.Height()));
     return 0;
 }
 
