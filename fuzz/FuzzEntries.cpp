@@ -23,7 +23,7 @@ namespace quoralt::fuzz {
 namespace {
 
 // A broken promise of the code under test: libFuzzer and the runner see a crash.
-#define Require(condition) RequireThat(condition, #condition, __LINE__)
+#define FUZZ_REQUIRE(condition) RequireThat(condition, #condition, __LINE__)
 void RequireThat(bool condition, const char* text, int line) {
     if (!condition) {
         std::fprintf(stderr, "FuzzEntries.cpp:%d: broken promise: %s\n", line, text);
@@ -35,7 +35,7 @@ void RequireThat(bool condition, const char* text, int line) {
 class MemoryFile {
 public:
     explicit MemoryFile(const char* name) : fd_(::memfd_create(name, MFD_CLOEXEC)) {
-        Require(fd_ >= 0);
+        FUZZ_REQUIRE(fd_ >= 0);
         path_ = "/proc/self/fd/" + std::to_string(fd_);
     }
     ~MemoryFile() { ::close(fd_); }
@@ -44,12 +44,13 @@ public:
 
     const std::string& Path() const { return path_; }
     void Fill(const void* data, std::size_t size) {
-        Require(::ftruncate(fd_, 0) == 0);
-        Require(size == 0 || ::pwrite(fd_, data, size, 0) == static_cast<ssize_t>(size));
+        FUZZ_REQUIRE(::ftruncate(fd_, 0) == 0);
+        FUZZ_REQUIRE(size == 0 || ::pwrite(fd_, data, size, 0) == static_cast<ssize_t>(size));
     }
     std::string Contents() const {
         std::string contents(static_cast<std::size_t>(::lseek(fd_, 0, SEEK_END)), '\0');
-        Require(::pread(fd_, contents.data(), contents.size(), 0) == static_cast<ssize_t>(contents.size()));
+        FUZZ_REQUIRE(::pread(fd_, contents.data(), contents.size(), 0) ==
+                     static_cast<ssize_t>(contents.size()));
         return contents;
     }
 
@@ -69,7 +70,7 @@ int ReadImage(const std::uint8_t* data, std::size_t size, const std::string& mag
     file.Fill(bytes.data(), bytes.size());
     try {
         const RasterImage image = ReadImageFile(file.Path());
-        Require(image.Width() > 0 && image.Height() > 0);
+        FUZZ_REQUIRE(image.Width() > 0 && image.Height() > 0);
         // Every pixel is there to be read.
         unsigned sum = 0;
         for (int y = 0; y < image.Height(); ++y) {
@@ -77,7 +78,7 @@ int ReadImage(const std::uint8_t* data, std::size_t size, const std::string& mag
         }
         (void)sum;
     } catch (const Error& error) {
-        Require(std::strlen(error.what()) > 0);
+        FUZZ_REQUIRE(std::strlen(error.what()) > 0);
     }
     return 0;
 }
@@ -161,8 +162,8 @@ int SettingsStore(const std::uint8_t* data, std::size_t size) {
     if (file) {
         // What the store writes, it reads back.
         const std::optional<RegistryFile> again = ParseRegistryFile(SerializeRegistryFile(*file));
-        Require(again.has_value());
-        Require(again->Keys.size() == file->Keys.size());
+        FUZZ_REQUIRE(again.has_value());
+        FUZZ_REQUIRE(again->Keys.size() == file->Keys.size());
     }
     return 0;
 }
@@ -170,16 +171,16 @@ int SettingsStore(const std::uint8_t* data, std::size_t size) {
 int AddressList(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::vector<std::string> lines = ParseAddressList(text);
-    Require(!lines.empty());
+    FUZZ_REQUIRE(!lines.empty());
     for (const std::string& line : lines) {
-        Require(line.find('\n') == std::string::npos && line.find('\r') == std::string::npos);
-        Require(line.find('\x1a') == std::string::npos);
+        FUZZ_REQUIRE(line.find('\n') == std::string::npos && line.find('\r') == std::string::npos);
+        FUZZ_REQUIRE(line.find('\x1a') == std::string::npos);
         ReasonNotAnAddress(line);
         // A log line is UTF-8 without control characters and short, whatever the line.
         const std::string shown = AddressForLog(line);
         const std::optional<std::string> reason = ReasonNotAnAddress(shown);
-        Require(!reason || reason->find("script") != std::string::npos);
-        Require(shown.size() <= 4 * MaxLoggedCharacters + 3);
+        FUZZ_REQUIRE(!reason || reason->find("script") != std::string::npos);
+        FUZZ_REQUIRE(shown.size() <= 4 * MaxLoggedCharacters + 3);
     }
     return 0;
 }
@@ -196,7 +197,7 @@ int HeaderTemplate(const std::uint8_t* data, std::size_t size) {
     const HeaderValues values{input.Text(), input.Text(), input.Text(), input.Rest()};
     const std::string text = ExpandHeaderTemplate(headerTemplate, values);
     if (headerTemplate.find('[') == std::string::npos) {
-        Require(text == headerTemplate);  // nothing to replace
+        FUZZ_REQUIRE(text == headerTemplate);  // nothing to replace
     }
     return 0;
 }
@@ -224,14 +225,14 @@ int GifWriter(const std::uint8_t* data, std::size_t size) {
         WriteGif(stream, image, params, ioAborted);
     } catch (const Error& error) {
         // A refusal in words (a depth the reduction cannot give) writes nothing.
-        Require(std::strlen(error.what()) > 0 && stream.Bytes().empty());
+        FUZZ_REQUIRE(std::strlen(error.what()) > 0 && stream.Bytes().empty());
         return 0;
     }
-    Require(!ioAborted);
+    FUZZ_REQUIRE(!ioAborted);
 
     // giflib reads back what was written, record by record (its DGifSlurp reads one
     // block too many after the empty comment extension every file ends with).
-    Require(DecodesAtItsSize(stream.Bytes(), image.Width(), image.Height()));
+    FUZZ_REQUIRE(DecodesAtItsSize(stream.Bytes(), image.Width(), image.Height()));
     return 0;
 }
 
@@ -259,10 +260,10 @@ int PdfWriter(const std::uint8_t* data, std::size_t size) {
     params.PdfProducer = input.Rest();
     bool ioAborted = false;
     ClosePdfDocument(document, params, ioAborted);
-    Require(!ioAborted && document == nullptr);
+    FUZZ_REQUIRE(!ioAborted && document == nullptr);
     const std::string written = file.Contents();
-    Require(written.rfind("%PDF-", 0) == 0);
-    Require(written.find("%%EOF", written.size() < 8 ? 0 : written.size() - 8) != std::string::npos);
+    FUZZ_REQUIRE(written.rfind("%PDF-", 0) == 0);
+    FUZZ_REQUIRE(written.find("%%EOF", written.size() < 8 ? 0 : written.size() - 8) != std::string::npos);
     return 0;
 }
 
