@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -22,8 +23,10 @@ namespace quoralt::fuzz {
 namespace {
 
 // A broken promise of the code under test: libFuzzer and the runner see a crash.
-void Require(bool condition) {
+#define FUZZ_REQUIRE(condition) RequireThat(condition, #condition, __LINE__)
+void RequireThat(bool condition, const char* text, int line) {
     if (!condition) {
+        std::fprintf(stderr, "FuzzEntries.cpp:%d: broken promise: %s\n", line, text);
         std::abort();
     }
 }
@@ -32,7 +35,7 @@ void Require(bool condition) {
 class MemoryFile {
 public:
     explicit MemoryFile(const char* name) : fd_(::memfd_create(name, MFD_CLOEXEC)) {
-        Require(fd_ >= 0);
+        FUZZ_REQUIRE(fd_ >= 0);
         path_ = "/proc/self/fd/" + std::to_string(fd_);
     }
     ~MemoryFile() { ::close(fd_); }
@@ -41,12 +44,13 @@ public:
 
     const std::string& Path() const { return path_; }
     void Fill(const void* data, std::size_t size) {
-        Require(::ftruncate(fd_, 0) == 0);
-        Require(size == 0 || ::pwrite(fd_, data, size, 0) == static_cast<ssize_t>(size));
+        FUZZ_REQUIRE(::ftruncate(fd_, 0) == 0);
+        FUZZ_REQUIRE(size == 0 || ::pwrite(fd_, data, size, 0) == static_cast<ssize_t>(size));
     }
     std::string Contents() const {
         std::string contents(static_cast<std::size_t>(::lseek(fd_, 0, SEEK_END)), '\0');
-        Require(::pread(fd_, contents.data(), contents.size(), 0) == static_cast<ssize_t>(contents.size()));
+        FUZZ_REQUIRE(::pread(fd_, contents.data(), contents.size(), 0) ==
+                     static_cast<ssize_t>(contents.size()));
         return contents;
     }
 
@@ -66,7 +70,7 @@ int ReadImage(const std::uint8_t* data, std::size_t size, const std::string& mag
     file.Fill(bytes.data(), bytes.size());
     try {
         const RasterImage image = ReadImageFile(file.Path());
-        Require(image.Width() > 0 && image.Height() > 0);
+        FUZZ_REQUIRE(image.Width() > 0 && image.Height() > 0);
         // Every pixel is there to be read.
         unsigned sum = 0;
         for (int y = 0; y < image.Height(); ++y) {
@@ -74,7 +78,7 @@ int ReadImage(const std::uint8_t* data, std::size_t size, const std::string& mag
         }
         (void)sum;
     } catch (const Error& error) {
-        Require(std::strlen(error.what()) > 0);
+        FUZZ_REQUIRE(std::strlen(error.what()) > 0);
     }
     return 0;
 }
@@ -89,7 +93,8 @@ RasterImage SmallImage(FuzzInput& input, int maxSide) {
         for (int x = 0; x < width; ++x) {
             const std::uint8_t seed = input.Byte();
             const int colour = (seed * 131 + x * 7 + y * 13) % palette;
-            image.SetPixel(x, y, static_cast<std::uint8_t>(colour * 37), static_cast<std::uint8_t>(colour * 11),
+            image.SetPixel(x, y, static_cast<std::uint8_t>(colour * 37),
+                           static_cast<std::uint8_t>(colour * 11),
                            static_cast<std::uint8_t>(colour * 5 + seed));
         }
     }
@@ -110,6 +115,45 @@ int ReadFromMemory(GifFileType* gif, GifByteType* into, int count) {
     return static_cast<int>(taken);
 }
 
+// True when giflib decodes the whole file: one image of width x height whose every
+// index is in the global colour table, and the trailer.
+bool DecodesAtItsSize(const std::vector<std::uint8_t>& file, int width, int height) {
+    MemorySource source{&file};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&source, ReadFromMemory, &error);
+    if (gif == nullptr) {
+        return false;
+    }
+    const int colours = gif->SColorMap != nullptr ? gif->SColorMap->ColorCount : 0;
+    int images = 0;
+    bool sound = true;
+    GifRecordType record = UNDEFINED_RECORD_TYPE;
+    while (sound && record != TERMINATE_RECORD_TYPE) {
+        sound = DGifGetRecordType(gif, &record) == GIF_OK;
+        if (sound && record == IMAGE_DESC_RECORD_TYPE) {
+            sound =
+                DGifGetImageDesc(gif) == GIF_OK && gif->Image.Width == width && gif->Image.Height == height;
+            std::vector<GifPixelType> line(static_cast<std::size_t>(width));
+            for (int y = 0; sound && y < height; ++y) {
+                sound = DGifGetLine(gif, line.data(), width) == GIF_OK;
+                for (const GifPixelType index : line) {
+                    sound = sound && index < colours;
+                }
+            }
+            ++images;
+        } else if (sound && record == EXTENSION_RECORD_TYPE) {
+            int label = 0;
+            GifByteType* block = nullptr;
+            sound = DGifGetExtension(gif, &label, &block) == GIF_OK;
+            while (sound && block != nullptr) {
+                sound = DGifGetExtensionNext(gif, &block) == GIF_OK;
+            }
+        }
+    }
+    DGifCloseFile(gif, &error);
+    return sound && images == 1;
+}
+
 }  // namespace
 
 int SettingsStore(const std::uint8_t* data, std::size_t size) {
@@ -118,8 +162,8 @@ int SettingsStore(const std::uint8_t* data, std::size_t size) {
     if (file) {
         // What the store writes, it reads back.
         const std::optional<RegistryFile> again = ParseRegistryFile(SerializeRegistryFile(*file));
-        Require(again.has_value());
-        Require(again->Keys.size() == file->Keys.size());
+        FUZZ_REQUIRE(again.has_value());
+        FUZZ_REQUIRE(again->Keys.size() == file->Keys.size());
     }
     return 0;
 }
@@ -127,16 +171,16 @@ int SettingsStore(const std::uint8_t* data, std::size_t size) {
 int AddressList(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::vector<std::string> lines = ParseAddressList(text);
-    Require(!lines.empty());
+    FUZZ_REQUIRE(!lines.empty());
     for (const std::string& line : lines) {
-        Require(line.find('\n') == std::string::npos && line.find('\r') == std::string::npos);
-        Require(line.find('\x1a') == std::string::npos);
+        FUZZ_REQUIRE(line.find('\n') == std::string::npos && line.find('\r') == std::string::npos);
+        FUZZ_REQUIRE(line.find('\x1a') == std::string::npos);
         ReasonNotAnAddress(line);
         // A log line is UTF-8 without control characters and short, whatever the line.
         const std::string shown = AddressForLog(line);
         const std::optional<std::string> reason = ReasonNotAnAddress(shown);
-        Require(!reason || reason->find("script") != std::string::npos);
-        Require(shown.size() <= 4 * MaxLoggedCharacters + 3);
+        FUZZ_REQUIRE(!reason || reason->find("script") != std::string::npos);
+        FUZZ_REQUIRE(shown.size() <= 4 * MaxLoggedCharacters + 3);
     }
     return 0;
 }
@@ -153,7 +197,7 @@ int HeaderTemplate(const std::uint8_t* data, std::size_t size) {
     const HeaderValues values{input.Text(), input.Text(), input.Text(), input.Rest()};
     const std::string text = ExpandHeaderTemplate(headerTemplate, values);
     if (headerTemplate.find('[') == std::string::npos) {
-        Require(text == headerTemplate);  // nothing to replace
+        FUZZ_REQUIRE(text == headerTemplate);  // nothing to replace
     }
     return 0;
 }
@@ -167,7 +211,8 @@ int GifWriter(const std::uint8_t* data, std::size_t size) {
     params.GifBackground = RgbColor{input.Byte(), input.Byte(), input.Byte()};
     params.GifDisposal = static_cast<std::uint8_t>(input.Between(0, 7));
     params.GifDelayTime = input.Between(0, 65535);
-    params.BitsPerSample = static_cast<std::uint8_t>(input.Between(1, 8));
+    // Mostly the depth the program writes; now and then one the writer may refuse.
+    params.BitsPerSample = static_cast<std::uint8_t>(input.Flag() ? 8 : input.Between(1, 8));
     params.GifVersion = input.Flag() ? "GIF87a" : "GIF89a";
     if (input.Flag()) {
         params.GifComments.push_back(input.Text());
@@ -176,19 +221,18 @@ int GifWriter(const std::uint8_t* data, std::size_t size) {
 
     MemoryOutputStream stream;
     bool ioAborted = false;
-    WriteGif(stream, image, params, ioAborted);
-    Require(!ioAborted);
+    try {
+        WriteGif(stream, image, params, ioAborted);
+    } catch (const Error& error) {
+        // A refusal in words (a depth the reduction cannot give) writes nothing.
+        FUZZ_REQUIRE(std::strlen(error.what()) > 0 && stream.Bytes().empty());
+        return 0;
+    }
+    FUZZ_REQUIRE(!ioAborted);
 
-    // giflib reads back what was written, at its size.
-    MemorySource source{&stream.Bytes()};
-    int error = 0;
-    GifFileType* gif = DGifOpen(&source, ReadFromMemory, &error);
-    Require(gif != nullptr);
-    const bool read = DGifSlurp(gif) == GIF_OK;
-    const bool sized = read && gif->ImageCount >= 1 && gif->SavedImages[0].ImageDesc.Width == image.Width() &&
-                       gif->SavedImages[0].ImageDesc.Height == image.Height();
-    DGifCloseFile(gif, &error);
-    Require(sized);
+    // giflib reads back what was written, record by record (its DGifSlurp reads one
+    // block too many after the empty comment extension every file ends with).
+    FUZZ_REQUIRE(DecodesAtItsSize(stream.Bytes(), image.Width(), image.Height()));
     return 0;
 }
 
@@ -216,10 +260,10 @@ int PdfWriter(const std::uint8_t* data, std::size_t size) {
     params.PdfProducer = input.Rest();
     bool ioAborted = false;
     ClosePdfDocument(document, params, ioAborted);
-    Require(!ioAborted && document == nullptr);
+    FUZZ_REQUIRE(!ioAborted && document == nullptr);
     const std::string written = file.Contents();
-    Require(written.rfind("%PDF-", 0) == 0);
-    Require(written.find("%%EOF", written.size() < 8 ? 0 : written.size() - 8) != std::string::npos);
+    FUZZ_REQUIRE(written.rfind("%PDF-", 0) == 0);
+    FUZZ_REQUIRE(written.find("%%EOF", written.size() < 8 ? 0 : written.size() - 8) != std::string::npos);
     return 0;
 }
 

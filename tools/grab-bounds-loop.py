@@ -110,6 +110,7 @@ def main():
     choices = list(PAGES) + ["/stream", "/silent", "/missing", "javascript:alert(1)", "::::"]
     formats = ["jpg", "bmp", "gif", "pdf"]
     over = []
+    misjudged = []
     seconds = []
     statuses = {}
     try:
@@ -138,6 +139,12 @@ def main():
                 seconds.append(elapsed)
                 statuses[status] = statuses.get(status, 0) + 1
                 line = f"run {run + 1}: {elapsed:.1f} s of {bound} s, status {status}, {' '.join(picks)}"
+                text = err.decode(errors="replace")
+                # A page that can load must never be taken for no web address, however slow the machine.
+                for report in text.splitlines():
+                    if report.startswith(base) and "not a web address" in report:
+                        misjudged.append(report)
+                        print("MISJUDGED " + report, flush=True)
                 if elapsed > bound or status == "hung":
                     over.append(line)
                     print("OVER " + line + "\n  " + err.decode(errors="replace")[-600:], flush=True)
@@ -152,8 +159,9 @@ def main():
     seconds.sort()
     print(f"{len(seconds)} runs under {options.load} busy processes: "
           f"median {seconds[len(seconds) // 2]:.1f} s, longest {seconds[-1]:.1f} s, "
-          f"exit statuses {statuses}, over their bound: {len(over)}")
-    return 1 if over else 0
+          f"exit statuses {statuses}, over their bound: {len(over)}, "
+          f"loadable pages taken for no web address: {len(misjudged)}")
+    return 1 if over or misjudged else 0
 
 
 if __name__ == "__main__":

@@ -113,8 +113,11 @@ case "${1:-}" in
             ASAN_OPTIONS=detect_leaks=0 build-fuzz/fuzz/fuzz_"$name" "$work/corpus" -fork=1 \
                 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -max_total_time="$seconds" -timeout=10 \
                 -rss_limit_mb=2048 -artifact_prefix="$work/crashes/" >"$work/log" 2>&1 || true
-            runs=$(grep -o 'exec/s: [0-9]*\|#[0-9]*' "$work/log" | grep '^#' | tail -1 | tr -d '#')
-            crashes=$(find "$work/crashes" -type f | wc -l)
+            # The last status line of the fork mode: "#RUNS: ... oom/timeout/crash: O/T/C ...".
+            runs=$(grep -o '^#[0-9]*' "$work/log" | tail -1 | tr -d '#')
+            crashes=$(grep -o 'oom/timeout/crash: [0-9]*/[0-9]*/[0-9]*' "$work/log" | tail -1 | cut -d/ -f5)
+            saved=$(find "$work/crashes" -name 'crash-*' | wc -l)
+            crashes=$(( ${crashes:-0} > saved ? ${crashes:-0} : saved ))
             echo "fuzz $name: ${runs:-0} runs, $crashes crashes"
             if [ "$crashes" -gt 0 ]; then
                 failed=1

@@ -1,5 +1,7 @@
 #include "app/settings/RegistryStore.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>

@@ -43,7 +43,9 @@ TEST_P(KeptFuzzInputs, RunWithoutAFault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, KeptFuzzInputs, ::testing::ValuesIn(Entries()),
-                         [](const ::testing::TestParamInfo<NamedEntry>& info) { return info.param.Name; });
+                         [](const ::testing::TestParamInfo<NamedEntry>& tested) {
+                             return tested.param.Name;
+                         });
 
 }  // namespace
 }  // namespace quoralt::fuzz

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"ScriptAnyCase", "  JavaScript:void(0)", Script},
         CheckCase{"ScriptOnly", "javascript:", Script},
         CheckCase{"ScriptInPath", "http://a/javascript:x", ""}),
-    [](const ::testing::TestParamInfo<CheckCase>& info) { return info.param.Name; });
+    [](const ::testing::TestParamInfo<CheckCase>& tested) { return tested.param.Name; });
 
 TEST(AddressForLog, ShortAddressesAreShownAsTheyAre) {
     EXPECT_EQ(AddressForLog("http://a/b?c=d"), "http://a/b?c=d");

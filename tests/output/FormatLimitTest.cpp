@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Save it as PNG, BMP or PDF, or select a part."},
         LimitCase{"GifAtTheLimit", OutputFormat::Gif, 65535, 65535, ""},
         LimitCase{"BmpHoldsAnySize", OutputFormat::Bmp, 1280, 500000, ""}),
-    [](const ::testing::TestParamInfo<LimitCase>& info) { return info.param.Name; });
+    [](const ::testing::TestParamInfo<LimitCase>& tested) { return tested.param.Name; });
 
 TEST(ThousandsSeparators, Groups) {
     EXPECT_EQ(WithThousandsSeparators(0), "0");

@@ -102,8 +102,8 @@ TEST_P(FullDiskSave, LeavesAFileOfThatNameUntouched) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, FullDiskSave,
                          ::testing::Values(OutputFormat::Jpg, OutputFormat::Bmp, OutputFormat::Gif),
-                         [](const ::testing::TestParamInfo<OutputFormat>& info) {
-                             return FormatExtension(info.param);
+                         [](const ::testing::TestParamInfo<OutputFormat>& tested) {
+                             return FormatExtension(tested.param);
                          });
 
 TEST(FullDiskPdf, AFailedCloseLeavesNoPartialFileAndTheDocumentOpen) {
@@ -135,7 +135,7 @@ TEST(FullDiskPdf, AFailedCloseLeavesNoPartialFileAndTheDocumentOpen) {
     EXPECT_EQ(result, Refused);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"pages.pdf"});
     EXPECT_EQ(RunCommand("qpdf --check " + Quoted(name) + " >/dev/null").ExitCode, 0);
-    EXPECT_EQ(RunCommand("pdfinfo " + Quoted(name) + " | grep '^Pages:'").Output, "Pages:          1\n");
+    EXPECT_EQ(RunCommand("pdfinfo " + Quoted(name) + " | awk '/^Pages:/ { print $2 }'").Output, "1\n");
 }
 
 }  // namespace

@@ -224,6 +224,40 @@ TEST_F(ListCaptureProgram, EveryKindOfAddressEndsItsWaitAndTheListMakesAValidPdf
     EXPECT_TRUE(NearColour(TopLeftColour(pdf, 5), 0xc0, 0x40, 0x40));
 }
 
+TEST_F(ListCaptureProgram, AHostileListEndsFastWithAPageForEveryGoodAddressAndALineForEveryBadOne) {
+    const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/gone";
+    const std::string longLine = server.Url("/page/Long#") + std::string(200 * 1024, 'q');
+    const auto start = std::chrono::steady_clock::now();
+    RunList(server.Url("/page/First") + "\r\n\xff\xfe\x80\x01\r\njavascript:alert(1)\r\n::::\r\nhttp://\r\n" +
+            longLine + "\r\n" + refused + "\r\nhttp://127.0.0.1:9/\r\n\r\n   \r\n" +
+            server.Url("/page/Last") + "\r\n");
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(prompts.Errors.empty()) << prompts.Errors.front();
+    EXPECT_EQ(LinesStartingWith("Grabbing webpage from list : "), 11);
+    const Lines log = LogLines();
+    const auto logged = [&log](const std::string& line) {
+        return std::find(log.begin(), log.end(), line) != log.end();
+    };
+    EXPECT_TRUE(
+        logged("Webpage could not be grabbed (Not an address: the line is not UTF-8 text) : "
+               "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\\x01"))
+        << application->Window().LogPanelText();
+    EXPECT_TRUE(logged(
+        "Webpage could not be grabbed (Not a web address: script addresses (javascript:) are not loaded) : "
+        "javascript:alert(1)"));
+    // The long address is cut in every line that names it.
+    for (const std::string& line : log) {
+        EXPECT_LT(line.size(), 400u) << line.substr(0, 200);
+    }
+    // The pages that load: the two good ones, the long one and the refused port's error page.
+    EXPECT_EQ(LinesStartingWith("Page First has been added"), 1) << application->Window().LogPanelText();
+    EXPECT_EQ(LinesStartingWith("Page Long has been added"), 1);
+    EXPECT_EQ(LinesStartingWith("Page Last has been added"), 1);
+    // No line waits out the 120 s limit. A hang guard, not a speed test.
+    EXPECT_LT(seconds, 60.0);
+    EXPECT_EQ(application->Window().grabFromListAction_.Caption(), "Grab from list");
+}
+
 TEST_F(ListCaptureProgram, StopWhilePageThreeLoadsEndsTheRunAfterPageThree) {
     MainWindow& form = application->Window();
     // The tool bar's Stop, pressed once page 3 has begun to show.

@@ -262,9 +262,11 @@ TEST_F(ListRun, AHostileListEndsFastWithAPageForEveryGoodAddressAndALineForEvery
                "Not an address: the line holds control characters) : http://a/\\x09b",
                "not a web address) : http://", "not a web address) : "}));
     EXPECT_EQ(output.Document().PageCount(), 3u);
-    // Every log line is short, the long address cut with an ellipsis.
+    // Every line that names an address is short, the long one cut with an ellipsis.
     for (const std::string& line : log.Lines) {
-        EXPECT_LT(line.size(), 400u) << line.substr(0, 100);
+        if (line.rfind("Page ", 0) != 0) {  // a title, not an address
+            EXPECT_LT(line.size(), 400u) << line.substr(0, 100);
+        }
     }
     EXPECT_EQ(LinesStartingWith("Grabbing webpage from list : ")[5],
               std::string(MaxLoggedCharacters, 'x') + "\xe2\x80\xa6");

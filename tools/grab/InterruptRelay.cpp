@@ -112,7 +112,7 @@ void NoteSignal(int signal) {
 int RunWorkerWithRelay(const std::vector<std::string>& workerArguments, const WorkerBounds& bounds) {
     // Signals reach this process through a pipe: a library may have started a thread of
     // its own before main, with every signal unblocked, and any thread may take them.
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         std::fprintf(stderr, "quoralt-grab: cannot start the worker: %s\n", std::strerror(errno));
         return 1;
     }
