@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, builds, then starts the
-# program (run), runs every test (test) or runs the tests built with the
-# address and undefined-behaviour sanitizers (sanitize). Run as root on Debian 12.
+# program (run; without a display it captures the welcome page with
+# quoralt-grab into the current folder instead), runs every test (test) or runs
+# the tests built with the address and undefined-behaviour sanitizers
+# (sanitize). Run as root on Debian 12.
 set -euo pipefail
 caller_folder=$PWD
 cd "$(dirname "$0")/.."
