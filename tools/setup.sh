@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, builds, then starts the
-# program (run), runs every test (test), runs the benchmarks (bench), runs the
-# tests built with the address and undefined-behaviour sanitizers (sanitize) or
-# runs every libFuzzer target for SECONDS each (fuzz [SECONDS], default 60).
-# Run as root on Debian 12.
+# program (run; without a display it captures the welcome page with
+# quoralt-grab into the current folder instead), runs every test (test), runs
+# the benchmarks (bench), runs the tests built with the address and
+# undefined-behaviour sanitizers (sanitize) or runs every libFuzzer target for
+# SECONDS each (fuzz [SECONDS], default 60). Run as root on Debian 12.
 set -euo pipefail
 caller_folder=$PWD
 cd "$(dirname "$0")/.."

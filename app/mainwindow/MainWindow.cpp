@@ -70,7 +70,7 @@ MainWindow::MainWindow(Services services)
 
     Commands.WindowCreated();
     copyImageAction_.SetEnabled(false);
-    Preview.signal_changed().connect([this] { copyImageAction_.SetEnabled(!Preview.Image().Empty()); });
+    Preview.signal_changed().connect([this] { copyImageAction_.SetEnabled(Preview.HoldsPicture()); });
     goButton_.set_can_default(true);
     set_default(goButton_);
     set_focus(addressEntry_);
@@ -122,10 +122,11 @@ void MainWindow::BuildMenus() {
     saveAction_.ShowOn(saveMenuItem_, GuardFunction(), "Save current page");
     copyImageAction_.ShowOn(copyImageMenuItem_, GuardFunction());
     grabFromListAction_.ShowOn(grabFromListMenuItem_, GuardFunction());
-    for (Gtk::MenuItem* entry : {static_cast<Gtk::MenuItem*>(&newPdfMenuItem_), &closePdfMenuItem_,
-                                 static_cast<Gtk::MenuItem*>(&closePdfSeparator_), &saveMenuItem_, &copyImageMenuItem_,
-                                 static_cast<Gtk::MenuItem*>(&saveSeparator_), &grabFromListMenuItem_,
-                                 static_cast<Gtk::MenuItem*>(&exitSeparator_), &exitMenuItem_}) {
+    for (Gtk::MenuItem* entry :
+         {static_cast<Gtk::MenuItem*>(&newPdfMenuItem_), &closePdfMenuItem_,
+          static_cast<Gtk::MenuItem*>(&closePdfSeparator_), &saveMenuItem_, &copyImageMenuItem_,
+          static_cast<Gtk::MenuItem*>(&saveSeparator_), &grabFromListMenuItem_,
+          static_cast<Gtk::MenuItem*>(&exitSeparator_), &exitMenuItem_}) {
         fileMenu_.append(*entry);
     }
     configurationMenu_.append(settingsMenuItem_);
@@ -384,7 +385,8 @@ bool MainWindow::on_key_press_event(GdkEventKey* event) {
     }
     // Commands go before the focused control, as accelerators do; a disabled
     // command swallows its shortcut and does nothing.
-    for (Action* action : {&saveAction_, &newPdfAction_, &closePdfAction_, &grabFromListAction_, &copyImageAction_}) {
+    for (Action* action :
+         {&saveAction_, &newPdfAction_, &closePdfAction_, &grabFromListAction_, &copyImageAction_}) {
         if (action->Matches(*event)) {
             Guarded([action] { action->Execute(); });
             return true;
@@ -398,7 +400,8 @@ void MainWindow::OnCopyImageClicked() {
     std::optional<RasterImage> part;
     if (Preview.HasSelection()) {
         const PreviewSelection selection = Preview.Selection();
-        part = CroppedToSelection(image, ImageSelection{selection.X1, selection.Y1, selection.X2, selection.Y2});
+        part =
+            CroppedToSelection(image, ImageSelection{selection.X1, selection.Y1, selection.X2, selection.Y2});
     }
     // No crop when nothing is selected, or when the selection is the whole image.
     PutImageOnClipboard(part ? *part : image);

@@ -46,21 +46,25 @@ PreviewView::PreviewView()
 
 void PreviewView::SetImage(RasterImage image) {
     model_.SetImage(std::move(image));
+    holdsPicture_ = true;
     Changed();
 }
 
 void PreviewView::Clear() {
     model_.Clear();
+    holdsPicture_ = false;
     Changed();
 }
 
 void PreviewView::TakeBitmap(const RasterImage& bitmap) {
     model_.TakeBitmap(bitmap);
+    holdsPicture_ = true;
     Changed();
 }
 
 void PreviewView::TakeBitmap(RasterImage&& bitmap) {
     model_.TakeBitmap(std::move(bitmap));
+    holdsPicture_ = true;
     Changed();
 }
 

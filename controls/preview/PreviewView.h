@@ -26,7 +26,9 @@ public:
     void SetImage(RasterImage image);
     ImageIoParams& IoParams() { return ioParams_; }
 
+    // Clear leaves one pixel of background, which is no picture.
     void Clear();
+    bool HoldsPicture() const { return holdsPicture_; }
     void TakeBitmap(const RasterImage& bitmap);
     void TakeBitmap(RasterImage&& bitmap);
     void Fit();
@@ -61,6 +63,7 @@ private:
     Gtk::Scrollbar horizontal_;
     Gtk::Scrollbar vertical_;
     bool syncing_ = false;
+    bool holdsPicture_ = false;
     sigc::signal<void()> signalChanged_;
 };
 

@@ -232,25 +232,36 @@ TEST_F(GrabTool, CookiesAndUserAgentOpenPagesThatNeedThem) {
                    "other.example\tTRUE\t/\tFALSE\t0\tmember\tyes\n"
                    "#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t4102444800\tmember\tyes\n";
     }
+    // The members' page needs the cookie, the other page the user agent; without
+    // them both are short "Sign in" pages filling the 640x480 view.
     struct Case {
-        const char* Path;
         Args Options;
-        int Height;  // the whole page, or the short sign-in page in the 640x480 view
+        std::string Title;
+        int Height;
     };
     for (const Case& c : std::vector<Case>{
-             {grabtest::MembersPath, {"--cookies", "cookies.txt"}, grabtest::MembersHeight},
-             {grabtest::MembersPath, {}, 480},
-             {grabtest::AgentPath, {"--user-agent", grabtest::KnownAgent}, grabtest::MembersHeight},
-             {grabtest::AgentPath, {"--cookies", "cookies.txt"}, 480},
+             {{"--cookies", "cookies.txt", "--user-agent", grabtest::KnownAgent},
+              "Bands 640x1500",
+              grabtest::MembersHeight},
+             {{}, "Sign in", 480},
          }) {
-        SCOPED_TRACE(std::string(c.Path) + " " + (c.Options.empty() ? "" : c.Options[0]));
-        Args arguments{"--viewport", "640x480", "-o", "page.bmp"};
+        SCOPED_TRACE(c.Title);
+        const fs::path shots = dir_ / "shots";
+        fs::remove_all(shots);
+        fs::create_directories(shots);
+        Args arguments{"--viewport", "640x480", "--format", "bmp", "-o", "shots"};
         arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
-        arguments.push_back(server_.Url(c.Path));
+        arguments.push_back(server_.Url(grabtest::MembersPath));
+        arguments.push_back(server_.Url(grabtest::AgentPath));
         const ToolResult result = RunGrabTool(arguments, run_);
         ASSERT_EQ(result.ExitCode, 0) << result.Err;
-        EXPECT_EQ(ReadImageFile((dir_ / "page.bmp").string()).Height(), c.Height);
-        fs::remove(dir_ / "page.bmp");
+        int pages = 0;
+        for (const auto& entry : fs::directory_iterator(shots)) {
+            ++pages;
+            EXPECT_NE(entry.path().filename().string().find(c.Title), std::string::npos) << entry.path();
+            EXPECT_EQ(ReadImageFile(entry.path().string()).Height(), c.Height) << entry.path();
+        }
+        EXPECT_EQ(pages, 2);
     }
 }
 
