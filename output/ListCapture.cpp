@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "output/AddressList.h"
 #include "output/OutputTexts.h"
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "output/HeaderStamp.h"
 #include "output/HeaderText.h"
 #include "output/OutputNames.h"
@@ -127,7 +127,8 @@ void SavePipeline::SaveSingleFile(OutputFormat format) {
         // A file the disk did not take whole is not a saved capture.
         const int error = errno;
         throw Error("Cannot write file \"" + FullPathOf(name) + "\". " +
-                    (error != 0 ? std::strerror(error) : "The output accepted fewer bytes than given"));
+                        (error != 0 ? std::strerror(error) : "The output accepted fewer bytes than given"),
+                    ErrorKind::FileAccess, FullPathOf(name));
     }
     context_.log.AppendLine("File " + name + " saved...");
 }

@@ -1,6 +1,6 @@
 #include "app/mainwindow/WebKitPageBrowser.h"
 
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt {
 
@@ -33,7 +33,7 @@ PixelPoint WebKitPageBrowser::PageScrollSize() {
     // leaves out its margins and would squeeze every capture.
     const ScrollElementLookup lookup = FindScrollElement(browser_);
     if (lookup.Result != LookupResult::Ok || !lookup.Element) {
-        throw Error("Interface not supported");
+        throw Error("Interface not supported", ErrorKind::Unsupported);
     }
     return PixelPoint{lookup.Element->ScrollWidth(), lookup.Element->ScrollHeight()};
 }

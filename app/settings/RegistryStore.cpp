@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "app/settings/Utf16.h"
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt {
 namespace {
@@ -118,9 +118,9 @@ bool RegistryStore::ValueExists(const std::string& name) const { return Key().Fi
 
 int32_t RegistryStore::ReadInteger(const std::string& name) const {
     const RegValue* value = Key().Find(name);
-    if (value == nullptr) throw Error("Value \"" + name + "\" does not exist");
+    if (value == nullptr) throw Error("Value \"" + name + "\" does not exist", ErrorKind::BadData);
     if (value->Type != REG_DWORD || value->Data.size() != 4)
-        throw Error("Invalid data type for \"" + name + "\"");
+        throw Error("Invalid data type for \"" + name + "\"", ErrorKind::BadData);
     const uint32_t bits = value->Data[0] | (value->Data[1] << 8) | (value->Data[2] << 16) |
                           (static_cast<uint32_t>(value->Data[3]) << 24);
     return static_cast<int32_t>(bits);
@@ -132,7 +132,7 @@ std::string RegistryStore::ReadString(const std::string& name) const {
     const RegValue* value = Key().Find(name);
     if (value == nullptr) return {};
     if (value->Type != REG_SZ && value->Type != REG_EXPAND_SZ)
-        throw Error("Invalid data type for \"" + name + "\"");
+        throw Error("Invalid data type for \"" + name + "\"", ErrorKind::BadData);
     return Utf16LeToUtf8(value->Data, true);
 }
 

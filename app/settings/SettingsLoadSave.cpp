@@ -4,6 +4,7 @@
 #include "app/settings/RegistryStore.h"
 #include "app/settings/Settings.h"
 #include "app/settings/SettingsTable.h"
+#include "base/Error.h"
 
 namespace quoralt {
 namespace {
@@ -65,7 +66,9 @@ void LoadFromStore(SettingsControls& controls, const std::string& storeFile) {
                 try {
                     ReadField(*store, row, values);
                     controls.Put(values, row.Id);
-                } catch (...) {
+                } catch (const Error&) {
+                    // A missing or mistyped value ends the group as the original
+                    // store did: the fields read so far stay, the rest keep defaults.
                     mainFailed = true;
                 }
                 break;
@@ -76,7 +79,8 @@ void LoadFromStore(SettingsControls& controls, const std::string& storeFile) {
                     if (IsColour(row) && store->ReadString(row.Name).empty()) break;
                     ReadField(*store, row, values);
                     controls.Put(values, row.Id);
-                } catch (...) {
+                } catch (const Error&) {
+                    // An unreadable colour keeps it and the later colours at their defaults.
                     coloursFailed = true;
                 }
                 break;
@@ -84,7 +88,9 @@ void LoadFromStore(SettingsControls& controls, const std::string& storeFile) {
                 const Settings defaults;
                 try {
                     ReadField(*store, row, values);
-                } catch (...) {
+                } catch (const Error&) {
+                    // A value with a guard of its own: missing or unreadable, it takes
+                    // its default and the rest of the load goes on.
                     std::visit([&](auto member) { values.*member = defaults.*member; }, row.Field);
                 }
                 controls.Put(values, row.Id);
@@ -102,7 +108,8 @@ void LoadSettings(SettingsControls& controls, const std::string& storeFile) {
     try {
         LoadFromStore(controls, storeFile);
     } catch (...) {
-        // The load never shows a failure; what was reached stays.
+        // The outer guard: the load never shows a failure (an unreadable file, no
+        // memory); what was reached stays.
     }
 }
 
@@ -124,8 +131,9 @@ void SaveSettings(const SettingsControls& controls, const std::string& storeFile
             if (row->Save == SaveGroup::Colours) WriteField(*store, *row, values);
         }
         store->Flush();
-    } catch (...) {
-        // Colours that cannot be written are dropped without a word.
+    } catch (const Error&) {
+        // Colours that cannot be written are dropped without a word: the main
+        // group is already safe on disk.
     }
 }
 

@@ -6,7 +6,7 @@
 #include <future>
 
 #include "capture/MainLoopWait.h"
-#include "image/Error.h"
+#include "base/Error.h"
 #include "tests/capture/BrowserTestKit.h"
 #include "tests/capture/LoopbackServer.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "image/OutputStream.h"
 
 namespace quoralt {
@@ -33,6 +33,8 @@ TEST(FileOutputStream, CreationFailureNamesTheFullPathAndTheReason) {
     } catch (const Error& error) {
         EXPECT_STREQ(error.what(),
                      "Cannot create file \"/nonexistent-folder/x.jpg\". No such file or directory");
+        EXPECT_EQ(error.Kind(), ErrorKind::FileAccess);
+        EXPECT_EQ(error.Path(), "/nonexistent-folder/x.jpg");
     }
 }
 

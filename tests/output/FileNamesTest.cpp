@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "output/CaptureOutput.h"
 #include "output/OutputNames.h"
 #include "output/PaperSize.h"

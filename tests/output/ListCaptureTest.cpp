@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "output/AddressList.h"
 #include "output/CaptureOutput.h"
 #include "tests/output/OutputFakes.h"

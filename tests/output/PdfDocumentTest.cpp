@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <set>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "output/CaptureOutput.h"
 #include "output/OutputTexts.h"
 #include "tests/output/OutputFakes.h"

@@ -11,7 +11,7 @@
 #include "app/settings/ProgramFolders.h"
 #include "app/settings/RegistryStore.h"
 #include "app/settings/SettingsTable.h"
-#include "image/Error.h"
+#include "base/Error.h"
 #include "tests/dialogs/GuiTestMain.h"
 #include "tests/dialogs/ScriptedPrompts.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "image/OutputStream.h"
 #include "writers/bmp/BmpWriter.h"
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt {
 namespace {

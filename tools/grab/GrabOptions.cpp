@@ -6,7 +6,7 @@
 #include <functional>
 #include <map>
 
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt {
 namespace {

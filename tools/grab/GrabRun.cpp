@@ -5,7 +5,7 @@
 #include <iostream>
 #include <new>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "tools/grab/AddressLoader.h"
 #include "tools/grab/AddressReport.h"
 #include "tools/grab/GrabOutput.h"

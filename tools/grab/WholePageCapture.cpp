@@ -1,7 +1,7 @@
 #include "tools/grab/WholePageCapture.h"
 
+#include "base/Error.h"
 #include "capture/PageRenderer.h"
-#include "image/Error.h"
 
 namespace quoralt {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "output/AddressList.h"
 #include "tools/grab/GrabOptions.h"
 #include "tools/grab/GrabRun.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt {
 namespace {
@@ -321,7 +321,7 @@ void WriteJpeg(OutputStream& stream, const RasterImage& image, const ImageIoPara
     const bool completed = Compress(cinfo, errors, dest, image, params, scratch.data(), ioAborted);
     jpeg_destroy_compress(&cinfo);
     if (!completed) {
-        throw Error(errors.message);
+        throw Error(errors.message, ErrorKind::BadData);
     }
 }
 
