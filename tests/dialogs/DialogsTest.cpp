@@ -10,13 +10,14 @@
 
 #include "app/dialogs/AboutDialog.h"
 #include "app/dialogs/SettingsDialog.h"
-#include "tests/dialogs/GuiTestMain.h"
-#include "tests/dialogs/ScriptedPrompts.h"
+#include "tests/support/GuiPump.h"
+#include "tests/support/ScriptedPrompts.h"
 
 namespace quoralt {
 namespace {
 
-using quoralt::testing::PumpEvents;
+using testing::PumpEvents;
+using testing::ScriptedPrompts;
 
 class FakeHost : public SettingsDialogHost {
 public:
@@ -307,5 +308,3 @@ TEST(Screenshots, EverySettingsPageAndTheAboutBox) {
 
 }  // namespace
 }  // namespace quoralt
-
-int main(int argc, char** argv) { return quoralt::testing::RunGuiTests(argc, argv); }

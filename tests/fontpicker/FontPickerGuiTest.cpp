@@ -10,8 +10,9 @@
 #include "controls/fontpicker/FontListPopup.h"
 #include "controls/fontpicker/FontPicker.h"
 #include "controls/fontpicker/FontPreviewPopup.h"
-#include "tests/fontpicker/GuiTestSupport.h"
+#include "tests/fontpicker/SyntheticEvents.h"
 #include "tests/fontpicker/TestFonts.h"
+#include "tests/support/GuiTestRun.h"
 
 namespace quoralt {
 namespace {
@@ -408,12 +409,12 @@ TEST(FontPickerEmpty, WithNoAdmittedFontNothingCanBeChosen) {
 }  // namespace quoralt
 
 int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    if (!quoralt::AddTestFonts()) {
+    // The test fonts must be known before GTK and Pango start.
+    return quoralt::testing::RunGuiTests(argc, argv, [] {
+        if (quoralt::AddTestFonts()) {
+            return true;
+        }
         std::fprintf(stderr, "%s is missing: install fonts-wine\n", quoralt::SymbolFontFolder);
-        return 1;
-    }
-    gtk_init(&argc, &argv);
-    Gtk::Main::init_gtkmm_internals();
-    return RUN_ALL_TESTS();
+        return false;
+    });
 }

@@ -13,11 +13,15 @@
 #include "app/mainwindow/WebKitPageBrowser.h"
 #include "app/settings/Settings.h"
 #include "tests/mainwindow/FakePageBrowser.h"
-#include "tests/mainwindow/GuiPump.h"
-#include "tests/mainwindow/ScriptedPrompts.h"
+#include "tests/support/GuiPump.h"
+#include "tests/support/ScriptedPrompts.h"
 
 namespace quoralt {
 namespace {
+
+using testing::PumpEvents;
+using testing::PumpUntil;
+using testing::ScriptedPrompts;
 
 namespace fs = std::filesystem;
 

@@ -9,10 +9,14 @@
 #include "app/mainwindow/MainWindow.h"
 #include "app/mainwindow/ManualTimerClock.h"
 #include "tests/mainwindow/FakePageBrowser.h"
-#include "tests/mainwindow/GuiPump.h"
-#include "tests/mainwindow/ScriptedPrompts.h"
+#include "tests/support/GuiPump.h"
+#include "tests/support/ScriptedPrompts.h"
 
 namespace quoralt {
+
+using testing::PumpEvents;
+using testing::PumpUntil;
+using testing::ScriptedPrompts;
 
 // The main window on a scripted browser, scripted boxes and a clock the test moves.
 class MainWindowFixture : public ::testing::Test {

@@ -10,11 +10,12 @@
 
 #include "app/mainwindow/QuoraltApplication.h"
 #include "app/mainwindow/WebKitPageBrowser.h"
-#include "tests/mainwindow/GuiPump.h"
-#include "tests/mainwindow/ScriptedPrompts.h"
+#include "tests/support/GuiPump.h"
+#include "tests/support/ScriptedPrompts.h"
 
 int main(int argc, char** argv) {
     using namespace quoralt;
+    using namespace quoralt::testing;
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s OUT.png\n", argv[0]);
         return 2;

@@ -22,6 +22,7 @@
 #include "output/MessagePump.h"
 #include "output/OutputSettings.h"
 #include "output/OutputWindow.h"
+#include "tests/support/ScriptedPrompts.h"
 
 namespace quoralt::testing {
 
@@ -118,48 +119,6 @@ public:
         GrabHandler = std::move(handler);
     }
     void SetListLabelVisible(bool visible) override { ListLabel = visible; }
-};
-
-// Answers questions and dialogs from a script and records what was asked.
-class ScriptedPrompts : public Prompts {
-public:
-    std::deque<bool> YesNoAnswers;
-    std::deque<std::optional<std::string>> FileAnswers;
-    std::vector<std::string> Questions;
-    std::vector<std::string> Notices;
-    std::vector<std::string> Errors;
-    std::vector<FileDialogOptions> FileDialogs;
-
-    bool AskYesNo(const std::string& text) override {
-        Questions.push_back(text);
-        return Next(YesNoAnswers).value_or(false);
-    }
-    void ShowNotice(const std::string& text) override { Notices.push_back(text); }
-    void ShowError(const std::string& text) override { Errors.push_back(text); }
-    std::optional<std::string> AskOpenFile(const FileDialogOptions& options) override {
-        return AnswerFile(options);
-    }
-    std::optional<std::string> AskSaveFile(const FileDialogOptions& options) override {
-        return AnswerFile(options);
-    }
-    std::optional<std::string> AskFolder(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-
-private:
-    template <typename T>
-    static std::optional<T> Next(std::deque<T>& answers) {
-        if (answers.empty()) {
-            return std::nullopt;
-        }
-        T answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    std::optional<std::string> AnswerFile(const FileDialogOptions& options) {
-        FileDialogs.push_back(options);
-        return Next(FileAnswers).value_or(std::nullopt);
-    }
 };
 
 class RecordingLog : public LogSink {

@@ -12,11 +12,12 @@
 #include "app/settings/RegistryStore.h"
 #include "app/settings/SettingsTable.h"
 #include "base/Error.h"
-#include "tests/dialogs/GuiTestMain.h"
-#include "tests/dialogs/ScriptedPrompts.h"
+#include "tests/support/ScriptedPrompts.h"
 
 namespace quoralt {
 namespace {
+
+using testing::ScriptedPrompts;
 
 namespace fs = std::filesystem;
 
@@ -329,5 +330,3 @@ TEST_F(SettingsStoreTest, FileThatCannotBeWrittenFailsTheSave) {
 
 }  // namespace
 }  // namespace quoralt
-
-int main(int argc, char** argv) { return quoralt::testing::RunGuiTests(argc, argv); }

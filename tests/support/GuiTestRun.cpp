@@ -1,0 +1,44 @@
+#include "tests/support/GuiTestRun.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/main.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace quoralt::testing {
+namespace {
+
+std::string& ConfigFolder() {
+    static std::string folder;
+    return folder;
+}
+
+}  // namespace
+
+std::string TestConfigFolder() { return ConfigFolder(); }
+
+int RunGuiTests(int argc, char** argv, const std::function<bool()>& beforeToolkit) {
+    ::testing::InitGoogleTest(&argc, argv);
+    char pattern[] = "/tmp/quoralt-config-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    ConfigFolder() = pattern;
+    ::setenv("XDG_CONFIG_HOME", pattern, 1);
+    ::signal(SIGPIPE, SIG_IGN);
+
+    int result = 1;
+    if (!beforeToolkit || beforeToolkit()) {
+        Gtk::Main toolkit(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(pattern, ignored);
+    return result;
+}
+
+}  // namespace quoralt::testing
