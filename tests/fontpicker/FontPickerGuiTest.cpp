@@ -18,7 +18,7 @@ namespace quoralt {
 namespace {
 
 // A picker alone in a window at a chosen place on the screen.
-class FontPickerGui : public testing::Test {
+class FontPickerGui : public ::testing::Test {
 protected:
     void SetUp() override {
         picker.SetPickerFont(Pango::FontDescription("DejaVu Sans 10"));
@@ -245,7 +245,7 @@ struct EdgeCase {
     bool NearBottom;
 };
 
-class PreviewAtScreenEdges : public FontPickerGui, public testing::WithParamInterface<EdgeCase> {};
+class PreviewAtScreenEdges : public FontPickerGui, public ::testing::WithParamInterface<EdgeCase> {};
 
 TEST_P(PreviewAtScreenEdges, MovesLeftOrUpToStayOnScreen) {
     const Gdk::Rectangle screen = Screen();
@@ -279,9 +279,9 @@ TEST_P(PreviewAtScreenEdges, MovesLeftOrUpToStayOnScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, PreviewAtScreenEdges,
-                         testing::Values(EdgeCase{"Free", false, false}, EdgeCase{"RightEdge", true, false},
+                         ::testing::Values(EdgeCase{"Free", false, false}, EdgeCase{"RightEdge", true, false},
                                          EdgeCase{"BottomEdge", false, true}, EdgeCase{"Corner", true, true}),
-                         [](const testing::TestParamInfo<EdgeCase>& param) {
+                         [](const ::testing::TestParamInfo<EdgeCase>& param) {
                              return std::string(param.param.Name);
                          });
 

@@ -75,7 +75,7 @@ using Shutdown = ApplicationFixture;
 
 TEST_F(Shutdown, AnsweringNoWritesNothing) {
     Start(fakeBrowser);
-    prompts.Answers = {false};
+    prompts.YesNoAnswers = {false};
     RequestClose();
     EXPECT_EQ(prompts.Questions, (std::vector<std::string>{"Do you really want to exit ?"}));
     EXPECT_TRUE(application->Window().get_visible());
@@ -84,7 +84,7 @@ TEST_F(Shutdown, AnsweringNoWritesNothing) {
 
 TEST_F(Shutdown, AnsweringYesWritesEverySettingEvenWithTheDialogNeverOpened) {
     Start(fakeBrowser);
-    prompts.Answers = {true};
+    prompts.YesNoAnswers = {true};
     RequestClose();
     EXPECT_FALSE(application->Window().get_visible());
     ASSERT_TRUE(fs::exists(store));
@@ -100,7 +100,7 @@ TEST_F(Shutdown, AnsweringYesWritesEverySettingEvenWithTheDialogNeverOpened) {
 TEST_F(Shutdown, TheSettingsWrittenAreTheControlsAsTheyStand) {
     Start(fakeBrowser);
     application->SettingsWindow().downloadTimeoutSpin_.set_value(7);
-    prompts.Answers = {false, true};
+    prompts.YesNoAnswers = {false, true};
     RequestClose();
     EXPECT_FALSE(fs::exists(store));
     RequestClose();
@@ -153,7 +153,7 @@ TEST_F(Shutdown, LeavingWithAnOpenPdfDocumentLeavesAWholeFile) {
     ASSERT_TRUE(form.newPdfAction_.Execute());
     ASSERT_TRUE(form.Flags.PdfOpen);
     ASSERT_TRUE(form.saveAction_.Execute());
-    prompts.Answers = {true};
+    prompts.YesNoAnswers = {true};
     RequestClose();
     application->DestroyMainWindow();
     EXPECT_TRUE(prompts.Errors.empty());

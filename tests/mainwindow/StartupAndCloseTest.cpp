@@ -90,7 +90,7 @@ protected:
 };
 
 TEST_F(Closing, NoKeepsTheWindowAndWritesNothing) {
-    prompts.Answers = {false};
+    prompts.YesNoAnswers = {false};
     RequestClose();
     EXPECT_EQ(prompts.Questions, (std::vector<std::string>{"Do you really want to exit ?"}));
     EXPECT_EQ(saves, 0);
@@ -98,13 +98,13 @@ TEST_F(Closing, NoKeepsTheWindowAndWritesNothing) {
 }
 
 TEST_F(Closing, YesWritesTheSettingsOnEveryConfirmedClose) {
-    prompts.Answers = {true};
+    prompts.YesNoAnswers = {true};
     RequestClose();
     EXPECT_EQ(saves, 1);
     EXPECT_FALSE(form->get_visible());
 
     form->show();
-    prompts.Answers = {true};
+    prompts.YesNoAnswers = {true};
     form->exitMenuItem_.activate();
     PumpEvents();
     EXPECT_EQ(saves, 2);
@@ -113,7 +113,7 @@ TEST_F(Closing, YesWritesTheSettingsOnEveryConfirmedClose) {
 
 TEST_F(Closing, AFailedSettingsWriteIsShownAndKeepsTheWindowOpen) {
     saveFailure = "Cannot write the settings";
-    prompts.Answers = {true};
+    prompts.YesNoAnswers = {true};
     RequestClose();
     EXPECT_EQ(prompts.Errors, (std::vector<std::string>{"Cannot write the settings."}));
     EXPECT_TRUE(form->get_visible());
