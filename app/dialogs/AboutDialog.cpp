@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <utility>
+
 namespace quoralt {
 
 void OpenAddressInBrowser(Gtk::Window& parent, const std::string& address) {
@@ -11,7 +13,7 @@ void OpenAddressInBrowser(Gtk::Window& parent, const std::string& address) {
     }
 }
 
-AboutDialog::AboutDialog() : Gtk::Dialog("About", true), OpenAddress(OpenAddressInBrowser) {
+AboutDialog::AboutDialog() : Gtk::Dialog("About", true), openAddress_(OpenAddressInBrowser) {
     set_resizable(false);
     set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
     set_default_size(430, 225);
@@ -56,8 +58,12 @@ void AboutDialog::ShowAbout(const std::string& versionText) {
     run();
 }
 
+void AboutDialog::SetAddressOpener(std::function<void(Gtk::Window&, const std::string&)> opener) {
+    openAddress_ = std::move(opener);
+}
+
 void AboutDialog::OnWebSiteClicked() {
-    if (OpenAddress) OpenAddress(*this, kMakerWebSite);
+    if (openAddress_) openAddress_(*this, kMakerWebSite);
 }
 
 void AboutDialog::OnCloseClicked() { response(Gtk::RESPONSE_CLOSE); }

@@ -374,6 +374,8 @@ void SettingsDialog::Put(const Settings& values, SettingId id) {
     }
 }
 
+void SettingsDialog::SetFontName(const std::string& name) { fontPicker_.SetFontName(name); }
+
 Settings SettingsDialog::Take() const {
     Settings values;
     values.Manually = manualNamesRadio_.get_active();

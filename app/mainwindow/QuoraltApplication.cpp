@@ -18,22 +18,20 @@ public:
         : application_(application), form_(form) {}
 
     std::optional<SelectionCorners> CurrentSelection() override {
-        if (!form_.Preview.HasSelection()) {
+        const auto selection = form_.CurrentSelection();
+        if (!selection) {
             return std::nullopt;
         }
-        const PreviewSelection selection = form_.Preview.Selection();
-        return SelectionCorners{selection.X1, selection.Y1, selection.X2, selection.Y2};
+        return SelectionCorners{selection->X1, selection->Y1, selection->X2, selection->Y2};
     }
-    bool PdfOpen() override { return form_.Flags.PdfOpen; }
+    bool PdfOpen() override { return form_.PdfOpen(); }
     void ClosePdfForSettings() override {
         if (application_.ClosePdfForSettings) {
             application_.ClosePdfForSettings();
         }
-        form_.Flags.PdfOpen = false;
+        form_.SetPdfOpen(false);
     }
-    void ApplyAvailabilityRule() override {
-        form_.Commands.ApplyRule(application_.settings_.PdfChosen(), form_.Flags.PdfOpen);
-    }
+    void ApplyAvailabilityRule() override { form_.ApplyAvailabilityRule(application_.settings_.PdfChosen()); }
 
 private:
     QuoraltApplication& application_;
@@ -52,14 +50,15 @@ QuoraltApplication::QuoraltApplication(Prompts& prompts, TimerClock& clock, Page
     settingsDialog_->set_transient_for(*mainWindow_);
     settings_.Attach(settingsDialog_.get());
 
-    mainWindow_->Flags.PdfOpen = false;
-    mainWindow_->Flags.AddressSelected = false;
-    settingsDialog_->fontPicker_.SetFontName("Verdana");
+    mainWindow_->SetPdfOpen(false);
+    settingsDialog_->SetFontName("Verdana");
     LoadSettings(*settingsDialog_, storeFile_);
 
-    mainWindow_->ShowSettings = [this] { settingsDialog_->ShowSettings(); };
-    mainWindow_->ShowAbout = [this](const std::string& version) { aboutDialog_->ShowAbout(version); };
-    mainWindow_->SaveSettings = [this] { SaveSettings(*settingsDialog_, storeFile_); };
+    MainWindow::ApplicationHooks hooks;
+    hooks.SaveSettings = [this] { SaveSettings(*settingsDialog_, storeFile_); };
+    hooks.ShowSettings = [this] { settingsDialog_->ShowSettings(); };
+    hooks.ShowAbout = [this](const std::string& version) { aboutDialog_->ShowAbout(version); };
+    mainWindow_->SetApplicationHooks(std::move(hooks));
 
     output_ = std::make_unique<MainWindowOutput>(*mainWindow_, *settingsDialog_, prompts);
     ClosePdfForSettings = [this] { output_->Output().ClosePdfBeforeSettings(); };

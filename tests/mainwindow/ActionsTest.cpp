@@ -17,29 +17,29 @@ protected:
 
 TEST_F(Actions, ADisabledActionDoesNothingHoweverItIsRun) {
     int saves = 0;
-    form->saveAction_.SetHandler([&saves] { ++saves; });
-    form->saveAction_.SetEnabled(false);
-    EXPECT_FALSE(form->saveButton_.get_sensitive());
-    EXPECT_FALSE(form->saveMenuItem_.get_sensitive());
-    form->saveButton_.clicked();
-    form->saveMenuItem_.activate();
+    Probe(*form).SaveAction().SetHandler([&saves] { ++saves; });
+    Probe(*form).SaveAction().SetEnabled(false);
+    EXPECT_FALSE(Probe(*form).SaveButton().get_sensitive());
+    EXPECT_FALSE(Probe(*form).SaveMenuItem().get_sensitive());
+    Probe(*form).SaveButton().clicked();
+    Probe(*form).SaveMenuItem().activate();
     PressKey(GDK_KEY_s, GDK_CONTROL_MASK);
-    EXPECT_FALSE(form->saveAction_.Execute());
+    EXPECT_FALSE(Probe(*form).SaveAction().Execute());
     EXPECT_EQ(saves, 0);
 
-    form->saveAction_.SetEnabled(true);
-    EXPECT_TRUE(form->saveButton_.get_sensitive());
-    form->saveButton_.clicked();
-    form->saveMenuItem_.activate();
+    Probe(*form).SaveAction().SetEnabled(true);
+    EXPECT_TRUE(Probe(*form).SaveButton().get_sensitive());
+    Probe(*form).SaveButton().clicked();
+    Probe(*form).SaveMenuItem().activate();
     PressKey(GDK_KEY_s, GDK_CONTROL_MASK);
     EXPECT_EQ(saves, 3);
 }
 
 TEST_F(Actions, ShortcutsRunTheirOwnAction) {
     std::vector<std::string> runs;
-    form->newPdfAction_.SetHandler([&runs] { runs.push_back("new"); });
-    form->grabFromListAction_.SetHandler([&runs] { runs.push_back("grab"); });
-    form->closePdfAction_.SetHandler([&runs] { runs.push_back("close"); });
+    Probe(*form).NewPdfAction().SetHandler([&runs] { runs.push_back("new"); });
+    Probe(*form).GrabFromListAction().SetHandler([&runs] { runs.push_back("grab"); });
+    Probe(*form).ClosePdfAction().SetHandler([&runs] { runs.push_back("close"); });
     PressKey(GDK_KEY_n, GDK_CONTROL_MASK);
     PressKey(GDK_KEY_G, GDK_CONTROL_MASK);
     PressKey(GDK_KEY_g, 0);  // no Ctrl: ordinary typing
@@ -47,22 +47,22 @@ TEST_F(Actions, ShortcutsRunTheirOwnAction) {
 }
 
 TEST_F(Actions, ButtonAndMenuItemFollowTheCaption) {
-    form->grabFromListAction_.SetCaption("Stop!");
-    EXPECT_EQ(form->grabFromListButton_.get_label(), "Stop!");
-    EXPECT_EQ(form->grabFromListMenuItem_.get_label(), "Stop!");
-    form->grabFromListAction_.SetCaption("Grab from list");
-    EXPECT_EQ(form->grabFromListButton_.get_label(), "Grab from list");
-    form->saveAction_.SetCaption("Save it");
-    EXPECT_EQ(form->saveMenuItem_.get_label(), "Save current page");
+    Probe(*form).GrabFromListAction().SetCaption("Stop!");
+    EXPECT_EQ(Probe(*form).GrabFromListButton().get_label(), "Stop!");
+    EXPECT_EQ(Probe(*form).GrabFromListMenuItem().get_label(), "Stop!");
+    Probe(*form).GrabFromListAction().SetCaption("Grab from list");
+    EXPECT_EQ(Probe(*form).GrabFromListButton().get_label(), "Grab from list");
+    Probe(*form).SaveAction().SetCaption("Save it");
+    EXPECT_EQ(Probe(*form).SaveMenuItem().get_label(), "Save current page");
 }
 
 TEST_F(Actions, AFailureInAClickedCommandIsShownAndCodeGetsItBack) {
-    form->saveAction_.SetHandler(
+    Probe(*form).SaveAction().SetHandler(
         [] { throw Error("Cannot create file \"/x/y.jpg\". No such file or directory"); });
-    form->saveButton_.clicked();
+    Probe(*form).SaveButton().clicked();
     EXPECT_EQ(prompts.Errors,
               (std::vector<std::string>{"Cannot create file \"/x/y.jpg\". No such file or directory."}));
-    EXPECT_THROW(form->saveAction_.Execute(), Error);
+    EXPECT_THROW(Probe(*form).SaveAction().Execute(), Error);
 }
 
 TEST_F(Actions, LogPanelGetsOneLinePerOperation) {
@@ -75,10 +75,12 @@ TEST_F(Actions, LogPanelGetsOneLinePerOperation) {
 TEST_F(Actions, MenusReachTheirHooks) {
     int settingsShown = 0;
     std::string aboutVersion;
-    form->ShowSettings = [&settingsShown] { ++settingsShown; };
-    form->ShowAbout = [&aboutVersion](const std::string& version) { aboutVersion = version; };
-    form->settingsMenuItem_.activate();
-    form->aboutQuoraltMenuItem_.activate();
+    MainWindow::ApplicationHooks hooks;
+    hooks.ShowSettings = [&settingsShown] { ++settingsShown; };
+    hooks.ShowAbout = [&aboutVersion](const std::string& version) { aboutVersion = version; };
+    form->SetApplicationHooks(std::move(hooks));
+    Probe(*form).SettingsMenuItem().activate();
+    Probe(*form).AboutQuoraltMenuItem().activate();
     EXPECT_EQ(settingsShown, 1);
     EXPECT_EQ(aboutVersion, " Version 1.21 (a)");
 }

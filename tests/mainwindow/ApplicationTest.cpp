@@ -13,12 +13,16 @@
 #include "app/mainwindow/WebKitPageBrowser.h"
 #include "app/settings/Settings.h"
 #include "tests/mainwindow/FakePageBrowser.h"
+#include "tests/support/AboutDialogProbe.h"
 #include "tests/support/GuiPump.h"
+#include "tests/support/MainWindowProbe.h"
 #include "tests/support/ScriptedPrompts.h"
+#include "tests/support/SettingsDialogProbe.h"
 
 namespace quoralt {
 namespace {
 
+using testing::Probe;
 using testing::PumpEvents;
 using testing::PumpUntil;
 using testing::ScriptedPrompts;
@@ -99,7 +103,7 @@ TEST_F(Shutdown, AnsweringYesWritesEverySettingEvenWithTheDialogNeverOpened) {
 
 TEST_F(Shutdown, TheSettingsWrittenAreTheControlsAsTheyStand) {
     Start(fakeBrowser);
-    application->SettingsWindow().downloadTimeoutSpin_.set_value(7);
+    Probe(application->SettingsWindow()).DownloadTimeoutSpin().set_value(7);
     prompts.YesNoAnswers = {false, true};
     RequestClose();
     EXPECT_FALSE(fs::exists(store));
@@ -120,15 +124,15 @@ TEST_F(ApplicationFixture, StoredSettingsDriveTheMainWindow) {
     MainWindow& form = application->Window();
     fakeBrowser.FireDownloadBegin();
     fakeBrowser.FireDownloadComplete();
-    EXPECT_EQ(form.downloadTimer_.Interval(), 5000u);
+    EXPECT_EQ(Probe(form).DownloadTimer().Interval(), 5000u);
     clock.Advance(5000);
-    ASSERT_TRUE(form.Flags.PageReady);
-    EXPECT_EQ(form.Preview.Selection(), (PreviewSelection{10, 20, 800, 1200}));
+    ASSERT_TRUE(Probe(form).Flags().PageReady);
+    EXPECT_EQ(Probe(form).Preview().Selection(), (PreviewSelection{10, 20, 800, 1200}));
     // JPG chosen: Save and Grab from list on, both PDF commands off.
-    EXPECT_TRUE(form.saveAction_.Enabled());
-    EXPECT_FALSE(form.newPdfAction_.Enabled());
-    EXPECT_FALSE(form.closePdfAction_.Enabled());
-    EXPECT_TRUE(form.grabFromListAction_.Enabled());
+    EXPECT_TRUE(Probe(form).SaveAction().Enabled());
+    EXPECT_FALSE(Probe(form).NewPdfAction().Enabled());
+    EXPECT_FALSE(Probe(form).ClosePdfAction().Enabled());
+    EXPECT_TRUE(Probe(form).GrabFromListAction().Enabled());
     EXPECT_TRUE(prompts.Silent());
 }
 
@@ -138,8 +142,8 @@ TEST_F(ApplicationFixture, AboutShowsTheStatusBarVersion) {
     // Close the modal box as soon as it shows.
     about.signal_show().connect(
         [&about] { Glib::signal_idle().connect_once([&about] { about.response(0); }); });
-    application->Window().aboutQuoraltMenuItem_.activate();
-    EXPECT_EQ(about.versionLabel_.get_text(), " Version 1.21 (a)");
+    Probe(application->Window()).AboutQuoraltMenuItem().activate();
+    EXPECT_EQ(Probe(about).VersionLabel().get_text(), " Version 1.21 (a)");
 }
 
 TEST_F(Shutdown, LeavingWithAnOpenPdfDocumentLeavesAWholeFile) {
@@ -147,12 +151,12 @@ TEST_F(Shutdown, LeavingWithAnOpenPdfDocumentLeavesAWholeFile) {
     fs::create_directories(folder);
     Start(fakeBrowser);
     MainWindow& form = application->Window();
-    application->SettingsWindow().pathEntry_.set_text(folder.string() + "/");
+    Probe(application->SettingsWindow()).PathEntry().set_text(folder.string() + "/");
     fakeBrowser.FireDocumentComplete(fakeBrowser.Location);
-    ASSERT_TRUE(form.Flags.PageReady);
-    ASSERT_TRUE(form.newPdfAction_.Execute());
-    ASSERT_TRUE(form.Flags.PdfOpen);
-    ASSERT_TRUE(form.saveAction_.Execute());
+    ASSERT_TRUE(Probe(form).Flags().PageReady);
+    ASSERT_TRUE(Probe(form).NewPdfAction().Execute());
+    ASSERT_TRUE(Probe(form).Flags().PdfOpen);
+    ASSERT_TRUE(Probe(form).SaveAction().Execute());
     prompts.YesNoAnswers = {true};
     RequestClose();
     application->DestroyMainWindow();
@@ -194,7 +198,7 @@ TEST_F(RealBrowser, AnUnreachableFirstAddressStartsWithoutAMessage) {
     Start(webBrowser, address);
     MainWindow& form = application->Window();
     // WebKit reports the failed load as a completed (error) document.
-    ASSERT_TRUE(PumpUntil([&] { return form.Flags.PageReady; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(PumpUntil([&] { return Probe(form).Flags().PageReady; }, std::chrono::seconds(30)));
     EXPECT_TRUE(prompts.Silent());
     EXPECT_TRUE(form.get_visible());
 }
@@ -208,9 +212,9 @@ TEST_F(RealBrowser, ALocalPageIsCapturedWholeAtItsScrollSize) {
     }
     Start(webBrowser, "file://" + page.string());
     MainWindow& form = application->Window();
-    ASSERT_TRUE(PumpUntil([&] { return form.Flags.PageReady; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(PumpUntil([&] { return Probe(form).Flags().PageReady; }, std::chrono::seconds(30)));
     EXPECT_TRUE(prompts.Silent());
-    const RasterImage& image = form.Preview.Image();
+    const RasterImage& image = Probe(form).Preview().Image();
     // The scrolling element's height: the div and both body margins.
     EXPECT_EQ(image.Height(), 2516);
     // Red margin at the top-left, blue inside the div, near the bottom too.
@@ -220,7 +224,7 @@ TEST_F(RealBrowser, ALocalPageIsCapturedWholeAtItsScrollSize) {
     const std::uint8_t* inside = image.Pixel(100, 2400);
     EXPECT_EQ(inside[0], 255);
     EXPECT_EQ(inside[2], 0);
-    EXPECT_EQ(form.addressEntry_.get_text(), "file://" + page.string());
+    EXPECT_EQ(Probe(form).AddressEntry().get_text(), "file://" + page.string());
     fs::remove(page);
 }
 

@@ -10,10 +10,12 @@
 #include "app/mainwindow/ManualTimerClock.h"
 #include "tests/mainwindow/FakePageBrowser.h"
 #include "tests/support/GuiPump.h"
+#include "tests/support/MainWindowProbe.h"
 #include "tests/support/ScriptedPrompts.h"
 
 namespace quoralt {
 
+using testing::Probe;
 using testing::PumpEvents;
 using testing::PumpUntil;
 using testing::ScriptedPrompts;
@@ -46,8 +48,8 @@ protected:
 
     // Save, Create new PDF, Close PDF, Grab from list.
     std::array<bool, 4> Commands() const {
-        return {form->saveAction_.Enabled(), form->newPdfAction_.Enabled(), form->closePdfAction_.Enabled(),
-                form->grabFromListAction_.Enabled()};
+        return {Probe(*form).SaveAction().Enabled(), Probe(*form).NewPdfAction().Enabled(),
+                Probe(*form).ClosePdfAction().Enabled(), Probe(*form).GrabFromListAction().Enabled()};
     }
 
     ScriptedPrompts prompts;

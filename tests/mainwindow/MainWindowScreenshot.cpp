@@ -11,6 +11,7 @@
 #include "app/mainwindow/QuoraltApplication.h"
 #include "app/mainwindow/WebKitPageBrowser.h"
 #include "tests/support/GuiPump.h"
+#include "tests/support/MainWindowProbe.h"
 #include "tests/support/ScriptedPrompts.h"
 
 int main(int argc, char** argv) {
@@ -41,14 +42,15 @@ int main(int argc, char** argv) {
     QuoraltApplication application(prompts, clock, browser, options);
     MainWindow& form = application.Window();
     form.show();
-    if (!PumpUntil([&] { return form.Flags.PageReady; }, std::chrono::seconds(30))) {
+    if (!PumpUntil([&] { return Probe(form).Flags().PageReady; }, std::chrono::seconds(30))) {
         std::fprintf(stderr, "the page was not captured\n");
         return 1;
     }
-    const RasterImage& image = form.Preview.Image();
-    form.Preview.Select(image.Width() / 10, image.Height() / 8, image.Width() * 9 / 10, image.Height() / 2);
-    form.LogPanelAppend("Captured " + form.addressEntry_.get_text() + " (" + std::to_string(image.Width()) +
-                        " x " + std::to_string(image.Height()) + ")");
+    const RasterImage& image = Probe(form).Preview().Image();
+    Probe(form).Preview().Select(image.Width() / 10, image.Height() / 8, image.Width() * 9 / 10,
+                                 image.Height() / 2);
+    form.LogPanelAppend("Captured " + Probe(form).AddressEntry().get_text() + " (" +
+                        std::to_string(image.Width()) + " x " + std::to_string(image.Height()) + ")");
     PumpUntil([] { return false; }, std::chrono::milliseconds(500));
     if (const char* hold = std::getenv("QUORALT_SCREENSHOT_HOLD_MS")) {
         PumpUntil([] { return false; }, std::chrono::milliseconds(std::atoi(hold)));

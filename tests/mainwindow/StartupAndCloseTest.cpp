@@ -11,36 +11,37 @@ TEST_F(Startup, NavigatesOnceAndShowsTheWindowReadyForAnAddress) {
     EXPECT_EQ(browser.Navigations, (std::vector<std::string>{StartAddress}));
     EXPECT_TRUE(prompts.Silent());
     EXPECT_EQ(Commands(), (std::array<bool, 4>{true, true, true, true}));
-    EXPECT_TRUE(form->Flags.HeaderPending);  // set by Go
-    EXPECT_FALSE(form->Flags.PageReady);
-    EXPECT_FALSE(form->Flags.PdfOpen);
-    EXPECT_FALSE(form->Flags.StopRequested);
-    EXPECT_FALSE(form->Flags.AddressSelected);
-    EXPECT_TRUE(form->addressEntry_.is_focus());
+    EXPECT_TRUE(Probe(*form).Flags().HeaderPending);  // set by Go
+    EXPECT_FALSE(Probe(*form).Flags().PageReady);
+    EXPECT_FALSE(Probe(*form).Flags().PdfOpen);
+    EXPECT_FALSE(Probe(*form).Flags().StopRequested);
+    EXPECT_FALSE(Probe(*form).Flags().AddressSelected);
+    EXPECT_TRUE(Probe(*form).AddressEntry().is_focus());
     EXPECT_EQ(form->get_title(), "Quoralt");
-    EXPECT_FALSE(form->statusCaption_.get_visible());
-    EXPECT_FALSE(form->listWaitNotice_.get_visible());
-    EXPECT_FALSE(form->progressTimer_.Enabled());
-    EXPECT_FALSE(form->downloadTimer_.Enabled());
+    EXPECT_FALSE(Probe(*form).StatusCaption().get_visible());
+    EXPECT_FALSE(Probe(*form).ListWaitNotice().get_visible());
+    EXPECT_FALSE(Probe(*form).ProgressTimer().Enabled());
+    EXPECT_FALSE(Probe(*form).DownloadTimer().Enabled());
     EXPECT_EQ(form->StatusBarText(), " Version 1.21 (a)");
     EXPECT_TRUE(browser.EventsConnected());
 }
 
 TEST_F(Startup, CommandsShowTheirCaptionsAndShortcuts) {
-    EXPECT_EQ(form->saveButton_.get_label(), "_Save");
-    EXPECT_EQ(form->newPdfButton_.get_label(), "Create _new PDF");
-    EXPECT_EQ(form->closePdfButton_.get_label(), "_Close PDF");
-    EXPECT_EQ(form->grabFromListButton_.get_label(), "_Grab from list");
-    EXPECT_EQ(form->saveMenuItem_.get_label(), "Save current page");
-    EXPECT_EQ(form->newPdfMenuItem_.get_label(), "Create _new PDF");
+    EXPECT_EQ(Probe(*form).SaveButton().get_label(), "_Save");
+    EXPECT_EQ(Probe(*form).NewPdfButton().get_label(), "Create _new PDF");
+    EXPECT_EQ(Probe(*form).ClosePdfButton().get_label(), "_Close PDF");
+    EXPECT_EQ(Probe(*form).GrabFromListButton().get_label(), "_Grab from list");
+    EXPECT_EQ(Probe(*form).SaveMenuItem().get_label(), "Save current page");
+    EXPECT_EQ(Probe(*form).NewPdfMenuItem().get_label(), "Create _new PDF");
     guint key = 0;
     Gdk::ModifierType modifiers{};
-    dynamic_cast<Gtk::AccelLabel*>(form->saveMenuItem_.get_child())->get_accel(key, modifiers);
+    dynamic_cast<Gtk::AccelLabel*>(Probe(*form).SaveMenuItem().get_child())->get_accel(key, modifiers);
     EXPECT_EQ(key, static_cast<guint>(GDK_KEY_s));
     EXPECT_EQ(modifiers, Gdk::CONTROL_MASK);
     // The widest of the four commands is Save.
-    for (Gtk::Button* other : {&form->grabFromListButton_, &form->newPdfButton_, &form->closePdfButton_}) {
-        EXPECT_GT(form->saveButton_.get_allocated_width(), other->get_allocated_width());
+    for (Gtk::Button* other :
+         {&Probe(*form).GrabFromListButton(), &Probe(*form).NewPdfButton(), &Probe(*form).ClosePdfButton()}) {
+        EXPECT_GT(Probe(*form).SaveButton().get_allocated_width(), other->get_allocated_width());
     }
 }
 
@@ -67,19 +68,21 @@ TEST(StartupFailure, AFirstAddressThatCannotBeLoadedStartsWithoutAMessage) {
     PumpEvents();
     EXPECT_TRUE(prompts.Silent());
     EXPECT_TRUE(form.get_visible());
-    EXPECT_TRUE(form.Flags.HeaderPending);
+    EXPECT_TRUE(Probe(form).Flags().HeaderPending);
 }
 
 class Closing : public MainWindowFixture {
 protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
-        form->SaveSettings = [this] {
+        MainWindow::ApplicationHooks hooks;
+        hooks.SaveSettings = [this] {
             ++saves;
             if (saveFailure) {
                 throw Error(*saveFailure);
             }
         };
+        form->SetApplicationHooks(std::move(hooks));
     }
     void RequestClose() {
         form->close();
@@ -105,7 +108,7 @@ TEST_F(Closing, YesWritesTheSettingsOnEveryConfirmedClose) {
 
     form->show();
     prompts.YesNoAnswers = {true};
-    form->exitMenuItem_.activate();
+    Probe(*form).ExitMenuItem().activate();
     PumpEvents();
     EXPECT_EQ(saves, 2);
     EXPECT_FALSE(form->get_visible());
@@ -121,10 +124,12 @@ TEST_F(Closing, AFailedSettingsWriteIsShownAndKeepsTheWindowOpen) {
 
 TEST_F(Closing, DestroyingTheWindowFinishesTheOpenDocumentSilently) {
     int finishes = 0;
-    form->FinishOpenPdf = [&finishes] {
+    MainWindow::OutputHooks hooks;
+    hooks.FinishOpenPdf = [&finishes] {
         ++finishes;
         throw Error("disk full");
     };
+    form->SetOutputHooks(std::move(hooks));
     form.reset();
     EXPECT_EQ(finishes, 1);
     EXPECT_TRUE(prompts.Silent());

@@ -15,6 +15,8 @@
 #include "tests/output/OutputFakes.h"
 #include "tests/support/GuiPump.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/MainWindowProbe.h"
+#include "tests/support/SettingsDialogProbe.h"
 
 namespace quoralt {
 namespace {
@@ -90,13 +92,13 @@ protected:
         application = std::make_unique<QuoraltApplication>(prompts, clock, browser, options);
         application->Window().show();
         SettingsDialog& settings = application->SettingsWindow();
-        settings.pdfRadio_.set_active(true);
-        settings.automaticNamesRadio_.set_active(true);
-        settings.pathEntry_.set_text(folder.Path());
-        settings.paperSizeCombo_.set_active(0);
+        Probe(settings).PdfRadio().set_active(true);
+        Probe(settings).AutomaticNamesRadio().set_active(true);
+        Probe(settings).PathEntry().set_text(folder.Path());
+        Probe(settings).PaperSizeCombo().set_active(0);
         // Let the start-up navigation settle before the list begins.
         PumpUntil([] { return false; }, std::chrono::seconds(1));
-        application->Window().newPdfAction_.Execute();
+        Probe(application->Window()).NewPdfAction().Execute();
         ASSERT_TRUE(application->Output().Document().IsOpen());
         pdf = application->Output().Document().FileName();
     }
@@ -110,12 +112,12 @@ protected:
         const std::string list = folder.File("list.txt");
         WriteWholeFile(list, text);
         prompts.FileAnswers.push_back(list);
-        application->Window().grabFromListAction_.Execute();
+        Probe(application->Window()).GrabFromListAction().Execute();
     }
 
     void ClosePdf() {
         prompts.YesNoAnswers.push_back(true);
-        application->Window().closePdfAction_.Execute();
+        Probe(application->Window()).ClosePdfAction().Execute();
     }
 
     Lines LogLines() const { return SplitLines(application->Window().LogPanelText()); }
@@ -138,7 +140,7 @@ protected:
 };
 
 TEST_F(ListCaptureProgram, EveryKindOfAddressEndsItsWaitAndTheListMakesAValidPdf) {
-    application->SettingsWindow().downloadTimeoutSpin_.set_value(5);  // download time-out in seconds
+    Probe(application->SettingsWindow()).DownloadTimeoutSpin().set_value(5);  // download time-out in seconds
     const std::string unreachable = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/gone";
     const Lines addresses{
         server.Url("/page/First"),     // a normal page
@@ -151,8 +153,8 @@ TEST_F(ListCaptureProgram, EveryKindOfAddressEndsItsWaitAndTheListMakesAValidPdf
     };
     RunList(addresses[0] + "\n" + addresses[1] + "\r\n" + addresses[2] + "\n" + addresses[3] + "\n" +
             addresses[4] + "\n" + addresses[5] + "\n" + addresses[6]);
-    EXPECT_EQ(application->Window().grabFromListAction_.Caption(), "Grab from list");
-    EXPECT_FALSE(application->Window().listWaitNotice_.get_visible());
+    EXPECT_EQ(Probe(application->Window()).GrabFromListAction().Caption(), "Grab from list");
+    EXPECT_FALSE(Probe(application->Window()).ListWaitNotice().get_visible());
     EXPECT_TRUE(prompts.Errors.empty()) << prompts.Errors.front();
 
     const Lines log = LogLines();

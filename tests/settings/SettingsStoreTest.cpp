@@ -13,10 +13,12 @@
 #include "app/settings/SettingsTable.h"
 #include "base/Error.h"
 #include "tests/support/ScriptedPrompts.h"
+#include "tests/support/SettingsDialogProbe.h"
 
 namespace quoralt {
 namespace {
 
+using testing::Probe;
 using testing::ScriptedPrompts;
 
 namespace fs = std::filesystem;
@@ -98,7 +100,7 @@ protected:
         File = SettingsStoreFile();
         NewStart();
         Defaults = DefaultSettings();
-        Defaults.FontName = Dialog->fontPicker_.FontName();
+        Defaults.FontName = Probe(*Dialog).FontPicker().FontName();
     }
     // A program start: no store file yet, a new dialog, "Verdana" given to the
     // font picker as before the load.
@@ -106,7 +108,7 @@ protected:
         Dialog.reset();
         fs::remove_all(fs::path(File).parent_path());
         Dialog = std::make_unique<SettingsDialog>(Prompts, Host);
-        Dialog->fontPicker_.SetFontName("Verdana");
+        Probe(*Dialog).FontPicker().SetFontName("Verdana");
     }
     void TearDown() override {
         Dialog.reset();
@@ -132,7 +134,7 @@ protected:
 TEST_F(SettingsStoreTest, FirstStartWritesAllDefaultsInSaveOrder) {
     LoadSettings(*Dialog);
     ExpectSameSettings(Dialog->Take(), Defaults);
-    EXPECT_EQ(Dialog->pathEntry_.get_text(), DefaultOutputFolder());
+    EXPECT_EQ(Probe(*Dialog).PathEntry().get_text(), DefaultOutputFolder());
     SaveSettings(*Dialog);
     EXPECT_EQ(ReadFile(), StoreText({
                               {"ManSelection", "dword:00000001"},
@@ -166,7 +168,7 @@ TEST_F(SettingsStoreTest, SavedValuesLoadBackUnchanged) {
     SaveSettings(*Dialog);
 
     SettingsDialog second(Prompts, Host);
-    second.fontPicker_.SetFontName("Verdana");
+    Probe(second).FontPicker().SetFontName("Verdana");
     LoadSettings(second);
     ExpectSameSettings(second.Take(), CustomSettings());
 }
@@ -282,7 +284,7 @@ TEST_F(SettingsStoreTest, PaperSizeWithoutChoiceIsSavedAsMinusOne) {
     stored[19].second = "dword:00000007";
     WriteFile(StoreText(stored));
     LoadSettings(*Dialog);
-    EXPECT_EQ(Dialog->paperSizeCombo_.get_active_row_number(), -1);
+    EXPECT_EQ(Probe(*Dialog).PaperSizeCombo().get_active_row_number(), -1);
     SaveSettings(*Dialog);
     EXPECT_NE(ReadFile().find("\"PDFPaperSize\"=dword:ffffffff\n"), std::string::npos) << ReadFile();
 }
