@@ -81,15 +81,14 @@ void ListCapture::RunList(const std::vector<std::string>& addresses) {
             return;
         }
         window.SetPageReady(false);
-        const bool closePdfEnabled = window.CommandEnabled(OutputCommand::ClosePdf);
-        window.SetCommandEnabled(OutputCommand::ClosePdf, false);
+        window.Report(OutputEvent::ListAsksNextAddress);
         reported_ = Outcome::Waiting;
         downloadBegun_ = false;
 
         switch (GoAndWait(address)) {
             case Outcome::Captured:
                 // As a click on the Save button: a disabled Save does nothing.
-                if (window.CommandEnabled(OutputCommand::Save)) {
+                if (window.SaveEnabled()) {
                     save_.OnSaveClicked();
                 }
                 break;
@@ -107,7 +106,7 @@ void ListCapture::RunList(const std::vector<std::string>& addresses) {
         }
         if (!window.PageReady()) {
             // No page came of this address, so none will enable Close PDF again.
-            window.SetCommandEnabled(OutputCommand::ClosePdf, closePdfEnabled);
+            window.Report(OutputEvent::ListAddressNoPage);
         }
         if (window.StopRequested()) {
             return;

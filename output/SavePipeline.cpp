@@ -78,8 +78,7 @@ void SavePipeline::AddPdfPage() {
     params.PdfPaperHeight = paper.Height;
     params.PdfTitle = kPdfTitle;
     document_.AddPage(image, params);
-    window.SetCommandEnabled(OutputCommand::Save, false);
-    window.SetCommandEnabled(OutputCommand::GrabFromList, false);
+    window.Report(OutputEvent::PdfPageAdded);
     context_.log.AppendLine("Page " + window.PageTitle() + " has been added to PDF file");
 }
 

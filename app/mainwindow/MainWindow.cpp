@@ -330,27 +330,9 @@ void MainWindow::GrabNow() {
     Guarded([this] { OnGrabNowClicked(); });
 }
 
-bool MainWindow::CommandEnabled(OutputCommand command) const {
-    return const_cast<MainWindow*>(this)->ActionFor(command).Enabled();
-}
+void MainWindow::Report(OutputEvent event) { commands_.OutputReported(event); }
 
-void MainWindow::SetCommandEnabled(OutputCommand command, bool enabled) {
-    ActionFor(command).SetEnabled(enabled);
-}
-
-Action& MainWindow::ActionFor(OutputCommand command) {
-    switch (command) {
-        case OutputCommand::Save:
-            return saveAction_;
-        case OutputCommand::NewPdf:
-            return newPdfAction_;
-        case OutputCommand::ClosePdf:
-            return closePdfAction_;
-        case OutputCommand::GrabFromList:
-            break;
-    }
-    return grabFromListAction_;
-}
+bool MainWindow::SaveEnabled() const { return commands_.SaveEnabled(); }
 
 void MainWindow::SetGrabFromListAction(const std::string& caption, std::function<void()> handler) {
     grabFromListAction_.SetCaption(caption);

@@ -110,8 +110,8 @@ public:
     void SetPdfOpen(bool value) override { flags_.PdfOpen = value; }
     bool StopRequested() const override { return flags_.StopRequested; }
     void SetStopRequested(bool value) override { flags_.StopRequested = value; }
-    bool CommandEnabled(OutputCommand command) const override;
-    void SetCommandEnabled(OutputCommand command, bool enabled) override;
+    void Report(OutputEvent event) override;
+    bool SaveEnabled() const override;
     void SetGrabFromListAction(const std::string& caption, std::function<void()> handler) override;
     void SetListLabelVisible(bool visible) override;
 
@@ -162,7 +162,6 @@ private:
     Action::Guard GuardFunction();
     // The capture on completion, telling the hooks when it ended without a page.
     void RunCapture(const std::string& url);
-    Action& ActionFor(OutputCommand command);
 
     ApplicationHooks applicationHooks_;
     OutputHooks outputHooks_;

@@ -57,7 +57,12 @@ public:
     int DownloadTimeout() const override { return Timeout; }
 };
 
-// The main window as plain state. Go and GrabNow run scripted reactions.
+// The four commands of the main window.
+enum class Command { Save, NewPdf, ClosePdf, GrabFromList };
+
+// The main window as plain state. Go and GrabNow run scripted reactions. Reported
+// events are recorded and change Enabled as the main window's command
+// availability does (its own tests hold the rule).
 class FakeWindow : public OutputWindow {
 public:
     RasterImage Image;
@@ -69,10 +74,12 @@ public:
     bool Ready = false;
     bool Open = false;
     bool Stop = false;
-    std::map<OutputCommand, bool> Enabled{{OutputCommand::Save, true},
-                                          {OutputCommand::NewPdf, true},
-                                          {OutputCommand::ClosePdf, true},
-                                          {OutputCommand::GrabFromList, true}};
+    std::map<Command, bool> Enabled{{Command::Save, true},
+                                    {Command::NewPdf, true},
+                                    {Command::ClosePdf, true},
+                                    {Command::GrabFromList, true}};
+    std::vector<OutputEvent> Events;
+    bool ClosePdfBeforeAddress = false;
     std::string GrabCaption = "&Grab from list";
     std::function<void()> GrabHandler;
     bool ListLabel = false;
@@ -112,8 +119,35 @@ public:
     void SetPdfOpen(bool value) override { Open = value; }
     bool StopRequested() const override { return Stop; }
     void SetStopRequested(bool value) override { Stop = value; }
-    bool CommandEnabled(OutputCommand command) const override { return Enabled.at(command); }
-    void SetCommandEnabled(OutputCommand command, bool enabled) override { Enabled[command] = enabled; }
+    void Report(OutputEvent event) override {
+        Events.push_back(event);
+        switch (event) {
+            case OutputEvent::PdfCreated:
+                Enabled = {{Command::Save, true},
+                           {Command::NewPdf, false},
+                           {Command::ClosePdf, true},
+                           {Command::GrabFromList, true}};
+                break;
+            case OutputEvent::PdfClosed:
+                Enabled = {{Command::Save, false},
+                           {Command::NewPdf, true},
+                           {Command::ClosePdf, false},
+                           {Command::GrabFromList, false}};
+                break;
+            case OutputEvent::PdfPageAdded:
+                Enabled[Command::Save] = false;
+                Enabled[Command::GrabFromList] = false;
+                break;
+            case OutputEvent::ListAsksNextAddress:
+                ClosePdfBeforeAddress = Enabled[Command::ClosePdf];
+                Enabled[Command::ClosePdf] = false;
+                break;
+            case OutputEvent::ListAddressNoPage:
+                Enabled[Command::ClosePdf] = ClosePdfBeforeAddress;
+                break;
+        }
+    }
+    bool SaveEnabled() const override { return Enabled.at(Command::Save); }
     void SetGrabFromListAction(const std::string& caption, std::function<void()> handler) override {
         GrabCaption = caption;
         GrabHandler = std::move(handler);
