@@ -54,18 +54,18 @@ private:
 
 class MainWindowOutput::LogPart : public LogSink {
 public:
-    explicit LogPart(MainWindow& form) : form_(form) {}
-    void AppendLine(const std::string& line) override { form_.LogPanelAppend(line); }
+    explicit LogPart(MainWindow& mainWindow) : mainWindow_(mainWindow) {}
+    void AppendLine(const std::string& line) override { mainWindow_.LogPanelAppend(line); }
 
 private:
-    MainWindow& form_;
+    MainWindow& mainWindow_;
 };
 
-MainWindowOutput::MainWindowOutput(MainWindow& form, SettingsDialog& settingsDialog, Prompts& prompts,
+MainWindowOutput::MainWindowOutput(MainWindow& mainWindow, SettingsDialog& settingsDialog, Prompts& prompts,
                                    ListCaptureLimits limits)
     : settings_(std::make_unique<SettingsPart>(settingsDialog)),
-      log_(std::make_unique<LogPart>(form)),
-      output_(std::make_unique<CaptureOutput>(form, *settings_, prompts, *log_, pump_, clock_,
+      log_(std::make_unique<LogPart>(mainWindow)),
+      output_(std::make_unique<CaptureOutput>(mainWindow, *settings_, prompts, *log_, pump_, clock_,
                                               PdfDocumentSeams{}, limits)) {
     CaptureOutput& output = *output_;
     MainWindow::OutputHooks hooks;
@@ -77,9 +77,9 @@ MainWindowOutput::MainWindowOutput(MainWindow& form, SettingsDialog& settingsDia
     hooks.CaptureSkippedBlankPage = [&output] { output.CaptureSkippedBlankPage(); };
     hooks.CaptureFailed = [&output] { output.CaptureFailed(); };
     hooks.DownloadBegan = [&output] { output.DownloadBegan(); };
-    form.SetOutputHooks(std::move(hooks));
+    mainWindow.SetOutputHooks(std::move(hooks));
     // The window closes: a running list must not keep the program in its wait.
-    form.signal_hide().connect([&output] { output.AbandonList(); });
+    mainWindow.signal_hide().connect([&output] { output.AbandonList(); });
 }
 
 MainWindowOutput::~MainWindowOutput() = default;

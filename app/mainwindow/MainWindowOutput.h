@@ -15,7 +15,7 @@ class SettingsDialog;
 // the window tells it when a capture ended without a page and when the program ends.
 class MainWindowOutput {
 public:
-    MainWindowOutput(MainWindow& form, SettingsDialog& settingsDialog, Prompts& prompts,
+    MainWindowOutput(MainWindow& mainWindow, SettingsDialog& settingsDialog, Prompts& prompts,
                      ListCaptureLimits limits = {});
     ~MainWindowOutput();
     MainWindowOutput(const MainWindowOutput&) = delete;

@@ -14,28 +14,30 @@ namespace quoralt {
 // What the settings dialog asks of the main window.
 class QuoraltApplication::SettingsHost : public SettingsDialogHost {
 public:
-    SettingsHost(QuoraltApplication& application, MainWindow& form)
-        : application_(application), form_(form) {}
+    SettingsHost(QuoraltApplication& application, MainWindow& mainWindow)
+        : application_(application), mainWindow_(mainWindow) {}
 
     std::optional<SelectionCorners> CurrentSelection() override {
-        const auto selection = form_.CurrentSelection();
+        const auto selection = mainWindow_.CurrentSelection();
         if (!selection) {
             return std::nullopt;
         }
         return SelectionCorners{selection->X1, selection->Y1, selection->X2, selection->Y2};
     }
-    bool PdfOpen() override { return form_.PdfOpen(); }
+    bool PdfOpen() override { return mainWindow_.PdfOpen(); }
     void ClosePdfForSettings() override {
-        if (application_.ClosePdfForSettings) {
-            application_.ClosePdfForSettings();
+        if (application_.closePdfForSettings_) {
+            application_.closePdfForSettings_();
         }
-        form_.SetPdfOpen(false);
+        mainWindow_.SetPdfOpen(false);
     }
-    void ApplyAvailabilityRule() override { form_.ApplyAvailabilityRule(application_.settings_.PdfChosen()); }
+    void ApplyAvailabilityRule() override {
+        mainWindow_.ApplyAvailabilityRule(application_.settings_.PdfChosen());
+    }
 
 private:
     QuoraltApplication& application_;
-    MainWindow& form_;
+    MainWindow& mainWindow_;
 };
 
 QuoraltApplication::QuoraltApplication(Prompts& prompts, TimerClock& clock, PageBrowser& browser,
@@ -61,7 +63,7 @@ QuoraltApplication::QuoraltApplication(Prompts& prompts, TimerClock& clock, Page
     mainWindow_->SetApplicationHooks(std::move(hooks));
 
     output_ = std::make_unique<MainWindowOutput>(*mainWindow_, *settingsDialog_, prompts);
-    ClosePdfForSettings = [this] { output_->Output().ClosePdfBeforeSettings(); };
+    closePdfForSettings_ = [this] { output_->Output().ClosePdfBeforeSettings(); };
 }
 
 QuoraltApplication::~QuoraltApplication() {

@@ -76,7 +76,7 @@ void WriteFileAtomically(const std::string& file, const std::string& contents) {
 }
 
 RegistryStore::RegistryStore(std::string file, std::string keyPath, RegistryFile contents)
-    : File_(std::move(file)), KeyPath_(std::move(keyPath)), Contents_(std::move(contents)) {}
+    : file_(std::move(file)), keyPath_(std::move(keyPath)), contents_(std::move(contents)) {}
 
 std::optional<RegistryStore> RegistryStore::OpenExisting(const std::string& file,
                                                          const std::string& keyPath) {
@@ -111,8 +111,8 @@ std::optional<RegistryStore> RegistryStore::OpenOrCreate(const std::string& file
     return RegistryStore(file, keyPath, std::move(contents));
 }
 
-const RegKey& RegistryStore::Key() const { return *Contents_.Find(KeyPath_); }
-RegKey& RegistryStore::Key() { return Contents_.FindOrAdd(KeyPath_); }
+const RegKey& RegistryStore::Key() const { return *contents_.Find(keyPath_); }
+RegKey& RegistryStore::Key() { return contents_.FindOrAdd(keyPath_); }
 
 bool RegistryStore::ValueExists(const std::string& name) const { return Key().Find(name) != nullptr; }
 
@@ -146,6 +146,6 @@ void RegistryStore::WriteString(const std::string& name, const std::string& valu
     Key().Set(name, RegValue::Text(value));
 }
 
-void RegistryStore::Flush() { WriteFileAtomically(File_, SerializeRegistryFile(Contents_)); }
+void RegistryStore::Flush() { WriteFileAtomically(file_, SerializeRegistryFile(contents_)); }
 
 }  // namespace quoralt

@@ -283,24 +283,24 @@ TEST(Screenshots, EverySettingsPageAndTheAboutBox) {
 
     ScriptedPrompts prompts;
     FakeHost host;
-    SettingsDialog form(prompts, host);
-    Probe(form).FontPicker().SetFontName("DejaVu Sans");
-    form.show();
+    SettingsDialog settingsDialog(prompts, host);
+    Probe(settingsDialog).FontPicker().SetFontName("DejaVu Sans");
+    settingsDialog.show();
     for (int page = 0; page < 3; ++page) {
-        Probe(form).Pages().set_current_page(page);
+        Probe(settingsDialog).Pages().set_current_page(page);
         Settle();
         const std::string file = folder + "/settings-page" + std::to_string(page + 1) + ".png";
-        EXPECT_GT(SaveWindowPicture(form, file), 20u) << file;
+        EXPECT_GT(SaveWindowPicture(settingsDialog, file), 20u) << file;
     }
     // The open colour list is a window of its own: take the screen.
-    Probe(form).ForegroundColorBox().popup();
+    Probe(settingsDialog).ForegroundColorBox().popup();
     Settle();
     auto root = Gdk::Screen::get_default()->get_root_window();
     auto screen = Gdk::Pixbuf::create(root, 0, 0, root->get_width(), root->get_height());
     ASSERT_TRUE(screen);
     screen->save(folder + "/settings-colour-list.png", "png");
-    Probe(form).ForegroundColorBox().popdown();
-    form.hide();
+    Probe(settingsDialog).ForegroundColorBox().popdown();
+    settingsDialog.hide();
 
     AboutDialog about;
     Probe(about).VersionLabel().set_text(" Version 1.21 (a)");

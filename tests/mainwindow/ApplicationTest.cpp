@@ -121,18 +121,18 @@ TEST_F(ApplicationFixture, StoredSettingsDriveTheMainWindow) {
         "\"Quality\"=dword:0000004b\r\n\"Header\"=\"\"\r\n\"FontName\"=\"Verdana\"\r\n\"FontSize\"=\"12\"\r\n"
         "\"DownloadTimeout\"=dword:00000005\r\n");
     Start(fakeBrowser);
-    MainWindow& form = application->Window();
+    MainWindow& mainWindow = application->Window();
     fakeBrowser.FireDownloadBegin();
     fakeBrowser.FireDownloadComplete();
-    EXPECT_EQ(Probe(form).DownloadTimer().Interval(), 5000u);
+    EXPECT_EQ(Probe(mainWindow).DownloadTimer().Interval(), 5000u);
     clock.Advance(5000);
-    ASSERT_TRUE(Probe(form).Flags().PageReady);
-    EXPECT_EQ(Probe(form).Preview().Selection(), (PreviewSelection{10, 20, 800, 1200}));
+    ASSERT_TRUE(Probe(mainWindow).Flags().PageReady);
+    EXPECT_EQ(Probe(mainWindow).Preview().Selection(), (PreviewSelection{10, 20, 800, 1200}));
     // JPG chosen: Save and Grab from list on, both PDF commands off.
-    EXPECT_TRUE(Probe(form).SaveAction().Enabled());
-    EXPECT_FALSE(Probe(form).NewPdfAction().Enabled());
-    EXPECT_FALSE(Probe(form).ClosePdfAction().Enabled());
-    EXPECT_TRUE(Probe(form).GrabFromListAction().Enabled());
+    EXPECT_TRUE(Probe(mainWindow).SaveAction().Enabled());
+    EXPECT_FALSE(Probe(mainWindow).NewPdfAction().Enabled());
+    EXPECT_FALSE(Probe(mainWindow).ClosePdfAction().Enabled());
+    EXPECT_TRUE(Probe(mainWindow).GrabFromListAction().Enabled());
     EXPECT_TRUE(prompts.Silent());
 }
 
@@ -150,13 +150,13 @@ TEST_F(Shutdown, LeavingWithAnOpenPdfDocumentLeavesAWholeFile) {
     const fs::path folder = fs::path(std::getenv("XDG_CONFIG_HOME")) / "out";
     fs::create_directories(folder);
     Start(fakeBrowser);
-    MainWindow& form = application->Window();
+    MainWindow& mainWindow = application->Window();
     Probe(application->SettingsWindow()).PathEntry().set_text(folder.string() + "/");
     fakeBrowser.FireDocumentComplete(fakeBrowser.Location);
-    ASSERT_TRUE(Probe(form).Flags().PageReady);
-    ASSERT_TRUE(Probe(form).NewPdfAction().Execute());
-    ASSERT_TRUE(Probe(form).Flags().PdfOpen);
-    ASSERT_TRUE(Probe(form).SaveAction().Execute());
+    ASSERT_TRUE(Probe(mainWindow).Flags().PageReady);
+    ASSERT_TRUE(Probe(mainWindow).NewPdfAction().Execute());
+    ASSERT_TRUE(Probe(mainWindow).Flags().PdfOpen);
+    ASSERT_TRUE(Probe(mainWindow).SaveAction().Execute());
     prompts.YesNoAnswers = {true};
     RequestClose();
     application->DestroyMainWindow();
@@ -196,11 +196,11 @@ protected:
 TEST_F(RealBrowser, AnUnreachableFirstAddressStartsWithoutAMessage) {
     const std::string address = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
     Start(webBrowser, address);
-    MainWindow& form = application->Window();
+    MainWindow& mainWindow = application->Window();
     // WebKit reports the failed load as a completed (error) document.
-    ASSERT_TRUE(PumpUntil([&] { return Probe(form).Flags().PageReady; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(PumpUntil([&] { return Probe(mainWindow).Flags().PageReady; }, std::chrono::seconds(30)));
     EXPECT_TRUE(prompts.Silent());
-    EXPECT_TRUE(form.get_visible());
+    EXPECT_TRUE(mainWindow.get_visible());
 }
 
 TEST_F(RealBrowser, ALocalPageIsCapturedWholeAtItsScrollSize) {
@@ -211,10 +211,10 @@ TEST_F(RealBrowser, ALocalPageIsCapturedWholeAtItsScrollSize) {
                "<div style=\"width:300px;height:2500px;background:#0000ff\"></div></body></html>";
     }
     Start(webBrowser, "file://" + page.string());
-    MainWindow& form = application->Window();
-    ASSERT_TRUE(PumpUntil([&] { return Probe(form).Flags().PageReady; }, std::chrono::seconds(30)));
+    MainWindow& mainWindow = application->Window();
+    ASSERT_TRUE(PumpUntil([&] { return Probe(mainWindow).Flags().PageReady; }, std::chrono::seconds(30)));
     EXPECT_TRUE(prompts.Silent());
-    const RasterImage& image = Probe(form).Preview().Image();
+    const RasterImage& image = Probe(mainWindow).Preview().Image();
     // The scrolling element's height: the div and both body margins.
     EXPECT_EQ(image.Height(), 2516);
     // Red margin at the top-left, blue inside the div, near the bottom too.
@@ -224,7 +224,7 @@ TEST_F(RealBrowser, ALocalPageIsCapturedWholeAtItsScrollSize) {
     const std::uint8_t* inside = image.Pixel(100, 2400);
     EXPECT_EQ(inside[0], 255);
     EXPECT_EQ(inside[2], 0);
-    EXPECT_EQ(Probe(form).AddressEntry().get_text(), "file://" + page.string());
+    EXPECT_EQ(Probe(mainWindow).AddressEntry().get_text(), "file://" + page.string());
     fs::remove(page);
 }
 

@@ -27,14 +27,14 @@ protected:
 
     void SetUp() override { Open(); }
     void TearDown() override {
-        form.reset();
+        mainWindow.reset();
         PumpEvents();
     }
 
     void Open() {
-        form = std::make_unique<MainWindow>(
+        mainWindow = std::make_unique<MainWindow>(
             MainWindow::Services{prompts, clock, browser, settings, StartAddress});
-        form->show();
+        mainWindow->show();
         PumpEvents();
     }
 
@@ -48,15 +48,16 @@ protected:
 
     // Save, Create new PDF, Close PDF, Grab from list.
     std::array<bool, 4> Commands() const {
-        return {Probe(*form).SaveAction().Enabled(), Probe(*form).NewPdfAction().Enabled(),
-                Probe(*form).ClosePdfAction().Enabled(), Probe(*form).GrabFromListAction().Enabled()};
+        return {Probe(*mainWindow).SaveAction().Enabled(), Probe(*mainWindow).NewPdfAction().Enabled(),
+                Probe(*mainWindow).ClosePdfAction().Enabled(),
+                Probe(*mainWindow).GrabFromListAction().Enabled()};
     }
 
     ScriptedPrompts prompts;
     ManualTimerClock clock;
     FakePageBrowser browser;
     FakeWindowSettings settings;
-    std::unique_ptr<MainWindow> form;
+    std::unique_ptr<MainWindow> mainWindow;
 };
 
 }  // namespace quoralt

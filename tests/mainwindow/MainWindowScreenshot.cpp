@@ -40,24 +40,25 @@ int main(int argc, char** argv) {
     options.InitialAddress = "file://" + page;
     options.StoreFile = "/tmp/quoralt-screenshot-store.reg";
     QuoraltApplication application(prompts, clock, browser, options);
-    MainWindow& form = application.Window();
-    form.show();
-    if (!PumpUntil([&] { return Probe(form).Flags().PageReady; }, std::chrono::seconds(30))) {
+    MainWindow& mainWindow = application.Window();
+    mainWindow.show();
+    if (!PumpUntil([&] { return Probe(mainWindow).Flags().PageReady; }, std::chrono::seconds(30))) {
         std::fprintf(stderr, "the page was not captured\n");
         return 1;
     }
-    const RasterImage& image = Probe(form).Preview().Image();
-    Probe(form).Preview().Select(image.Width() / 10, image.Height() / 8, image.Width() * 9 / 10,
-                                 image.Height() / 2);
-    form.LogPanelAppend("Captured " + Probe(form).AddressEntry().get_text() + " (" +
-                        std::to_string(image.Width()) + " x " + std::to_string(image.Height()) + ")");
+    const RasterImage& image = Probe(mainWindow).Preview().Image();
+    Probe(mainWindow)
+        .Preview()
+        .Select(image.Width() / 10, image.Height() / 8, image.Width() * 9 / 10, image.Height() / 2);
+    mainWindow.LogPanelAppend("Captured " + Probe(mainWindow).AddressEntry().get_text() + " (" +
+                              std::to_string(image.Width()) + " x " + std::to_string(image.Height()) + ")");
     PumpUntil([] { return false; }, std::chrono::milliseconds(500));
     if (const char* hold = std::getenv("QUORALT_SCREENSHOT_HOLD_MS")) {
         PumpUntil([] { return false; }, std::chrono::milliseconds(std::atoi(hold)));
     }
     // From the screen: the browser paints into a window of its own that a
     // copy of our window alone would leave white.
-    GdkWindow* window = form.get_window()->gobj();
+    GdkWindow* window = mainWindow.get_window()->gobj();
     int x = 0;
     int y = 0;
     gdk_window_get_origin(window, &x, &y);

@@ -196,14 +196,14 @@ TEST_F(ListCaptureProgram, EveryKindOfAddressEndsItsWaitAndTheListMakesAValidPdf
 }
 
 TEST_F(ListCaptureProgram, StopWhilePageThreeLoadsEndsTheRunAfterPageThree) {
-    MainWindow& form = application->Window();
+    MainWindow& mainWindow = application->Window();
     // The tool bar's Stop, pressed once page 3 has begun to show.
     bool stopped = false;
     const sigc::connection watcher = Glib::signal_timeout().connect(
         [&] {
-            if (!stopped && form.Browser().LocationName() == "Third") {
+            if (!stopped && mainWindow.Browser().LocationName() == "Third") {
                 stopped = true;
-                form.OnStopClicked();
+                mainWindow.OnStopClicked();
             }
             return !stopped;
         },
@@ -222,14 +222,14 @@ TEST_F(ListCaptureProgram, StopWhilePageThreeLoadsEndsTheRunAfterPageThree) {
 }
 
 TEST_F(ListCaptureProgram, ClosingTheWindowDuringAListEndsItAndKeepsThePages) {
-    MainWindow& form = application->Window();
+    MainWindow& mainWindow = application->Window();
     prompts.YesNoAnswers.push_back(true);  // "Do you really want to exit ?"
     bool closed = false;
     const sigc::connection watcher = Glib::signal_timeout().connect(
         [&] {
-            if (!closed && form.Browser().LocationName() == "Endless") {
+            if (!closed && mainWindow.Browser().LocationName() == "Endless") {
                 closed = true;
-                form.close();
+                mainWindow.close();
             }
             return !closed;
         },
