@@ -280,7 +280,8 @@ TEST_P(PreviewAtScreenEdges, MovesLeftOrUpToStayOnScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Edges, PreviewAtScreenEdges,
                          ::testing::Values(EdgeCase{"Free", false, false}, EdgeCase{"RightEdge", true, false},
-                                         EdgeCase{"BottomEdge", false, true}, EdgeCase{"Corner", true, true}),
+                                           EdgeCase{"BottomEdge", false, true},
+                                           EdgeCase{"Corner", true, true}),
                          [](const ::testing::TestParamInfo<EdgeCase>& param) {
                              return std::string(param.param.Name);
                          });
