@@ -1,6 +1,10 @@
 # Every target of ours gets the same warnings; they are fixed, not silenced.
+# CI builds with QUORALT_WERROR, so a new warning fails the run.
 function(quoralt_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wconversion -Wshadow -Wnon-virtual-dtor)
+  if(QUORALT_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # Adds every subfolder of the current folder that has a CMakeLists.txt, in name order.

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, builds, then starts the
-# program (run), runs every test (test) or runs the tests built with the
-# address and undefined-behaviour sanitizers (sanitize). Run as root on Debian 12.
+# program (run), runs every test (test), runs every test built with the
+# address and undefined-behaviour sanitizers (sanitize) or checks that the
+# sources follow the committed .clang-format (format). Run as root on Debian 12.
+# QUORALT_WERROR=ON makes every warning of ours an error (CI sets it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,7 +11,9 @@ BUILD_PACKAGES=(build-essential cmake pkg-config libgtkmm-3.0-dev libwebkit2gtk-
                 libjpeg62-turbo-dev libpng-dev libgtest-dev libgmock-dev adwaita-icon-theme)
 TEST_PACKAGES=(xvfb xauth fonts-dejavu-core fonts-wine libjpeg-turbo-progs qpdf poppler-utils giflib-tools
                imagemagick libgif-dev python3)
+FORMAT_PACKAGES=(clang-format git)
 JOBS=$(nproc)
+WERROR=${QUORALT_WERROR:-OFF}
 
 install_missing() {
     local missing=()
@@ -55,17 +59,23 @@ case "${1:-}" in
         ;;
     test)
         install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-        build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORALT_WERROR="$WERROR"
         run_tests build
         ;;
     sanitize)
         install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-        build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUORALT_SANITIZE=ON
+        build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUORALT_SANITIZE=ON -DQUORALT_WERROR="$WERROR"
+        # The GUI tests too: the program's own code runs sanitized, WebKit's processes do not.
         ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-            run_tests build-sanitize -L unit
+            run_tests build-sanitize
+        ;;
+    format)
+        install_missing "${FORMAT_PACKAGES[@]}"
+        git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+        echo "Formatting: every C++ file follows .clang-format"
         ;;
     *)
-        echo "usage: $0 run|test|sanitize" >&2
+        echo "usage: $0 run|test|sanitize|format" >&2
         exit 2
         ;;
 esac
