@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +12,7 @@
 #include "tests/mainwindow/FakePageBrowser.h"
 #include "tests/support/AboutDialogProbe.h"
 #include "tests/support/GuiPump.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/MainWindowProbe.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/SettingsDialogProbe.h"
@@ -22,6 +20,7 @@
 namespace quoralt {
 namespace {
 
+using testing::ClosedPort;
 using testing::Probe;
 using testing::PumpEvents;
 using testing::PumpUntil;
@@ -173,19 +172,6 @@ TEST_F(Shutdown, LeavingWithAnOpenPdfDocumentLeavesAWholeFile) {
     const std::string pages = "pdfinfo '" + documents[0].string() + "' | grep -q '^Pages: *1$'";
     EXPECT_EQ(std::system(pages.c_str()), 0);
     fs::remove_all(folder);
-}
-
-// A port nothing listens on: bound once, then released.
-int ClosedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
 }
 
 class RealBrowser : public ApplicationFixture {
