@@ -5,7 +5,7 @@
 
 #include "capture/PinnedTiles.h"
 #include "capture/SurfaceCopy.h"
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt {
 

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt {
 

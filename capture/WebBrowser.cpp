@@ -5,11 +5,11 @@
 #include <deque>
 #include <exception>
 
+#include "base/Error.h"
 #include "capture/AddressCompletion.h"
 #include "capture/LoadEventMapper.h"
 #include "capture/MainLoopWait.h"
 #include "capture/WebKitDocument.h"
-#include "image/Error.h"
 
 namespace quoralt {
 
@@ -368,10 +368,10 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
     public:
         explicit WaitScope(Impl& impl) : impl_(impl) {
             if (impl_.Closed) {
-                throw Error("The browser has been closed");
+                throw Error("The browser has been closed", ErrorKind::Browser);
             }
             if (impl_.Waiting) {
-                throw Error("The browser is busy");
+                throw Error("The browser is busy", ErrorKind::WrongState);
             }
             impl_.Waiting = true;
         }
@@ -400,13 +400,13 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
         }
         g_object_unref(cancellable);
         if (Closed) {
-            throw Error("The browser has been closed");
+            throw Error("The browser has been closed", ErrorKind::Browser);
         }
         if (!answered) {
-            throw Error(std::string("The page did not answer in time (") + what + ")");
+            throw Error(std::string("The page did not answer in time (") + what + ")", ErrorKind::Browser);
         }
         if (!state->Failure.empty()) {
-            throw Error(state->Failure);
+            throw Error(state->Failure, ErrorKind::Browser);
         }
         return std::move(state->Value);
     }
@@ -492,7 +492,7 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
     }
     double ViewportCssWidth() override {
         if (Closed) {
-            throw Error("The browser has been closed");
+            throw Error("The browser has been closed", ErrorKind::Browser);
         }
         const double zoom = webkit_web_view_get_zoom_level(View);
         return gtk_widget_get_allocated_width(GTK_WIDGET(View)) / (zoom > 0 ? zoom : 1.0);
@@ -564,7 +564,7 @@ _WebKitWebView* WebBrowser::View() { return impl_->View; }
 void WebBrowser::Navigate(const std::string& address) {
     const std::string uri = CompleteAddress(address);
     if (uri.empty()) {
-        throw Error("No address to go to");
+        throw Error("No address to go to", ErrorKind::InvalidInput);
     }
     webkit_web_view_load_uri(impl_->View, uri.c_str());
     impl_->DropUndeliveredDocuments();
@@ -572,7 +572,7 @@ void WebBrowser::Navigate(const std::string& address) {
 
 void WebBrowser::GoBack() {
     if (!webkit_web_view_can_go_back(impl_->View)) {
-        throw Error("There is no previous page");
+        throw Error("There is no previous page", ErrorKind::WrongState);
     }
     webkit_web_view_go_back(impl_->View);
     impl_->DropUndeliveredDocuments();
@@ -580,7 +580,7 @@ void WebBrowser::GoBack() {
 
 void WebBrowser::GoForward() {
     if (!webkit_web_view_can_go_forward(impl_->View)) {
-        throw Error("There is no next page");
+        throw Error("There is no next page", ErrorKind::WrongState);
     }
     webkit_web_view_go_forward(impl_->View);
     impl_->DropUndeliveredDocuments();
@@ -639,7 +639,7 @@ bool WebBrowser::IsFrozen() const { return impl_->FrozenWindow != nullptr; }
 
 CaptureLock WebBrowser::LockForCapture() {
     if (impl_->Closed) {
-        throw Error("The browser has been closed");
+        throw Error("The browser has been closed", ErrorKind::Browser);
     }
     impl_->Lock();
     std::weak_ptr<Impl> weak = impl_;

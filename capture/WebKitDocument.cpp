@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt {
 
@@ -61,14 +61,14 @@ private:
     std::shared_ptr<PageAccess> Page() const {
         std::shared_ptr<PageAccess> page = page_.lock();
         if (!page) {
-            throw Error("The browser has been closed");
+            throw Error("The browser has been closed", ErrorKind::Browser);
         }
         return page;
     }
 
     void CheckGeneration(const PageAccess& page) const {
         if (page.DocumentGeneration() != generation_) {
-            throw Error("The page changed while it was being read");
+            throw Error("The page changed while it was being read", ErrorKind::Browser);
         }
     }
 
@@ -96,7 +96,7 @@ private:
         int value = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (error != std::errc() || end != text.data() + text.size()) {
-            throw Error("The page gave an unreadable size: " + text);
+            throw Error("The page gave an unreadable size: " + text, ErrorKind::Browser);
         }
         return value;
     }
@@ -115,7 +115,7 @@ public:
         auto body = std::make_shared<WebKitElement>(page_, generation_, ElementKind::Body);
         std::shared_ptr<PageAccess> page = page_.lock();
         if (!page) {
-            throw Error("The browser has been closed");
+            throw Error("The browser has been closed", ErrorKind::Browser);
         }
         if (page->RunScript("String(document.body !== null)") != "true") {
             return nullptr;

@@ -1,6 +1,10 @@
 # Every target of ours gets the same warnings; they are fixed, not silenced.
+# CI builds with QUORALT_WERROR, so a new warning fails the run.
 function(quoralt_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wconversion -Wshadow -Wnon-virtual-dtor)
+  if(QUORALT_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # A program that prints its version for --version.
@@ -21,12 +25,15 @@ endfunction()
 
 # quoralt_add_gtest(NAME sources... LIBS libs... [GUI])
 # A GUI test needs a display and is labelled "gui"; the test command runs everything under Xvfb.
+# It gets the shared GUI test main (tests/support) unless it defines its own.
 function(quoralt_add_gtest name)
   cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   quoralt_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
-  if(NOT ARG_GUI)
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE quoralt_guitestmain)
+  else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   target_compile_definitions(${name} PRIVATE QUORALT_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")

@@ -11,7 +11,7 @@
 
 #include "app/settings/RegistryFile.h"
 #include "fuzz/FuzzInput.h"
-#include "image/Error.h"
+#include "base/Error.h"
 #include "image/OutputStream.h"
 #include "image/readers/ImageReaders.h"
 #include "output/AddressList.h"

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt {
 
@@ -64,7 +64,8 @@ std::string FullPathOf(const std::string& fileName) {
 
 FileOutputStream::FileOutputStream(const std::string& fileName) : fullPath_(FullPathOf(fileName)) {
     auto fail = [this](int error) {
-        throw Error("Cannot create file \"" + fullPath_ + "\". " + std::strerror(error));
+        throw Error("Cannot create file \"" + fullPath_ + "\". " + std::strerror(error),
+                    ErrorKind::FileAccess, fullPath_);
     };
     if (fileName.empty()) {
         fail(ENOENT);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt {
 
@@ -12,11 +12,11 @@ std::size_t PaddedRowBytes(int width) { return (static_cast<std::size_t>(width) 
 
 RasterImage::RasterImage(int width, int height) {
     if (width < 0 || height < 0) {
-        throw Error("Invalid image size");
+        throw Error("Invalid image size", ErrorKind::InvalidInput);
     }
     const std::size_t stride = PaddedRowBytes(width);
     if (height > 0 && stride > std::numeric_limits<std::size_t>::max() / static_cast<std::size_t>(height)) {
-        throw Error("Image is too large");
+        throw Error("Image is too large", ErrorKind::TooLarge);
     }
     pixels_.assign(stride * static_cast<std::size_t>(height), 0);
     width_ = width;

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "image/OutputStream.h"
 
 namespace quoralt {

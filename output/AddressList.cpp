@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt {
 namespace {

@@ -10,7 +10,7 @@
 #include <limits>
 #include <memory>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "output/ImageCanvas.h"
 
 namespace quoralt {

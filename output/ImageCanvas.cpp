@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt {
 
@@ -43,7 +43,7 @@ ImageSize SizeAfterCrop(const RasterImage& image, const std::optional<ImageSelec
 RasterImage WithRowsAbove(const RasterImage& image, int rows) {
     rows = std::max(rows, 0);
     if (image.Height() > std::numeric_limits<int>::max() - rows) {
-        throw Error("Image is too large");
+        throw Error("Image is too large", ErrorKind::TooLarge);
     }
     RasterImage enlarged(image.Width(), image.Height() + rows);
     for (int y = 0; y < image.Height(); ++y) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "image/WaitDeadline.h"
 #include "output/AddressList.h"
 #include "output/OutputTexts.h"
@@ -91,8 +91,7 @@ void ListCapture::RunList(const std::vector<std::string>& addresses) {
             return;
         }
         window.SetPageReady(false);
-        const bool closePdfEnabled = window.CommandEnabled(OutputCommand::ClosePdf);
-        window.SetCommandEnabled(OutputCommand::ClosePdf, false);
+        window.Report(OutputEvent::ListAsksNextAddress);
         reported_ = Outcome::Waiting;
         downloadBegun_ = false;
 
@@ -108,7 +107,7 @@ void ListCapture::RunList(const std::vector<std::string>& addresses) {
             case Outcome::Captured:
                 // As a click on the Save button: a disabled Save does nothing.
                 stage_ = "saving";
-                if (window.CommandEnabled(OutputCommand::Save)) {
+                if (window.SaveEnabled()) {
                     save_.OnSaveClicked();
                 }
                 break;
@@ -134,7 +133,7 @@ void ListCapture::RunList(const std::vector<std::string>& addresses) {
         }
         if (!window.PageReady()) {
             // No page came of this address, so none will enable Close PDF again.
-            window.SetCommandEnabled(OutputCommand::ClosePdf, closePdfEnabled);
+            window.Report(OutputEvent::ListAddressNoPage);
         }
         if (window.StopRequested()) {
             return;

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "image/ReplacingFile.h"
 
 namespace quoralt {
@@ -13,7 +13,7 @@ std::size_t OpenPdfDocument::PageCount() const { return document_ ? document_->P
 
 void OpenPdfDocument::Create(const std::string& fileName) {
     if (document_) {
-        throw Error("A PDF file is already open. Close it first");
+        throw Error("A PDF file is already open. Close it first", ErrorKind::WrongState);
     }
     document_ = CreatePdfDocument(fileName, seams_);
     fileName_ = fileName;
@@ -21,7 +21,7 @@ void OpenPdfDocument::Create(const std::string& fileName) {
 
 void OpenPdfDocument::AddPage(const RasterImage& image, ImageIoParams& params) {
     if (!document_) {
-        throw Error("No PDF file is open");
+        throw Error("No PDF file is open", ErrorKind::WrongState);
     }
     AddPdfPage(*document_, image, params);
 }

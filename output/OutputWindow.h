@@ -10,11 +10,18 @@
 
 namespace quoralt {
 
-// The four commands of the main window.
-enum class OutputCommand { Save, NewPdf, ClosePdf, GrabFromList };
+// What the output tells the main window about its work. The window alone decides
+// what each event means for its commands' enabled states.
+enum class OutputEvent {
+    PdfCreated,           // a new PDF document is open
+    PdfClosed,            // the open PDF document is closed or gone
+    PdfPageAdded,         // the preview went into the PDF document as a page
+    ListAsksNextAddress,  // the list capture goes to its next address
+    ListAddressNoPage,    // that address gave no page: Close PDF is put back as it was
+};
 
 // The main window as the output sees it: the preview, the address and title of the page,
-// the shared flags, the commands and the list capture's label. The main window
+// the shared flags, the events that change the commands, and the list capture's label. The main window
 // implements it; tests answer it with a fake.
 class OutputWindow {
 public:
@@ -50,9 +57,10 @@ public:
     virtual bool StopRequested() const = 0;
     virtual void SetStopRequested(bool value) = 0;
 
-    // Enabled state of the commands.
-    virtual bool CommandEnabled(OutputCommand command) const = 0;
-    virtual void SetCommandEnabled(OutputCommand command, bool enabled) = 0;
+    // Tells the window of an event that changes which commands are enabled.
+    virtual void Report(OutputEvent event) = 0;
+    // Whether Save is enabled: the list saves a captured page as a click on Save does.
+    virtual bool SaveEnabled() const = 0;
     // The caption and handler of the Grab from list command.
     virtual void SetGrabFromListAction(const std::string& caption, std::function<void()> handler) = 0;
     // The red "Please wait while grabbing from list !!!" label.

@@ -38,10 +38,7 @@ void PdfCommands::OnNewPdfClicked() {
 
     OutputWindow& window = context_.window;
     window.SetPdfOpen(true);
-    window.SetCommandEnabled(OutputCommand::Save, true);
-    window.SetCommandEnabled(OutputCommand::GrabFromList, true);
-    window.SetCommandEnabled(OutputCommand::ClosePdf, true);
-    window.SetCommandEnabled(OutputCommand::NewPdf, false);
+    window.Report(OutputEvent::PdfCreated);
 }
 
 void PdfCommands::OnClosePdfClicked() {
@@ -63,10 +60,7 @@ void PdfCommands::OnClosePdfClicked() {
 void PdfCommands::ClosedState() {
     OutputWindow& window = context_.window;
     window.SetPdfOpen(false);
-    window.SetCommandEnabled(OutputCommand::Save, false);
-    window.SetCommandEnabled(OutputCommand::GrabFromList, false);
-    window.SetCommandEnabled(OutputCommand::ClosePdf, false);
-    window.SetCommandEnabled(OutputCommand::NewPdf, true);
+    window.Report(OutputEvent::PdfClosed);
 }
 
 void PdfCommands::CloseQuietly() {

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "image/ReplacingFile.h"
 #include "output/FormatLimits.h"
 #include "output/HeaderStamp.h"
@@ -104,8 +104,7 @@ void SavePipeline::AddPdfPage() {
     params.PdfContinueLongPages = IsSheetEntry(paperEntry) && context_.settings.ContinueLongPages();
     params.PdfTitle = kPdfTitle;
     document_.AddPage(image, params);
-    window.SetCommandEnabled(OutputCommand::Save, false);
-    window.SetCommandEnabled(OutputCommand::GrabFromList, false);
+    window.Report(OutputEvent::PdfPageAdded);
     context_.log.AppendLine("Page " + window.PageTitle() + " has been added to PDF file");
 }
 
@@ -164,7 +163,8 @@ void SavePipeline::SaveSingleFile(OutputFormat format) {
         // A file the disk did not take whole is not a saved capture.
         const int error = errno;
         throw Error("Cannot write file \"" + FullPathOf(name) + "\". " +
-                    (error != 0 ? std::strerror(error) : "The output accepted fewer bytes than given"));
+                        (error != 0 ? std::strerror(error) : "The output accepted fewer bytes than given"),
+                    ErrorKind::FileAccess, FullPathOf(name));
     }
     output.Commit();
     context_.log.AppendLine("File " + name + " saved...");

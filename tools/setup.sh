@@ -2,9 +2,11 @@
 # Installs the Debian packages that are missing, builds, then starts the
 # program (run; without a display it captures the welcome page with
 # quoralt-grab into the current folder instead), runs every test (test), runs
-# the benchmarks (bench), runs the tests built with the address and
-# undefined-behaviour sanitizers (sanitize) or runs every libFuzzer target for
-# SECONDS each (fuzz [SECONDS], default 60). Run as root on Debian 12.
+# the benchmarks (bench), runs every test built with the address and
+# undefined-behaviour sanitizers (sanitize), runs every libFuzzer target for
+# SECONDS each (fuzz [SECONDS], default 60) or checks that the sources follow the
+# committed .clang-format (format). Run as root on Debian 12.
+# QUORALT_WERROR=ON makes every warning of ours an error (CI sets it).
 set -euo pipefail
 caller_folder=$PWD
 cd "$(dirname "$0")/.."
@@ -17,7 +19,9 @@ FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 FUZZ_TARGETS=(settings_store address_list png_reader ppm_reader bmp_reader header_template gif_writer pdf_writer)
 # Only the benchmarks compare against it; no test uses it.
 BENCH_PACKAGES=(chromium)
+FORMAT_PACKAGES=(clang-format git)
 JOBS=$(nproc)
+WERROR=${QUORALT_WERROR:-OFF}
 
 install_missing() {
     local missing=()
@@ -82,7 +86,7 @@ case "${1:-}" in
         ;;
     test)
         install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-        build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORALT_WERROR="$WERROR"
         run_tests build
         ;;
     bench)
@@ -92,9 +96,15 @@ case "${1:-}" in
         ;;
     sanitize)
         install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-        build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUORALT_SANITIZE=ON
+        build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUORALT_SANITIZE=ON -DQUORALT_WERROR="$WERROR"
+        # The GUI tests too: the program's own code runs sanitized, WebKit's processes do not.
         ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-            run_tests build-sanitize -L unit
+            run_tests build-sanitize
+        ;;
+    format)
+        install_missing "${FORMAT_PACKAGES[@]}"
+        git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+        echo "Formatting: every C++ file follows .clang-format"
         ;;
     fuzz)
         seconds=${2:-60}
@@ -128,7 +138,7 @@ case "${1:-}" in
         exit "$failed"
         ;;
     *)
-        echo "usage: $0 run|test|bench|sanitize|fuzz [SECONDS]" >&2
+        echo "usage: $0 run|test|bench|sanitize|fuzz [SECONDS]|format" >&2
         exit 2
         ;;
 esac

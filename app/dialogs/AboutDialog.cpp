@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "app/settings/ProgramFolders.h"
+#include <utility>
 
 namespace quoralt {
 
@@ -15,7 +16,7 @@ void OpenAddressInBrowser(Gtk::Window& parent, const std::string& address) {
     }
 }
 
-AboutDialog::AboutDialog() : Gtk::Dialog("About", true), OpenAddress(OpenAddressInBrowser) {
+AboutDialog::AboutDialog() : Gtk::Dialog("About", true), openAddress_(OpenAddressInBrowser) {
     set_resizable(false);
     set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
     set_default_size(430, 225);
@@ -60,8 +61,12 @@ void AboutDialog::ShowAbout(const std::string& versionText) {
     run();
 }
 
+void AboutDialog::SetAddressOpener(std::function<void(Gtk::Window&, const std::string&)> opener) {
+    openAddress_ = std::move(opener);
+}
+
 void AboutDialog::OnWebSiteClicked() {
-    if (OpenAddress) OpenAddress(*this, MakerWebSite());
+    if (openAddress_) openAddress_(*this, MakerWebSite());
 }
 
 void AboutDialog::OnCloseClicked() { response(Gtk::RESPONSE_CLOSE); }

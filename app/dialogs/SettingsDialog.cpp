@@ -393,6 +393,8 @@ void SettingsDialog::Put(const Settings& values, SettingId id) {
     }
 }
 
+void SettingsDialog::SetFontName(const std::string& name) { fontPicker_.RestoreFontName(name); }
+
 Settings SettingsDialog::Take() const {
     Settings values;
     values.Manually = manualNamesRadio_.get_active();

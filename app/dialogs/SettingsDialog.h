@@ -20,6 +20,10 @@ struct SelectionCorners {
     int Y2 = 0;
 };
 
+namespace testing {
+class SettingsDialogProbe;
+}
+
 // What the settings dialog needs from the main window.
 class SettingsDialogHost {
 public:
@@ -33,12 +37,12 @@ public:
     virtual void ApplyAvailabilityRule() = 0;
 };
 
-// The settings dialog "Settings". Its controls hold the live settings: read
-// the control you need when you need it (the helpers at the end read them as
-// the program does). There is no Cancel; OK and the close box close it.
+// The settings dialog "Settings". Its controls hold the live settings; others
+// read them as a Settings value (Take, when they need it) and write them one
+// field at a time (Put). There is no Cancel; OK and the close box close it.
 //
-// Start-up: create it, write "Verdana" to fontPicker_, then LoadSettings(form3).
-// Confirmed exit: SaveSettings(form3) inside GuardedCall; a failure keeps
+// Start-up: create it, SetFontName("Verdana"), then LoadSettings(dialog).
+// Confirmed exit: SaveSettings(dialog) inside GuardedCall; a failure keeps
 // the main window open.
 class SettingsDialog : public Gtk::Dialog, public SettingsControls {
 public:
@@ -50,6 +54,10 @@ public:
     // then the availability rule. Failures go to the caller's guard.
     void ShowSettings();
 
+    // The font picker's first font, before the stored settings are loaded; kept as
+    // the name even when no installed font has it.
+    void SetFontName(const std::string& name);
+
     // Handlers; public so that tests can drive them.
     void OnGetCurrentClicked();  // "Get current"
     void OnBrowseClicked();      // "Browse"
@@ -58,6 +66,13 @@ public:
     // SettingsControls
     void Put(const Settings& values, SettingId id) override;
     Settings Take() const override;
+
+private:
+    friend class testing::SettingsDialogProbe;
+
+    void BuildSelectionPage();
+    void BuildOutputPage();
+    void BuildAdvancedPage();
 
     Gtk::Notebook pages_;
     Gtk::Box selectionPage_{Gtk::ORIENTATION_VERTICAL};  // "Selection settings"
@@ -97,11 +112,6 @@ public:
     ColorBox backgroundColorBox_;            // BackgroundColor: Selected()
     Gtk::SpinButton downloadTimeoutSpin_;    // DownloadTimeout, 0 to 65535
     Gtk::CheckButton preloadCheck_;          // Preload
-
-private:
-    void BuildSelectionPage();
-    void BuildOutputPage();
-    void BuildAdvancedPage();
 
     Prompts& prompts_;
     SettingsDialogHost& host_;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt {
 

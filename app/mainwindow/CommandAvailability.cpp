@@ -43,6 +43,33 @@ void CommandAvailability::PdfPageAdded() {
     grabFromList_.SetEnabled(false);
 }
 
-void CommandAvailability::ListAsksNextAddress() { closePdf_.SetEnabled(false); }
+void CommandAvailability::ListAsksNextAddress() {
+    closePdfBeforeAddress_ = closePdf_.Enabled();
+    closePdf_.SetEnabled(false);
+}
+
+void CommandAvailability::ListAddressNoPage() { closePdf_.SetEnabled(closePdfBeforeAddress_); }
+
+void CommandAvailability::OutputReported(OutputEvent event) {
+    switch (event) {
+        case OutputEvent::PdfCreated:
+            PdfCreated();
+            break;
+        case OutputEvent::PdfClosed:
+            PdfClosed();
+            break;
+        case OutputEvent::PdfPageAdded:
+            PdfPageAdded();
+            break;
+        case OutputEvent::ListAsksNextAddress:
+            ListAsksNextAddress();
+            break;
+        case OutputEvent::ListAddressNoPage:
+            ListAddressNoPage();
+            break;
+    }
+}
+
+bool CommandAvailability::SaveEnabled() const { return save_.Enabled(); }
 
 }  // namespace quoralt

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/mainwindow/Action.h"
+#include "output/OutputWindow.h"
 
 namespace quoralt {
 
@@ -20,7 +21,12 @@ public:
     void PdfCreated();           // Save, Close PDF, Grab from list on; Create new PDF off
     void PdfClosed();            // Save, Close PDF, Grab from list off; Create new PDF on
     void PdfPageAdded();         // Save and Grab from list off
-    void ListAsksNextAddress();  // Close PDF off
+    void ListAsksNextAddress();  // Close PDF off, its state kept for ListAddressNoPage
+    void ListAddressNoPage();    // Close PDF as it was when the list asked for the address
+    // An event the output reports, as one of the above.
+    void OutputReported(OutputEvent event);
+
+    bool SaveEnabled() const;
 
 private:
     void Set(bool save, bool newPdf, bool closePdf, bool grabFromList);
@@ -29,6 +35,7 @@ private:
     Action& newPdf_;
     Action& closePdf_;
     Action& grabFromList_;
+    bool closePdfBeforeAddress_ = false;
 };
 
 }  // namespace quoralt

@@ -5,23 +5,21 @@
 namespace quoralt {
 
 int DialogSettings::DownloadTimeout() const {
-    return dialog_ != nullptr ? SpinValue(dialog_->downloadTimeoutSpin_) : 0;
+    return dialog_ != nullptr ? dialog_->Take().DownloadTimeout : 0;
 }
 
-bool DialogSettings::AutoSelect() const {
-    return dialog_ != nullptr && dialog_->autoSelectRadio_.get_active();
-}
+bool DialogSettings::AutoSelect() const { return dialog_ != nullptr && dialog_->Take().AutoSelect; }
 
 PreviewSelection DialogSettings::StoredSelection() const {
     if (dialog_ == nullptr) {
         return {};
     }
-    return {SpinValue(dialog_->selectionLeftSpin_), SpinValue(dialog_->selectionTopSpin_),
-            SpinValue(dialog_->selectionWidthSpin_), SpinValue(dialog_->selectionHeightSpin_)};
+    const Settings values = dialog_->Take();
+    return {values.SelX1, values.SelY1, values.SelX2, values.SelY2};
 }
 
-bool DialogSettings::Preload() const { return dialog_ == nullptr || dialog_->preloadCheck_.get_active(); }
+bool DialogSettings::Preload() const { return dialog_ == nullptr || dialog_->Take().Preload; }
 
-bool DialogSettings::PdfChosen() const { return dialog_ == nullptr || dialog_->pdfRadio_.get_active(); }
+bool DialogSettings::PdfChosen() const { return dialog_ == nullptr || dialog_->Take().PDF; }
 
 }  // namespace quoralt

@@ -6,7 +6,7 @@ namespace quoralt {
 
 class SettingsDialog;
 
-// The main window's settings, read from the settings dialog's controls at the
+// The main window's settings, read from the settings dialog's values at the
 // moment they are needed. Until the dialog exists (start-up creates it after
 // the main window) the controls' defaults answer.
 class DialogSettings : public WindowSettings {

@@ -32,12 +32,13 @@ MainWindow::MainWindow(Services services)
       grabFromListAction_("&Grab from list", Ctrl(GDK_KEY_g), {}),
       copyImageAction_("Copy &image", Shortcut{GDK_KEY_c, GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK)},
                        [this] { OnCopyImageClicked(); }),
-      Commands(saveAction_, newPdfAction_, closePdfAction_, grabFromListAction_),
+      commands_(saveAction_, newPdfAction_, closePdfAction_, grabFromListAction_),
       progressTimer_(services.Clock, 100, [this] { Guarded([this] { OnProgressTimer(); }); }),
       downloadTimer_(services.Clock, 1000, [this] { Guarded([this] { OnDownloadTimeout(); }); }),
-      Navigation({services.Browser, Flags, Commands, services.Settings, addressEntry_, statusCaption_,
-                  progressBar_, progressTimer_, downloadTimer_}),
-      Capture({services.Browser, Flags, Commands, services.Settings, Navigation, Preview, addressEntry_}),
+      navigation_({services.Browser, flags_, commands_, services.Settings, addressEntry_, statusCaption_,
+                   progressBar_, progressTimer_, downloadTimer_}),
+      capture_(
+          {services.Browser, flags_, commands_, services.Settings, navigation_, preview_, addressEntry_}),
       services_(std::move(services)) {
     set_title("Quoralt");
     set_default_size(ClientWidth, ClientHeight);
@@ -51,11 +52,11 @@ MainWindow::MainWindow(Services services)
     BuildBottomPanel();
     statusBar_.push(VersionText);
 
-    Layout.pack_start(menuBar_, Gtk::PACK_SHRINK);
-    Layout.pack_start(toolBand_, Gtk::PACK_SHRINK);
-    Layout.pack_start(logSplit_, Gtk::PACK_EXPAND_WIDGET);
-    Layout.pack_start(statusBar_, Gtk::PACK_SHRINK);
-    add(Layout);
+    layout_.pack_start(menuBar_, Gtk::PACK_SHRINK);
+    layout_.pack_start(toolBand_, Gtk::PACK_SHRINK);
+    layout_.pack_start(logSplit_, Gtk::PACK_EXPAND_WIDGET);
+    layout_.pack_start(statusBar_, Gtk::PACK_SHRINK);
+    add(layout_);
     show_all_children();
 
     // Save is the widest of the four command buttons.
@@ -68,9 +69,9 @@ MainWindow::MainWindow(Services services)
     }
     saveButton_.set_size_request(widest + 16, -1);
 
-    Commands.WindowCreated();
+    commands_.WindowCreated();
     copyImageAction_.SetEnabled(false);
-    Preview.signal_changed().connect([this] { copyImageAction_.SetEnabled(Preview.HoldsPicture()); });
+    preview_.signal_changed().connect([this] { copyImageAction_.SetEnabled(preview_.HoldsPicture()); });
     goButton_.set_can_default(true);
     set_default(goButton_);
     set_focus(addressEntry_);
@@ -87,9 +88,9 @@ MainWindow::~MainWindow() {
     remove();
     progressTimer_.SetEnabled(false);
     downloadTimer_.SetEnabled(false);
-    if (FinishOpenPdf) {
+    if (outputHooks_.FinishOpenPdf) {
         // The program is ending: an open document is written without a word.
-        SilentCall(FinishOpenPdf);
+        SilentCall(outputHooks_.FinishOpenPdf);
     }
 }
 
@@ -220,7 +221,7 @@ void MainWindow::BuildWorkArea() {
 
     previewPane_.set_size_request(MinimumPaneWidth, -1);
     previewPane_.pack_start(previewTopStrip_, Gtk::PACK_SHRINK);
-    previewPane_.pack_start(Preview, Gtk::PACK_EXPAND_WIDGET);
+    previewPane_.pack_start(preview_, Gtk::PACK_EXPAND_WIDGET);
     previewPane_.pack_start(removeSelectionButton_, Gtk::PACK_SHRINK);
 
     browserPreviewSplit_.pack1(browserView, true, false);
@@ -293,48 +294,104 @@ void MainWindow::LogPanelAppend(const std::string& line) {
 
 std::string MainWindow::LogPanelText() const { return logView_.get_buffer()->get_text(); }
 
-void MainWindow::OnGoClicked() { Navigation.Go(); }
+void MainWindow::SetApplicationHooks(ApplicationHooks hooks) { applicationHooks_ = std::move(hooks); }
 
-void MainWindow::OnAddressEntryClicked() { Navigation.AddressClicked(); }
+void MainWindow::SetOutputHooks(OutputHooks hooks) {
+    outputHooks_ = std::move(hooks);
+    saveAction_.SetHandler(outputHooks_.Save);
+    newPdfAction_.SetHandler(outputHooks_.NewPdf);
+    closePdfAction_.SetHandler(outputHooks_.ClosePdf);
+    grabFromListAction_.SetHandler(outputHooks_.GrabFromList);
+}
 
-void MainWindow::OnAddressEntryLeft() { Navigation.AddressLeft(); }
+std::optional<ImageSelection> MainWindow::CurrentSelection() const {
+    if (!preview_.HasSelection()) {
+        return std::nullopt;
+    }
+    const auto selection = preview_.Selection();
+    return ImageSelection{selection.X1, selection.Y1, selection.X2, selection.Y2};
+}
 
-void MainWindow::OnGoBackClicked() { Navigation.GoBack(); }
+void MainWindow::ApplyAvailabilityRule(bool pdfChosen) { commands_.ApplyRule(pdfChosen, flags_.PdfOpen); }
 
-void MainWindow::OnGoForwardClicked() { Navigation.GoForward(); }
+// The window as the output sees it.
 
-void MainWindow::OnStopClicked() { Navigation.StopLoading(); }
+const RasterImage& MainWindow::PreviewImage() const { return preview_.Image(); }
 
-void MainWindow::OnReloadClicked() { Navigation.Reload(); }
+ImageIoParams& MainWindow::PreviewIoParams() { return preview_.IoParams(); }
 
-void MainWindow::OnGoHomeClicked() { Navigation.GoHome(); }
+std::optional<ImageSelection> MainWindow::PreviewSelection() const { return CurrentSelection(); }
+
+void MainWindow::SetPreviewImage(RasterImage image) {
+    preview_.RemoveSelection();
+    preview_.SetImage(std::move(image));
+}
+
+std::string MainWindow::AddressText() const { return addressEntry_.get_text(); }
+
+void MainWindow::SetAddressText(const std::string& text) { addressEntry_.set_text(text); }
+
+std::string MainWindow::PageTitle() const { return services_.Browser.LocationName(); }
+
+void MainWindow::Go() { OnGoClicked(); }
+
+void MainWindow::GrabNow() {
+    Guarded([this] { OnGrabNowClicked(); });
+}
+
+void MainWindow::Report(OutputEvent event) { commands_.OutputReported(event); }
+
+bool MainWindow::SaveEnabled() const { return commands_.SaveEnabled(); }
+
+void MainWindow::SetGrabFromListAction(const std::string& caption, std::function<void()> handler) {
+    grabFromListAction_.SetCaption(caption);
+    grabFromListAction_.SetHandler(std::move(handler));
+}
+
+void MainWindow::SetListLabelVisible(bool visible) { listWaitNotice_.set_visible(visible); }
+
+void MainWindow::OnGoClicked() { navigation_.Go(); }
+
+void MainWindow::OnAddressEntryClicked() { navigation_.AddressClicked(); }
+
+void MainWindow::OnAddressEntryLeft() { navigation_.AddressLeft(); }
+
+void MainWindow::OnGoBackClicked() { navigation_.GoBack(); }
+
+void MainWindow::OnGoForwardClicked() { navigation_.GoForward(); }
+
+void MainWindow::OnStopClicked() { navigation_.StopLoading(); }
+
+void MainWindow::OnReloadClicked() { navigation_.Reload(); }
+
+void MainWindow::OnGoHomeClicked() { navigation_.GoHome(); }
 
 void MainWindow::OnDownloadBegin() {
-    Navigation.DownloadBegin();
-    if (DownloadBegan) {
-        DownloadBegan();
+    navigation_.DownloadBegin();
+    if (outputHooks_.DownloadBegan) {
+        outputHooks_.DownloadBegan();
     }
 }
 
-void MainWindow::OnDownloadComplete() { Navigation.DownloadComplete(); }
+void MainWindow::OnDownloadComplete() { navigation_.DownloadComplete(); }
 
 void MainWindow::OnDocumentComplete(const std::string& url) { RunCapture(url); }
 
 void MainWindow::RunCapture(const std::string& url) {
     try {
-        Capture.DocumentComplete(url);
+        capture_.DocumentComplete(url);
     } catch (...) {
-        if (CaptureFailed) {
-            CaptureFailed();
+        if (outputHooks_.CaptureFailed) {
+            outputHooks_.CaptureFailed();
         }
         throw;
     }
-    if (url == "about:blank" && CaptureSkippedBlankPage) {
-        CaptureSkippedBlankPage();
+    if (url == "about:blank" && outputHooks_.CaptureSkippedBlankPage) {
+        outputHooks_.CaptureSkippedBlankPage();
     }
 }
 
-void MainWindow::OnProgressTimer() { Navigation.ProgressTick(); }
+void MainWindow::OnProgressTimer() { navigation_.ProgressTick(); }
 
 void MainWindow::OnDownloadTimeout() {
     downloadTimer_.SetEnabled(false);
@@ -343,19 +400,19 @@ void MainWindow::OnDownloadTimeout() {
 
 void MainWindow::OnGrabNowClicked() { RunCapture(addressEntry_.get_text()); }
 
-void MainWindow::OnRemoveSelectionClicked() { Preview.RemoveSelection(); }
+void MainWindow::OnRemoveSelectionClicked() { preview_.RemoveSelection(); }
 
 void MainWindow::OnExitClicked() { close(); }
 
 void MainWindow::OnSettingsClicked() {
-    if (ShowSettings) {
-        ShowSettings();
+    if (applicationHooks_.ShowSettings) {
+        applicationHooks_.ShowSettings();
     }
 }
 
 void MainWindow::OnAboutClicked() {
-    if (ShowAbout) {
-        ShowAbout(StatusBarText());
+    if (applicationHooks_.ShowAbout) {
+        applicationHooks_.ShowAbout(StatusBarText());
     }
 }
 
@@ -364,8 +421,8 @@ bool MainWindow::ConfirmClose() { return services_.UserPrompts.AskYesNo("Do you 
 bool MainWindow::OnClose() {
     // A failure to write the settings keeps the window open, with the error shown.
     return GuardedCall(services_.UserPrompts, [this] {
-        if (SaveSettings) {
-            SaveSettings();
+        if (applicationHooks_.SaveSettings) {
+            applicationHooks_.SaveSettings();
         }
     });
 }
@@ -396,10 +453,10 @@ bool MainWindow::on_key_press_event(GdkEventKey* event) {
 }
 
 void MainWindow::OnCopyImageClicked() {
-    const RasterImage& image = Preview.Image();
+    const RasterImage& image = preview_.Image();
     std::optional<RasterImage> part;
-    if (Preview.HasSelection()) {
-        const PreviewSelection selection = Preview.Selection();
+    if (preview_.HasSelection()) {
+        const PreviewSelection selection = preview_.Selection();
         part =
             CroppedToSelection(image, ImageSelection{selection.X1, selection.Y1, selection.X2, selection.Y2});
     }

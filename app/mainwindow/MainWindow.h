@@ -20,6 +20,7 @@
 #include <gtkmm/window.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/mainwindow/Action.h"
@@ -33,13 +34,21 @@
 #include "app/mainwindow/WindowSettings.h"
 #include "controls/preview/PreviewView.h"
 #include "controls/prompts/Prompts.h"
+#include "output/OutputWindow.h"
 
 namespace quoralt {
 
-// The main window: browser, preview, log panel and the four commands.
+namespace testing {
+class MainWindowProbe;
+}
+
+// The main window: browser, preview, log panel and the four commands. It keeps
+// its widgets to itself: the output reaches it as an OutputWindow, the
+// application through its hooks, tests through the public handlers (and
+// MainWindowProbe for what only a test looks at).
 // Handlers carry the names of the control and event they serve. Called from
 // code they pass failures on; bound to GTK they show them in the error box.
-class MainWindow : public Gtk::Window {
+class MainWindow : public Gtk::Window, public OutputWindow {
 public:
     static constexpr const char* VersionText = " Version 1.21 (a)";
 
@@ -56,14 +65,55 @@ public:
     explicit MainWindow(Services services);
     ~MainWindow() override;
 
-    // Hooks filled by the parts that own the work.
-    std::function<void()> SaveSettings;  // every confirmed close; throws to keep the window open
-    std::function<void()> ShowSettings;  // Configuration > Settings
-    std::function<void(const std::string& version)> ShowAbout;  // About > About Quoralt
-    std::function<void()> FinishOpenPdf;                        // the window is destroyed
-    std::function<void()> CaptureSkippedBlankPage;              // a completed "about:blank" captured nothing
-    std::function<void()> CaptureFailed;                        // a capture on completion failed
-    std::function<void()> DownloadBegan;                        // after the window handled a download begin
+    // What the application does for the window: set once, after the dialogs exist.
+    struct ApplicationHooks {
+        std::function<void()> SaveSettings;  // every confirmed close; throws to keep the window open
+        std::function<void()> ShowSettings;  // Configuration > Settings
+        std::function<void(const std::string& version)> ShowAbout;  // About > About Quoralt
+    };
+    void SetApplicationHooks(ApplicationHooks hooks);
+
+    // What the output does for the window: the four commands' handlers and the
+    // events of the window's life it must hear of.
+    struct OutputHooks {
+        std::function<void()> Save;
+        std::function<void()> NewPdf;
+        std::function<void()> ClosePdf;
+        std::function<void()> GrabFromList;
+        std::function<void()> FinishOpenPdf;            // the window is destroyed
+        std::function<void()> CaptureSkippedBlankPage;  // a completed "about:blank" captured nothing
+        std::function<void()> CaptureFailed;            // a capture on completion failed
+        std::function<void()> DownloadBegan;            // after the window handled a download begin
+    };
+    void SetOutputHooks(OutputHooks hooks);
+
+    // For the settings dialog: the preview's selection, and the availability rule
+    // of the four commands for the chosen format and the open document.
+    std::optional<ImageSelection> CurrentSelection() const;
+    void ApplyAvailabilityRule(bool pdfChosen);
+
+    // OutputWindow
+    const RasterImage& PreviewImage() const override;
+    ImageIoParams& PreviewIoParams() override;
+    std::optional<ImageSelection> PreviewSelection() const override;
+    void SetPreviewImage(RasterImage image) override;
+    std::string AddressText() const override;
+    void SetAddressText(const std::string& text) override;
+    std::string PageTitle() const override;
+    void Go() override;
+    void GrabNow() override;
+    bool HeaderPending() const override { return flags_.HeaderPending; }
+    void SetHeaderPending(bool value) override { flags_.HeaderPending = value; }
+    bool PageReady() const override { return flags_.PageReady; }
+    void SetPageReady(bool value) override { flags_.PageReady = value; }
+    bool PdfOpen() const override { return flags_.PdfOpen; }
+    void SetPdfOpen(bool value) override { flags_.PdfOpen = value; }
+    bool StopRequested() const override { return flags_.StopRequested; }
+    void SetStopRequested(bool value) override { flags_.StopRequested = value; }
+    void Report(OutputEvent event) override;
+    bool SaveEnabled() const override;
+    void SetGrabFromListAction(const std::string& caption, std::function<void()> handler) override;
+    void SetListLabelVisible(bool visible) override;
 
     // Part of the log panel: one line per completed operation.
     void LogPanelAppend(const std::string& line);
@@ -99,19 +149,36 @@ public:
     bool ConfirmClose();
     bool OnClose();
 
-    MainWindowFlags Flags;
+private:
+    friend class testing::MainWindowProbe;
+
+    void BuildMenus();
+    void BuildCoolBar();
+    void BuildWorkArea();
+    void BuildBottomPanel();
+    void ConnectBrowser();
+    void OnCreate();
+    bool on_delete_event(GdkEventAny* event) override;
+    bool on_key_press_event(GdkEventKey* event) override;
+    Action::Guard GuardFunction();
+    // The capture on completion, telling the hooks when it ended without a page.
+    void RunCapture(const std::string& url);
+
+    ApplicationHooks applicationHooks_;
+    OutputHooks outputHooks_;
+    MainWindowFlags flags_;
 
     Action saveAction_;
     Action newPdfAction_;
     Action closePdfAction_;
     Action grabFromListAction_;
     Action copyImageAction_;  // enabled while the preview holds a capture
-    CommandAvailability Commands;
+    CommandAvailability commands_;
 
     Timer progressTimer_;
     Timer downloadTimer_;
 
-    Gtk::Box Layout{Gtk::ORIENTATION_VERTICAL};
+    Gtk::Box layout_{Gtk::ORIENTATION_VERTICAL};
     Gtk::MenuBar menuBar_;
     Gtk::MenuItem fileMenuItem_, newPdfMenuItem_, closePdfMenuItem_, saveMenuItem_, copyImageMenuItem_,
         grabFromListMenuItem_, exitMenuItem_;
@@ -137,7 +204,7 @@ public:
     StatusCaption statusCaption_;
     Gtk::ProgressBar progressBar_;
     Gtk::Label previewLabel_;
-    PreviewView Preview;
+    PreviewView preview_;
     Gtk::Button removeSelectionButton_;
 
     Gtk::Grid bottomPanel_;
@@ -151,21 +218,8 @@ public:
 
     Gtk::Statusbar statusBar_;
 
-    NavigationController Navigation;
-    CaptureController Capture;
-
-private:
-    void BuildMenus();
-    void BuildCoolBar();
-    void BuildWorkArea();
-    void BuildBottomPanel();
-    void ConnectBrowser();
-    void OnCreate();
-    bool on_delete_event(GdkEventAny* event) override;
-    bool on_key_press_event(GdkEventKey* event) override;
-    Action::Guard GuardFunction();
-    // The capture on completion, telling the hooks when it ended without a page.
-    void RunCapture(const std::string& url);
+    NavigationController navigation_;
+    CaptureController capture_;
 
     Services services_;
     bool splitterPlaced_ = false;

@@ -11,11 +11,11 @@ class SettingsDialog;
 
 // Connects Save, Create new PDF, Close PDF and Grab from list to the main window:
 // the commands run the output's handlers, the output reads the settings dialog's
-// controls, writes to the log panel and works on the preview, and the window tells
-// it when a capture ended without a page and when the program ends.
+// values, writes to the log panel and reaches the window as its OutputWindow, and
+// the window tells it when a capture ended without a page and when the program ends.
 class MainWindowOutput {
 public:
-    MainWindowOutput(MainWindow& form, SettingsDialog& settingsDialog, Prompts& prompts,
+    MainWindowOutput(MainWindow& mainWindow, SettingsDialog& settingsDialog, Prompts& prompts,
                      ListCaptureLimits limits = {});
     ~MainWindowOutput();
     MainWindowOutput(const MainWindowOutput&) = delete;
@@ -24,11 +24,9 @@ public:
     CaptureOutput& Output() { return *output_; }
 
 private:
-    class WindowPart;
     class SettingsPart;
     class LogPart;
 
-    std::unique_ptr<WindowPart> window_;
     std::unique_ptr<SettingsPart> settings_;
     std::unique_ptr<LogPart> log_;
     GlibMessagePump pump_;

@@ -14,30 +14,30 @@ namespace quoralt {
 // What the settings dialog asks of the main window.
 class QuoraltApplication::SettingsHost : public SettingsDialogHost {
 public:
-    SettingsHost(QuoraltApplication& application, MainWindow& form)
-        : application_(application), form_(form) {}
+    SettingsHost(QuoraltApplication& application, MainWindow& mainWindow)
+        : application_(application), mainWindow_(mainWindow) {}
 
     std::optional<SelectionCorners> CurrentSelection() override {
-        if (!form_.Preview.HasSelection()) {
+        const auto selection = mainWindow_.CurrentSelection();
+        if (!selection) {
             return std::nullopt;
         }
-        const PreviewSelection selection = form_.Preview.Selection();
-        return SelectionCorners{selection.X1, selection.Y1, selection.X2, selection.Y2};
+        return SelectionCorners{selection->X1, selection->Y1, selection->X2, selection->Y2};
     }
-    bool PdfOpen() override { return form_.Flags.PdfOpen; }
+    bool PdfOpen() override { return mainWindow_.PdfOpen(); }
     void ClosePdfForSettings() override {
-        if (application_.ClosePdfForSettings) {
-            application_.ClosePdfForSettings();
+        if (application_.closePdfForSettings_) {
+            application_.closePdfForSettings_();
         }
-        form_.Flags.PdfOpen = false;
+        mainWindow_.SetPdfOpen(false);
     }
     void ApplyAvailabilityRule() override {
-        form_.Commands.ApplyRule(application_.settings_.PdfChosen(), form_.Flags.PdfOpen);
+        mainWindow_.ApplyAvailabilityRule(application_.settings_.PdfChosen());
     }
 
 private:
     QuoraltApplication& application_;
-    MainWindow& form_;
+    MainWindow& mainWindow_;
 };
 
 QuoraltApplication::QuoraltApplication(Prompts& prompts, TimerClock& clock, PageBrowser& browser,
@@ -52,19 +52,20 @@ QuoraltApplication::QuoraltApplication(Prompts& prompts, TimerClock& clock, Page
     settingsDialog_->set_transient_for(*mainWindow_);
     settings_.Attach(settingsDialog_.get());
 
-    mainWindow_->Flags.PdfOpen = false;
-    mainWindow_->Flags.AddressSelected = false;
+    mainWindow_->SetPdfOpen(false);
     // Kept as the name even where Verdana is not installed; the box then shows
     // the font that draws the header in its place.
-    settingsDialog_->fontPicker_.RestoreFontName("Verdana");
+    settingsDialog_->SetFontName("Verdana");
     LoadSettings(*settingsDialog_, storeFile_);
 
-    mainWindow_->ShowSettings = [this] { settingsDialog_->ShowSettings(); };
-    mainWindow_->ShowAbout = [this](const std::string& version) { aboutDialog_->ShowAbout(version); };
-    mainWindow_->SaveSettings = [this] { SaveSettings(*settingsDialog_, storeFile_); };
+    MainWindow::ApplicationHooks hooks;
+    hooks.SaveSettings = [this] { SaveSettings(*settingsDialog_, storeFile_); };
+    hooks.ShowSettings = [this] { settingsDialog_->ShowSettings(); };
+    hooks.ShowAbout = [this](const std::string& version) { aboutDialog_->ShowAbout(version); };
+    mainWindow_->SetApplicationHooks(std::move(hooks));
 
     output_ = std::make_unique<MainWindowOutput>(*mainWindow_, *settingsDialog_, prompts);
-    ClosePdfForSettings = [this] { output_->Output().ClosePdfBeforeSettings(); };
+    closePdfForSettings_ = [this] { output_->Output().ClosePdfBeforeSettings(); };
 }
 
 QuoraltApplication::~QuoraltApplication() {

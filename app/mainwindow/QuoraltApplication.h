@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,11 +38,11 @@ public:
     // Destroys the main window now (as the end of the program does).
     void DestroyMainWindow() { mainWindow_.reset(); }
 
-    // Closes the open PDF document for the settings dialog; set by the output.
-    std::function<void()> ClosePdfForSettings;
-
 private:
     class SettingsHost;
+
+    // Closes the open PDF document for the settings dialog; set once the output exists.
+    std::function<void()> closePdfForSettings_;
 
     std::string storeFile_;
     DialogSettings settings_;

@@ -3,7 +3,6 @@
 #include "capture/BitmapCopy.h"
 #include "capture/PageCapture.h"
 #include "capture/PagePreload.h"
-#include "image/Error.h"
 
 namespace quoralt {
 
@@ -37,7 +36,7 @@ PixelPoint WebKitPageBrowser::PageScrollSize() {
     // leaves out its margins and would squeeze every capture.
     const ScrollElementLookup lookup = FindScrollElement(browser_);
     if (lookup.Result != LookupResult::Ok || !lookup.Element) {
-        throw Error("Interface not supported");
+        throw Error("Interface not supported", ErrorKind::Unsupported);
     }
     return PixelPoint{lookup.Element->ScrollWidth(), lookup.Element->ScrollHeight()};
 }

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/settings/WholeNumber.h"
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt {
 
@@ -17,7 +17,7 @@ std::string ColourToText(Colour colour) {
 Colour TextToColour(const std::string& text) {
     if (auto named = ColourByName(text)) return *named;
     if (auto number = ParseWholeNumber(text)) return static_cast<Colour>(*number);
-    throw Error("'" + text + "' is not a valid colour");
+    throw Error("'" + text + "' is not a valid colour", ErrorKind::BadData);
 }
 
 }  // namespace quoralt

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "app/settings/Utf16.h"
-#include "image/Error.h"
+#include "base/Error.h"
 #include "image/ReplacingFile.h"
 
 namespace quoralt {
@@ -42,7 +42,7 @@ void WriteFileAtomically(const std::string& file, const std::string& contents) {
 }
 
 RegistryStore::RegistryStore(std::string file, std::string keyPath, RegistryFile contents)
-    : File_(std::move(file)), KeyPath_(std::move(keyPath)), Contents_(std::move(contents)) {}
+    : file_(std::move(file)), keyPath_(std::move(keyPath)), contents_(std::move(contents)) {}
 
 std::optional<RegistryStore> RegistryStore::OpenExisting(const std::string& file,
                                                          const std::string& keyPath) {
@@ -77,16 +77,16 @@ std::optional<RegistryStore> RegistryStore::OpenOrCreate(const std::string& file
     return RegistryStore(file, keyPath, std::move(contents));
 }
 
-const RegKey& RegistryStore::Key() const { return *Contents_.Find(KeyPath_); }
-RegKey& RegistryStore::Key() { return Contents_.FindOrAdd(KeyPath_); }
+const RegKey& RegistryStore::Key() const { return *contents_.Find(keyPath_); }
+RegKey& RegistryStore::Key() { return contents_.FindOrAdd(keyPath_); }
 
 bool RegistryStore::ValueExists(const std::string& name) const { return Key().Find(name) != nullptr; }
 
 int32_t RegistryStore::ReadInteger(const std::string& name) const {
     const RegValue* value = Key().Find(name);
-    if (value == nullptr) throw Error("Value \"" + name + "\" does not exist");
+    if (value == nullptr) throw Error("Value \"" + name + "\" does not exist", ErrorKind::BadData);
     if (value->Type != REG_DWORD || value->Data.size() != 4)
-        throw Error("Invalid data type for \"" + name + "\"");
+        throw Error("Invalid data type for \"" + name + "\"", ErrorKind::BadData);
     const uint32_t bits = value->Data[0] | (value->Data[1] << 8) | (value->Data[2] << 16) |
                           (static_cast<uint32_t>(value->Data[3]) << 24);
     return static_cast<int32_t>(bits);
@@ -98,7 +98,7 @@ std::string RegistryStore::ReadString(const std::string& name) const {
     const RegValue* value = Key().Find(name);
     if (value == nullptr) return {};
     if (value->Type != REG_SZ && value->Type != REG_EXPAND_SZ)
-        throw Error("Invalid data type for \"" + name + "\"");
+        throw Error("Invalid data type for \"" + name + "\"", ErrorKind::BadData);
     return Utf16LeToUtf8(value->Data, true);
 }
 
@@ -112,6 +112,6 @@ void RegistryStore::WriteString(const std::string& name, const std::string& valu
     Key().Set(name, RegValue::Text(value));
 }
 
-void RegistryStore::Flush() { WriteFileAtomically(File_, SerializeRegistryFile(Contents_)); }
+void RegistryStore::Flush() { WriteFileAtomically(file_, SerializeRegistryFile(contents_)); }
 
 }  // namespace quoralt

@@ -41,16 +41,16 @@ public:
     // ("Cannot create file ...") when it cannot; the old file then stays.
     void Flush();
 
-    const std::string& File() const { return File_; }
+    const std::string& File() const { return file_; }
 
 private:
     RegistryStore(std::string file, std::string keyPath, RegistryFile contents);
     const RegKey& Key() const;
     RegKey& Key();
 
-    std::string File_;
-    std::string KeyPath_;
-    RegistryFile Contents_;
+    std::string file_;
+    std::string keyPath_;
+    RegistryFile contents_;
 };
 
 // Reads a whole file; nullopt when it is missing or cannot be read, or is

@@ -4,7 +4,7 @@
 #include "app/settings/RegistryStore.h"
 #include "app/settings/Settings.h"
 #include "app/settings/SettingsTable.h"
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt {
 namespace {
@@ -66,7 +66,9 @@ void LoadFromStore(SettingsControls& controls, const std::string& storeFile) {
                 try {
                     ReadField(*store, row, values);
                     controls.Put(values, row.Id);
-                } catch (...) {
+                } catch (const Error&) {
+                    // A missing or mistyped value ends the group as the original
+                    // store did: the fields read so far stay, the rest keep defaults.
                     mainFailed = true;
                 }
                 break;
@@ -77,7 +79,8 @@ void LoadFromStore(SettingsControls& controls, const std::string& storeFile) {
                     if (IsColour(row) && store->ReadString(row.Name).empty()) break;
                     ReadField(*store, row, values);
                     controls.Put(values, row.Id);
-                } catch (...) {
+                } catch (const Error&) {
+                    // An unreadable colour keeps it and the later colours at their defaults.
                     coloursFailed = true;
                 }
                 break;
@@ -93,7 +96,9 @@ void LoadFromStore(SettingsControls& controls, const std::string& storeFile) {
                 const Settings defaults;
                 try {
                     ReadField(*store, row, values);
-                } catch (...) {
+                } catch (const Error&) {
+                    // A value with a guard of its own: missing or unreadable, it takes
+                    // its default and the rest of the load goes on.
                     std::visit([&](auto member) { values.*member = defaults.*member; }, row.Field);
                 }
                 controls.Put(values, row.Id);
@@ -111,7 +116,8 @@ void LoadSettings(SettingsControls& controls, const std::string& storeFile) {
     try {
         LoadFromStore(controls, storeFile);
     } catch (...) {
-        // The load never shows a failure; what was reached stays.
+        // The outer guard: the load never shows a failure (an unreadable file, no
+        // memory); what was reached stays.
     }
 }
 
@@ -133,8 +139,9 @@ void SaveSettings(const SettingsControls& controls, const std::string& storeFile
             if (row->Save == SaveGroup::Colours) WriteField(*store, *row, values);
         }
         store->Flush();
-    } catch (...) {
-        // Colours that cannot be written are dropped without a word.
+    } catch (const Error&) {
+        // Colours that cannot be written are dropped without a word: the main
+        // group is already safe on disk.
     }
 }
 

@@ -35,22 +35,22 @@ std::optional<Colour> AskColourWithChooser(Gtk::Window* parent, Colour start) {
 }
 
 ColorBox::ColorBox() : AskColour(AskColourWithChooser) {
-    Store_ = Gtk::ListStore::create(Columns_);
-    auto custom = *Store_->append();
-    custom[Columns_.Name] = kCustomCaption;
-    custom[Columns_.Value] = clBlack;
-    custom[Columns_.Custom] = true;
+    store_ = Gtk::ListStore::create(columns_);
+    auto custom = *store_->append();
+    custom[columns_.Name] = kCustomCaption;
+    custom[columns_.Value] = clBlack;
+    custom[columns_.Custom] = true;
     for (const NamedColour& entry : PlainColours()) {
-        auto row = *Store_->append();
-        row[Columns_.Name] = entry.DisplayName;
-        row[Columns_.Value] = entry.Value;
-        row[Columns_.Custom] = false;
+        auto row = *store_->append();
+        row[columns_.Name] = entry.DisplayName;
+        row[columns_.Value] = entry.Value;
+        row[columns_.Custom] = false;
     }
-    set_model(Store_);
-    pack_start(SwatchCell_, false);
-    pack_start(NameCell_, true);
-    set_cell_data_func(SwatchCell_, sigc::mem_fun(*this, &ColorBox::RenderSwatch));
-    add_attribute(NameCell_, "text", Columns_.Name);
+    set_model(store_);
+    pack_start(swatchCell_, false);
+    pack_start(nameCell_, true);
+    set_cell_data_func(swatchCell_, sigc::mem_fun(*this, &ColorBox::RenderSwatch));
+    add_attribute(nameCell_, "text", columns_.Name);
     SetSelected(clBlack);
     // Closing the list on the custom entry asks again, so that a second
     // custom colour can be chosen after a first.
@@ -59,42 +59,42 @@ ColorBox::ColorBox() : AskColour(AskColourWithChooser) {
     });
 }
 
-ColorBox::~ColorBox() { PendingChooser_.disconnect(); }
+ColorBox::~ColorBox() { pendingChooser_.disconnect(); }
 
 void ColorBox::RenderSwatch(const Gtk::TreeModel::const_iterator& row) {
-    SwatchCell_.property_pixbuf() = Swatch((*row)[Columns_.Value]);
+    swatchCell_.property_pixbuf() = Swatch((*row)[columns_.Value]);
 }
 
-Gtk::TreeModel::iterator ColorBox::CustomRow() const { return Store_->children().begin(); }
+Gtk::TreeModel::iterator ColorBox::CustomRow() const { return store_->children().begin(); }
 
 void ColorBox::SetActiveQuietly(const Gtk::TreeModel::iterator& row) {
-    Quiet_ = true;
+    quiet_ = true;
     set_active(row);
-    Quiet_ = false;
+    quiet_ = false;
 }
 
-Colour ColorBox::Selected() const { return Chosen_; }
+Colour ColorBox::Selected() const { return chosen_; }
 
 void ColorBox::SetSelected(Colour colour) {
-    Chosen_ = colour;
-    for (auto row : Store_->children()) {
-        if (!row[Columns_.Custom] && static_cast<Colour>(row[Columns_.Value]) == colour) {
+    chosen_ = colour;
+    for (auto row : store_->children()) {
+        if (!row[columns_.Custom] && static_cast<Colour>(row[columns_.Value]) == colour) {
             SetActiveQuietly(row);
             return;
         }
     }
     auto custom = CustomRow();
-    (*custom)[Columns_.Value] = colour;
+    (*custom)[columns_.Value] = colour;
     SetActiveQuietly(custom);
 }
 
 void ColorBox::on_changed() {
     Gtk::ComboBox::on_changed();
-    if (Quiet_) return;
+    if (quiet_) return;
     auto row = get_active();
     if (!row) return;
-    if (!(*row)[Columns_.Custom]) {
-        Chosen_ = (*row)[Columns_.Value];
+    if (!(*row)[columns_.Custom]) {
+        chosen_ = (*row)[columns_.Value];
         return;
     }
     ScheduleChooser();
@@ -102,13 +102,13 @@ void ColorBox::on_changed() {
 
 bool ColorBox::IsCustomActive() const {
     auto row = get_active();
-    return row && (*row)[Columns_.Custom];
+    return row && (*row)[columns_.Custom];
 }
 
 void ColorBox::ScheduleChooser() {
     // Open the chooser once the list has closed, not from inside its signal.
-    PendingChooser_.disconnect();
-    PendingChooser_ = Glib::signal_idle().connect([this] {
+    pendingChooser_.disconnect();
+    pendingChooser_ = Glib::signal_idle().connect([this] {
         ChooseCustomColour();
         return false;
     });
@@ -118,12 +118,12 @@ void ColorBox::ChooseCustomColour() {
     std::optional<Colour> chosen;
     try {
         auto* parent = dynamic_cast<Gtk::Window*>(get_toplevel());
-        chosen = AskColour ? AskColour(parent, Chosen_) : std::nullopt;
+        chosen = AskColour ? AskColour(parent, chosen_) : std::nullopt;
     } catch (...) {
         chosen.reset();  // nothing may leave a GTK callback
     }
     // A cancelled choice keeps the colour that was chosen before.
-    SetSelected(chosen ? *chosen : Chosen_);
+    SetSelected(chosen ? *chosen : chosen_);
 }
 
 }  // namespace quoralt

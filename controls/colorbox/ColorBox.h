@@ -50,13 +50,13 @@ private:
     Gtk::TreeModel::iterator CustomRow() const;
     void SetActiveQuietly(const Gtk::TreeModel::iterator& row);
 
-    Columns Columns_;
-    Glib::RefPtr<Gtk::ListStore> Store_;
-    Gtk::CellRendererPixbuf SwatchCell_;
-    Gtk::CellRendererText NameCell_;
-    Colour Chosen_ = clBlack;  // what Selected() gives; changes only on a confirmed choice
-    bool Quiet_ = false;
-    sigc::connection PendingChooser_;
+    Columns columns_;
+    Glib::RefPtr<Gtk::ListStore> store_;
+    Gtk::CellRendererPixbuf swatchCell_;
+    Gtk::CellRendererText nameCell_;
+    Colour chosen_ = clBlack;  // what Selected() gives; changes only on a confirmed choice
+    bool quiet_ = false;
+    sigc::connection pendingChooser_;
 };
 
 // The colour chooser dialog, modal over `parent`.

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt {
 namespace {
@@ -86,7 +86,7 @@ std::string FontList::CodeForDrawing(int index) const {
 }
 
 void FontList::SetMaxUsed(int maxUsed) {
-    if (maxUsed < 0) throw Error("The number of used fonts must not be negative");
+    if (maxUsed < 0) throw Error("The number of used fonts must not be negative", ErrorKind::InvalidInput);
     maxUsed_ = maxUsed;
 }
 

@@ -6,27 +6,29 @@
 #include <cstring>
 #include <new>
 
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt::readers {
 
-void ThrowReadError(const std::string& path, const std::string& reason) {
-    throw Error("Cannot read image \"" + path + "\": " + reason);
+void ThrowReadError(const std::string& path, const std::string& reason, ErrorKind kind) {
+    throw Error("Cannot read image \"" + path + "\": " + reason, kind, path);
 }
 
 InputFile::InputFile(const std::string& path) : path_(path) {
     file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr) {
-        ThrowReadError(path, std::strerror(errno));
+        ThrowReadError(path, std::strerror(errno), ErrorKind::FileAccess);
     }
     struct stat info {};
     if (::fstat(::fileno(file_), &info) != 0 || !S_ISREG(info.st_mode)) {
         const int error = errno;
         std::fclose(file_);
         file_ = nullptr;
-        ThrowReadError(path, S_ISDIR(info.st_mode) ? "it is a folder"
-                             : error != 0          ? std::strerror(error)
-                                                   : "not a regular file");
+        ThrowReadError(path,
+                       S_ISDIR(info.st_mode) ? "it is a folder"
+                       : error != 0          ? std::strerror(error)
+                                             : "not a regular file",
+                       ErrorKind::FileAccess);
     }
     size_ = static_cast<std::int64_t>(info.st_size);
     // Rows are read one at a time; a large buffer keeps that to few system calls.
@@ -41,7 +43,8 @@ InputFile::~InputFile() {
 
 void InputFile::ReadExactly(void* data, std::size_t count, const char* truncatedWhat) {
     if (std::fread(data, 1, count, file_) != count) {
-        ThrowReadError(path_, std::ferror(file_) ? std::string(std::strerror(errno)) : truncatedWhat);
+        if (std::ferror(file_)) ThrowReadError(path_, std::strerror(errno), ErrorKind::FileAccess);
+        ThrowReadError(path_, truncatedWhat);
     }
 }
 
@@ -50,21 +53,29 @@ RasterImage AllocateImage(const std::string& path, std::int64_t width, std::int6
         ThrowReadError(path, "the image has no pixels");
     }
     if (width > MaxSide || height > MaxSide) {
-        ThrowReadError(path, "the image is " + std::to_string(width) + " x " + std::to_string(height) +
-                                 " pixels, more than " + std::to_string(MaxSide) + " on a side");
+        ThrowReadError(path,
+                       "the image is " + std::to_string(width) + " x " + std::to_string(height) +
+                           " pixels, more than " + std::to_string(MaxSide) + " on a side",
+                       ErrorKind::TooLarge);
     }
     if (width * height > MaxPixels) {
-        ThrowReadError(path, "the image is " + std::to_string(width) + " x " + std::to_string(height) +
-                                 " pixels, more than " + std::to_string(MaxPixels) + " pixels in all");
+        ThrowReadError(path,
+                       "the image is " + std::to_string(width) + " x " + std::to_string(height) +
+                           " pixels, more than " + std::to_string(MaxPixels) + " pixels in all",
+                       ErrorKind::TooLarge);
     }
     try {
         return RasterImage(static_cast<int>(width), static_cast<int>(height));
     } catch (const std::bad_alloc&) {
-        ThrowReadError(path, "not enough memory for " + std::to_string(width) + " x " +
-                                 std::to_string(height) + " pixels");
+        ThrowReadError(
+            path,
+            "not enough memory for " + std::to_string(width) + " x " + std::to_string(height) + " pixels",
+            ErrorKind::TooLarge);
     } catch (const std::length_error&) {
-        ThrowReadError(path, "not enough memory for " + std::to_string(width) + " x " +
-                                 std::to_string(height) + " pixels");
+        ThrowReadError(
+            path,
+            "not enough memory for " + std::to_string(width) + " x " + std::to_string(height) + " pixels",
+            ErrorKind::TooLarge);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/Error.h"
 #include "image/RasterImage.h"
 
 namespace quoralt::readers {
@@ -35,8 +36,10 @@ private:
     std::int64_t size_ = 0;
 };
 
-// The one error text of the readers.
-[[noreturn]] void ThrowReadError(const std::string& path, const std::string& reason);
+// The one error text of the readers; the error carries the path and, unless told
+// otherwise, says the content was unreadable.
+[[noreturn]] void ThrowReadError(const std::string& path, const std::string& reason,
+                                 ErrorKind kind = ErrorKind::BadData);
 
 // An image of the given size, or ReadError when the size is unusable or the
 // memory cannot be had.

@@ -5,10 +5,10 @@
 #include <functional>
 #include <future>
 
+#include "base/Error.h"
 #include "capture/MainLoopWait.h"
-#include "image/Error.h"
 #include "tests/capture/BrowserTestKit.h"
-#include "tests/capture/LoopbackServer.h"
+#include "tests/support/LoopbackServer.h"
 
 namespace quoralt {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Error.h"
 #include "capture/WebDocument.h"
-#include "image/Error.h"
 
 namespace quoralt::testing {
 

@@ -6,7 +6,7 @@
 
 #include "capture/PageRenderer.h"
 #include "tests/capture/BrowserTestKit.h"
-#include "tests/capture/LoopbackServer.h"
+#include "tests/support/LoopbackServer.h"
 
 namespace quoralt {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "tools/convert/ConvertOptions.h"
 
 namespace quoralt {

@@ -10,13 +10,17 @@
 
 #include "app/dialogs/AboutDialog.h"
 #include "app/dialogs/SettingsDialog.h"
-#include "tests/dialogs/GuiTestMain.h"
-#include "tests/dialogs/ScriptedPrompts.h"
+#include "tests/support/AboutDialogProbe.h"
+#include "tests/support/GuiPump.h"
+#include "tests/support/ScriptedPrompts.h"
+#include "tests/support/SettingsDialogProbe.h"
 
 namespace quoralt {
 namespace {
 
-using quoralt::testing::PumpEvents;
+using testing::Probe;
+using testing::PumpEvents;
+using testing::ScriptedPrompts;
 
 class FakeHost : public SettingsDialogHost {
 public:
@@ -59,31 +63,31 @@ TEST_F(SettingsDialogTest, ClosingRewritesTheFontSizeAsAWholeNumber) {
     };
     bool viaOk = true;
     for (const auto& [typed, shown] : cases) {
-        Dialog.fontSizeCombo_.get_entry()->set_text(typed);
+        Probe(Dialog).FontSizeCombo().get_entry()->set_text(typed);
         Dialog.response(viaOk ? Gtk::RESPONSE_OK : Gtk::RESPONSE_DELETE_EVENT);
-        EXPECT_EQ(FontSizeText(Dialog.fontSizeCombo_), shown) << '"' << typed << '"';
+        EXPECT_EQ(FontSizeText(Probe(Dialog).FontSizeCombo()), shown) << '"' << typed << '"';
         viaOk = !viaOk;
     }
 }
 
 TEST_F(SettingsDialogTest, OpensOnItsFirstPageAndAppliesTheRuleAfterClosing) {
     for (bool closeBox : {false, true}) {
-        Dialog.pages_.set_current_page(2);
-        Dialog.fontSizeCombo_.get_entry()->set_text("014");
+        Probe(Dialog).Pages().set_current_page(2);
+        Probe(Dialog).FontSizeCombo().get_entry()->set_text("014");
         int pageWhenShown = -1;
         WhenShown(Dialog, [&] {
-            pageWhenShown = Dialog.pages_.get_current_page();
+            pageWhenShown = Probe(Dialog).Pages().get_current_page();
             EXPECT_EQ(Host.RuleApplied, closeBox ? 1 : 0);  // not before it closes
             if (closeBox) {
                 Dialog.close();  // as the title bar's close box does
             } else {
-                Dialog.okButton_.clicked();
+                Probe(Dialog).OkButton().clicked();
             }
         });
         Dialog.ShowSettings();
         EXPECT_EQ(pageWhenShown, 0);
         EXPECT_FALSE(Dialog.get_visible());
-        EXPECT_EQ(FontSizeText(Dialog.fontSizeCombo_), "14");
+        EXPECT_EQ(FontSizeText(Probe(Dialog).FontSizeCombo()), "14");
     }
     EXPECT_EQ(Host.RuleApplied, 2);
     EXPECT_TRUE(Prompts.Questions.empty());
@@ -111,7 +115,7 @@ TEST_F(SettingsDialogTest, OpenPdfDocumentIsQuestionedFirst) {
     int closedWhenShown = -1;
     WhenShown(Dialog, [&] {
         closedWhenShown = Host.ClosedPdf;
-        Dialog.okButton_.clicked();
+        Probe(Dialog).OkButton().clicked();
     });
     Dialog.ShowSettings();
     EXPECT_EQ(closedWhenShown, 1);
@@ -123,58 +127,59 @@ TEST_F(SettingsDialogTest, OpenPdfDocumentIsQuestionedFirst) {
 TEST_F(SettingsDialogTest, GetCurrentCopiesTheSelectionAndSwitchesOnAutomaticSelection) {
     Dialog.OnGetCurrentClicked();  // no selection yet
     EXPECT_EQ(Prompts.Notices, std::vector<std::string>{"No selection active."});
-    EXPECT_TRUE(Dialog.manualSelectionRadio_.get_active());
-    EXPECT_EQ(SpinValue(Dialog.selectionLeftSpin_), 0);
+    EXPECT_TRUE(Probe(Dialog).ManualSelectionRadio().get_active());
+    EXPECT_EQ(SpinValue(Probe(Dialog).SelectionLeftSpin()), 0);
 
     Host.Selection = SelectionCorners{30, 40, 500, 900};
-    Dialog.getCurrentButton_.clicked();
-    EXPECT_EQ(SpinValue(Dialog.selectionLeftSpin_), 30);
-    EXPECT_EQ(SpinValue(Dialog.selectionTopSpin_), 40);
-    EXPECT_EQ(SpinValue(Dialog.selectionWidthSpin_), 500);
-    EXPECT_EQ(SpinValue(Dialog.selectionHeightSpin_), 900);
-    EXPECT_TRUE(Dialog.autoSelectRadio_.get_active());
-    EXPECT_FALSE(Dialog.manualSelectionRadio_.get_active());
+    Probe(Dialog).GetCurrentButton().clicked();
+    EXPECT_EQ(SpinValue(Probe(Dialog).SelectionLeftSpin()), 30);
+    EXPECT_EQ(SpinValue(Probe(Dialog).SelectionTopSpin()), 40);
+    EXPECT_EQ(SpinValue(Probe(Dialog).SelectionWidthSpin()), 500);
+    EXPECT_EQ(SpinValue(Probe(Dialog).SelectionHeightSpin()), 900);
+    EXPECT_TRUE(Probe(Dialog).AutoSelectRadio().get_active());
+    EXPECT_FALSE(Probe(Dialog).ManualSelectionRadio().get_active());
     EXPECT_EQ(Prompts.Notices.size(), 1u);
 }
 
 TEST_F(SettingsDialogTest, SpinFieldTextThatIsNoNumberCountsAsZero) {
-    Dialog.selectionLeftSpin_.set_text("12x");
-    EXPECT_EQ(SpinValue(Dialog.selectionLeftSpin_), 0);
-    Dialog.downloadTimeoutSpin_.set_text("70000");
-    EXPECT_EQ(SpinValue(Dialog.downloadTimeoutSpin_), 65535);
-    Dialog.selectionTopSpin_.set_text("-2000000000");
-    EXPECT_EQ(SpinValue(Dialog.selectionTopSpin_), -2000000000);
+    Probe(Dialog).SelectionLeftSpin().set_text("12x");
+    EXPECT_EQ(SpinValue(Probe(Dialog).SelectionLeftSpin()), 0);
+    Probe(Dialog).DownloadTimeoutSpin().set_text("70000");
+    EXPECT_EQ(SpinValue(Probe(Dialog).DownloadTimeoutSpin()), 65535);
+    Probe(Dialog).SelectionTopSpin().set_text("-2000000000");
+    EXPECT_EQ(SpinValue(Probe(Dialog).SelectionTopSpin()), -2000000000);
 }
 
 TEST_F(SettingsDialogTest, BrowseStartsAtThePathAndTakesOnlyAConfirmedFolder) {
-    Dialog.pathEntry_.set_text("/srv/start/");
+    Probe(Dialog).PathEntry().set_text("/srv/start/");
     Prompts.FolderAnswers = {std::string("/data/shots"), std::nullopt};
-    Dialog.browseButton_.clicked();
-    EXPECT_EQ(Dialog.pathEntry_.get_text(), "/data/shots");
-    Dialog.browseButton_.clicked();
-    EXPECT_EQ(Dialog.pathEntry_.get_text(), "/data/shots");
+    Probe(Dialog).BrowseButton().clicked();
+    EXPECT_EQ(Probe(Dialog).PathEntry().get_text(), "/data/shots");
+    Probe(Dialog).BrowseButton().clicked();
+    EXPECT_EQ(Probe(Dialog).PathEntry().get_text(), "/data/shots");
     EXPECT_EQ(Prompts.FolderStarts, (std::vector<std::string>{"/srv/start/", "/data/shots"}));
 }
 
 TEST_F(SettingsDialogTest, ControlsHaveTheirCaptionsRangesAndChoices) {
     EXPECT_EQ(Dialog.get_title(), "Settings");
-    EXPECT_EQ(Dialog.pages_.get_n_pages(), 3);
-    EXPECT_EQ(Dialog.pages_.get_tab_label_text(Dialog.outputPage_), "Outputfile settings");
-    EXPECT_EQ(Dialog.pdfRadio_.get_label(), "PDF (Many pages to one file)");
-    EXPECT_EQ(Dialog.getCurrentButton_.get_label(), "Get current");
+    EXPECT_EQ(Probe(Dialog).Pages().get_n_pages(), 3);
+    EXPECT_EQ(Probe(Dialog).Pages().get_tab_label_text(Probe(Dialog).OutputPage()), "Outputfile settings");
+    EXPECT_EQ(Probe(Dialog).PdfRadio().get_label(), "PDF (Many pages to one file)");
+    EXPECT_EQ(Probe(Dialog).GetCurrentButton().get_label(), "Get current");
     double lower = 0, upper = 0;
-    Dialog.downloadTimeoutSpin_.get_range(lower, upper);
+    Probe(Dialog).DownloadTimeoutSpin().get_range(lower, upper);
     EXPECT_EQ(lower, 0);
     EXPECT_EQ(upper, 65535);
-    Dialog.qualityScale_.set_value(500);
-    EXPECT_EQ(TrackBarPosition(Dialog.qualityScale_), 100);
-    EXPECT_EQ(Dialog.paperSizeCombo_.get_active_text(), "Corresponding to capture size");
-    EXPECT_EQ(Dialog.paperSizeCombo_.get_model()->children().size(), 5u);
-    EXPECT_EQ(Dialog.fontSizeCombo_.get_model()->children().size(), 12u);
+    Probe(Dialog).QualityScale().set_value(500);
+    EXPECT_EQ(TrackBarPosition(Probe(Dialog).QualityScale()), 100);
+    EXPECT_EQ(Probe(Dialog).PaperSizeCombo().get_active_text(), "Corresponding to capture size");
+    EXPECT_EQ(Probe(Dialog).PaperSizeCombo().get_model()->children().size(), 5u);
+    EXPECT_EQ(Probe(Dialog).FontSizeCombo().get_model()->children().size(), 12u);
     // One member of a group on switches the others off.
-    Dialog.gifRadio_.set_active(true);
-    EXPECT_FALSE(Dialog.pdfRadio_.get_active());
-    EXPECT_TRUE(Dialog.automaticNamesRadio_.get_active() && !Dialog.manualNamesRadio_.get_active());
+    Probe(Dialog).GifRadio().set_active(true);
+    EXPECT_FALSE(Probe(Dialog).PdfRadio().get_active());
+    EXPECT_TRUE(Probe(Dialog).AutomaticNamesRadio().get_active() &&
+                !Probe(Dialog).ManualNamesRadio().get_active());
 }
 
 TEST(ColorBoxTest, CustomEntryTakesTheChosenColourAndKeepsTheOldOneOnCancel) {
@@ -227,12 +232,12 @@ TEST(ColorBoxTest, CustomEntryTakesTheChosenColourAndKeepsTheOldOneOnCancel) {
 TEST(AboutBoxTest, ShowsTheVersionTextOpensTheWebSiteAndCloses) {
     AboutDialog about;
     std::vector<std::string> opened;
-    about.OpenAddress = [&](Gtk::Window&, const std::string& address) { opened.push_back(address); };
+    about.SetAddressOpener([&](Gtk::Window&, const std::string& address) { opened.push_back(address); });
     std::string shownVersion;
     WhenShown(about, [&] {
-        shownVersion = about.versionLabel_.get_text();
-        about.webSiteButton_.clicked();
-        about.closeButton_.clicked();
+        shownVersion = Probe(about).VersionLabel().get_text();
+        Probe(about).WebSiteButton().clicked();
+        Probe(about).CloseButton().clicked();
     });
     about.ShowAbout(" Version 1.21 (a)");
     EXPECT_EQ(shownVersion, " Version 1.21 (a)");
@@ -241,8 +246,8 @@ TEST(AboutBoxTest, ShowsTheVersionTextOpensTheWebSiteAndCloses) {
     EXPECT_EQ(about.get_title(), "About");
 
     // The desktop failing to open the address changes nothing.
-    about.OpenAddress = [](Gtk::Window&, const std::string&) { throw std::runtime_error("no browser"); };
-    EXPECT_NO_THROW(about.webSiteButton_.clicked());
+    about.SetAddressOpener([](Gtk::Window&, const std::string&) { throw std::runtime_error("no browser"); });
+    EXPECT_NO_THROW(Probe(about).WebSiteButton().clicked());
 }
 
 // Lets the window draw itself.
@@ -278,27 +283,27 @@ TEST(Screenshots, EverySettingsPageAndTheAboutBox) {
 
     ScriptedPrompts prompts;
     FakeHost host;
-    SettingsDialog form(prompts, host);
-    form.fontPicker_.SetFontName("DejaVu Sans");
-    form.show();
+    SettingsDialog settingsDialog(prompts, host);
+    Probe(settingsDialog).FontPicker().SetFontName("DejaVu Sans");
+    settingsDialog.show();
     for (int page = 0; page < 3; ++page) {
-        form.pages_.set_current_page(page);
+        Probe(settingsDialog).Pages().set_current_page(page);
         Settle();
         const std::string file = folder + "/settings-page" + std::to_string(page + 1) + ".png";
-        EXPECT_GT(SaveWindowPicture(form, file), 20u) << file;
+        EXPECT_GT(SaveWindowPicture(settingsDialog, file), 20u) << file;
     }
     // The open colour list is a window of its own: take the screen.
-    form.foregroundColorBox_.popup();
+    Probe(settingsDialog).ForegroundColorBox().popup();
     Settle();
     auto root = Gdk::Screen::get_default()->get_root_window();
     auto screen = Gdk::Pixbuf::create(root, 0, 0, root->get_width(), root->get_height());
     ASSERT_TRUE(screen);
     screen->save(folder + "/settings-colour-list.png", "png");
-    form.foregroundColorBox_.popdown();
-    form.hide();
+    Probe(settingsDialog).ForegroundColorBox().popdown();
+    settingsDialog.hide();
 
     AboutDialog about;
-    about.versionLabel_.set_text(" Version 1.21 (a)");
+    Probe(about).VersionLabel().set_text(" Version 1.21 (a)");
     about.show();
     Settle();
     EXPECT_GT(SaveWindowPicture(about, folder + "/about.png"), 20u);
@@ -307,5 +312,3 @@ TEST(Screenshots, EverySettingsPageAndTheAboutBox) {
 
 }  // namespace
 }  // namespace quoralt
-
-int main(int argc, char** argv) { return quoralt::testing::RunGuiTests(argc, argv); }

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Error.h"
 #include "controls/fontpicker/FontList.h"
-#include "image/Error.h"
 
 namespace quoralt {
 namespace {

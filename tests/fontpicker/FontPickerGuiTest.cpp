@@ -11,14 +11,15 @@
 #include "controls/fontpicker/FontListPopup.h"
 #include "controls/fontpicker/FontPicker.h"
 #include "controls/fontpicker/FontPreviewPopup.h"
-#include "tests/fontpicker/GuiTestSupport.h"
+#include "tests/fontpicker/SyntheticEvents.h"
 #include "tests/fontpicker/TestFonts.h"
+#include "tests/support/GuiTestRun.h"
 
 namespace quoralt {
 namespace {
 
 // A picker alone in a window at a chosen place on the screen.
-class FontPickerGui : public testing::Test {
+class FontPickerGui : public ::testing::Test {
 protected:
     void SetUp() override {
         picker.SetPickerFont(Pango::FontDescription("DejaVu Sans 10"));
@@ -291,7 +292,7 @@ struct EdgeCase {
     bool NearBottom;
 };
 
-class PreviewAtScreenEdges : public FontPickerGui, public testing::WithParamInterface<EdgeCase> {};
+class PreviewAtScreenEdges : public FontPickerGui, public ::testing::WithParamInterface<EdgeCase> {};
 
 TEST_P(PreviewAtScreenEdges, MovesLeftOrUpToStayOnScreen) {
     const Gdk::Rectangle screen = Screen();
@@ -325,9 +326,10 @@ TEST_P(PreviewAtScreenEdges, MovesLeftOrUpToStayOnScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, PreviewAtScreenEdges,
-                         testing::Values(EdgeCase{"Free", false, false}, EdgeCase{"RightEdge", true, false},
-                                         EdgeCase{"BottomEdge", false, true}, EdgeCase{"Corner", true, true}),
-                         [](const testing::TestParamInfo<EdgeCase>& param) {
+                         ::testing::Values(EdgeCase{"Free", false, false}, EdgeCase{"RightEdge", true, false},
+                                           EdgeCase{"BottomEdge", false, true},
+                                           EdgeCase{"Corner", true, true}),
+                         [](const ::testing::TestParamInfo<EdgeCase>& param) {
                              return std::string(param.param.Name);
                          });
 
@@ -455,12 +457,12 @@ TEST(FontPickerEmpty, WithNoAdmittedFontNothingCanBeChosen) {
 }  // namespace quoralt
 
 int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    if (!quoralt::AddTestFonts()) {
+    // The test fonts must be known before GTK and Pango start.
+    return quoralt::testing::RunGuiTests(argc, argv, [] {
+        if (quoralt::AddTestFonts()) {
+            return true;
+        }
         std::fprintf(stderr, "%s is missing: install fonts-wine\n", quoralt::SymbolFontFolder);
-        return 1;
-    }
-    gtk_init(&argc, &argv);
-    Gtk::Main::init_gtkmm_internals();
-    return RUN_ALL_TESTS();
+        return false;
+    });
 }

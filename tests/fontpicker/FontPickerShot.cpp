@@ -9,7 +9,7 @@
 #include "controls/fontpicker/FontListPopup.h"
 #include "controls/fontpicker/FontPicker.h"
 #include "controls/fontpicker/FontPreviewPopup.h"
-#include "tests/fontpicker/GuiTestSupport.h"
+#include "tests/fontpicker/SyntheticEvents.h"
 #include "tests/fontpicker/TestFonts.h"
 
 int main(int argc, char** argv) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "tools/grab/CookieFile.h"
 
 namespace quoralt {

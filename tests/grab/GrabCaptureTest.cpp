@@ -17,7 +17,7 @@
 #include "capture/WebKitDocument.h"
 #include "image/readers/ImageReaders.h"
 #include "output/HeaderStamp.h"
-#include "tests/grab/PageServer.h"
+#include "tests/grab/GrabPages.h"
 #include "tests/grab/ToolRun.h"
 #include "tools/grab/HiddenBrowser.h"
 
@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
-using grabtest::PageServer;
+using grabtest::GrabPages;
 using grabtest::RunGrabTool;
 using grabtest::ToolResult;
 using grabtest::ToolRunOptions;
@@ -114,7 +114,7 @@ protected:
         return image;
     }
 
-    PageServer server_;
+    GrabPages server_;
     fs::path dir_;
     ToolRunOptions run_;
 };

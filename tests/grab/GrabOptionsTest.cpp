@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "tests/grab/ToolRun.h"
 #include "tools/grab/AddressReport.h"
 #include "tools/grab/GrabOptions.h"

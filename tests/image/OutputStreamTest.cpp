@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "image/OutputStream.h"
 
 namespace quoralt {
@@ -37,6 +37,8 @@ TEST(FileOutputStream, CreationFailureNamesTheFullPathAndTheReason) {
     } catch (const Error& error) {
         EXPECT_STREQ(error.what(),
                      "Cannot create file \"/nonexistent-folder/x.jpg\". No such file or directory");
+        EXPECT_EQ(error.Kind(), ErrorKind::FileAccess);
+        EXPECT_EQ(error.Path(), "/nonexistent-folder/x.jpg");
     }
 }
 

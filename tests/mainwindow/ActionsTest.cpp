@@ -9,30 +9,30 @@ class Actions : public MainWindowFixture {
 protected:
     void PressKey(guint keyval, guint state) {
         GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-        event->key.window = GDK_WINDOW(g_object_ref(form->get_window()->gobj()));
+        event->key.window = GDK_WINDOW(g_object_ref(mainWindow->get_window()->gobj()));
         event->key.keyval = keyval;
         event->key.state = state;
-        form->event(event);
+        mainWindow->event(event);
         gdk_event_free(event);
     }
 };
 
 TEST_F(Actions, ADisabledActionDoesNothingHoweverItIsRun) {
     int saves = 0;
-    form->saveAction_.SetHandler([&saves] { ++saves; });
-    form->saveAction_.SetEnabled(false);
-    EXPECT_FALSE(form->saveButton_.get_sensitive());
-    EXPECT_FALSE(form->saveMenuItem_.get_sensitive());
-    form->saveButton_.clicked();
-    form->saveMenuItem_.activate();
+    Probe(*mainWindow).SaveAction().SetHandler([&saves] { ++saves; });
+    Probe(*mainWindow).SaveAction().SetEnabled(false);
+    EXPECT_FALSE(Probe(*mainWindow).SaveButton().get_sensitive());
+    EXPECT_FALSE(Probe(*mainWindow).SaveMenuItem().get_sensitive());
+    Probe(*mainWindow).SaveButton().clicked();
+    Probe(*mainWindow).SaveMenuItem().activate();
     PressKey(GDK_KEY_s, GDK_CONTROL_MASK);
-    EXPECT_FALSE(form->saveAction_.Execute());
+    EXPECT_FALSE(Probe(*mainWindow).SaveAction().Execute());
     EXPECT_EQ(saves, 0);
 
-    form->saveAction_.SetEnabled(true);
-    EXPECT_TRUE(form->saveButton_.get_sensitive());
-    form->saveButton_.clicked();
-    form->saveMenuItem_.activate();
+    Probe(*mainWindow).SaveAction().SetEnabled(true);
+    EXPECT_TRUE(Probe(*mainWindow).SaveButton().get_sensitive());
+    Probe(*mainWindow).SaveButton().clicked();
+    Probe(*mainWindow).SaveMenuItem().activate();
     PressKey(GDK_KEY_s, GDK_CONTROL_MASK);
     EXPECT_EQ(saves, 3);
 }
@@ -89,9 +89,9 @@ TEST_F(Actions, CopyImagePutsTheSelectionOrTheWholeCaptureOnTheClipboard) {
 
 TEST_F(Actions, ShortcutsRunTheirOwnAction) {
     std::vector<std::string> runs;
-    form->newPdfAction_.SetHandler([&runs] { runs.push_back("new"); });
-    form->grabFromListAction_.SetHandler([&runs] { runs.push_back("grab"); });
-    form->closePdfAction_.SetHandler([&runs] { runs.push_back("close"); });
+    Probe(*mainWindow).NewPdfAction().SetHandler([&runs] { runs.push_back("new"); });
+    Probe(*mainWindow).GrabFromListAction().SetHandler([&runs] { runs.push_back("grab"); });
+    Probe(*mainWindow).ClosePdfAction().SetHandler([&runs] { runs.push_back("close"); });
     PressKey(GDK_KEY_n, GDK_CONTROL_MASK);
     PressKey(GDK_KEY_G, GDK_CONTROL_MASK);
     PressKey(GDK_KEY_g, 0);  // no Ctrl: ordinary typing
@@ -99,38 +99,41 @@ TEST_F(Actions, ShortcutsRunTheirOwnAction) {
 }
 
 TEST_F(Actions, ButtonAndMenuItemFollowTheCaption) {
-    form->grabFromListAction_.SetCaption("Stop!");
-    EXPECT_EQ(form->grabFromListButton_.get_label(), "Stop!");
-    EXPECT_EQ(form->grabFromListMenuItem_.get_label(), "Stop!");
-    form->grabFromListAction_.SetCaption("Grab from list");
-    EXPECT_EQ(form->grabFromListButton_.get_label(), "Grab from list");
-    form->saveAction_.SetCaption("Save it");
-    EXPECT_EQ(form->saveMenuItem_.get_label(), "Save current page");
+    Probe(*mainWindow).GrabFromListAction().SetCaption("Stop!");
+    EXPECT_EQ(Probe(*mainWindow).GrabFromListButton().get_label(), "Stop!");
+    EXPECT_EQ(Probe(*mainWindow).GrabFromListMenuItem().get_label(), "Stop!");
+    Probe(*mainWindow).GrabFromListAction().SetCaption("Grab from list");
+    EXPECT_EQ(Probe(*mainWindow).GrabFromListButton().get_label(), "Grab from list");
+    Probe(*mainWindow).SaveAction().SetCaption("Save it");
+    EXPECT_EQ(Probe(*mainWindow).SaveMenuItem().get_label(), "Save current page");
 }
 
 TEST_F(Actions, AFailureInAClickedCommandIsShownAndCodeGetsItBack) {
-    form->saveAction_.SetHandler(
-        [] { throw Error("Cannot create file \"/x/y.jpg\". No such file or directory"); });
-    form->saveButton_.clicked();
+    Probe(*mainWindow).SaveAction().SetHandler([] {
+        throw Error("Cannot create file \"/x/y.jpg\". No such file or directory");
+    });
+    Probe(*mainWindow).SaveButton().clicked();
     EXPECT_EQ(prompts.Errors,
               (std::vector<std::string>{"Cannot create file \"/x/y.jpg\". No such file or directory."}));
-    EXPECT_THROW(form->saveAction_.Execute(), Error);
+    EXPECT_THROW(Probe(*mainWindow).SaveAction().Execute(), Error);
 }
 
 TEST_F(Actions, LogPanelGetsOneLinePerOperation) {
-    form->LogPanelAppend("PDF file /tmp/a.pdf has been created and is open");
-    form->LogPanelAppend("PDF file has been saved");
-    EXPECT_EQ(form->LogPanelText(),
+    mainWindow->LogPanelAppend("PDF file /tmp/a.pdf has been created and is open");
+    mainWindow->LogPanelAppend("PDF file has been saved");
+    EXPECT_EQ(mainWindow->LogPanelText(),
               "PDF file /tmp/a.pdf has been created and is open\nPDF file has been saved");
 }
 
 TEST_F(Actions, MenusReachTheirHooks) {
     int settingsShown = 0;
     std::string aboutVersion;
-    form->ShowSettings = [&settingsShown] { ++settingsShown; };
-    form->ShowAbout = [&aboutVersion](const std::string& version) { aboutVersion = version; };
-    form->settingsMenuItem_.activate();
-    form->aboutQuoraltMenuItem_.activate();
+    MainWindow::ApplicationHooks hooks;
+    hooks.ShowSettings = [&settingsShown] { ++settingsShown; };
+    hooks.ShowAbout = [&aboutVersion](const std::string& version) { aboutVersion = version; };
+    mainWindow->SetApplicationHooks(std::move(hooks));
+    Probe(*mainWindow).SettingsMenuItem().activate();
+    Probe(*mainWindow).AboutQuoraltMenuItem().activate();
     EXPECT_EQ(settingsShown, 1);
     EXPECT_EQ(aboutVersion, " Version 1.21 (a)");
 }

@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,11 +15,21 @@
 #include "capture/SurfaceCopy.h"
 #include "image/readers/ImageReaders.h"
 #include "tests/mainwindow/FakePageBrowser.h"
-#include "tests/mainwindow/GuiPump.h"
-#include "tests/mainwindow/ScriptedPrompts.h"
+#include "tests/support/AboutDialogProbe.h"
+#include "tests/support/GuiPump.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/MainWindowProbe.h"
+#include "tests/support/ScriptedPrompts.h"
+#include "tests/support/SettingsDialogProbe.h"
 
 namespace quoralt {
 namespace {
+
+using testing::ClosedPort;
+using testing::Probe;
+using testing::PumpEvents;
+using testing::PumpUntil;
+using testing::ScriptedPrompts;
 
 namespace fs = std::filesystem;
 
@@ -76,7 +83,7 @@ using Shutdown = ApplicationFixture;
 
 TEST_F(Shutdown, AnsweringNoWritesNothing) {
     Start(fakeBrowser);
-    prompts.Answers = {false};
+    prompts.YesNoAnswers = {false};
     RequestClose();
     EXPECT_EQ(prompts.Questions, (std::vector<std::string>{"Do you really want to exit ?"}));
     EXPECT_TRUE(application->Window().get_visible());
@@ -85,7 +92,7 @@ TEST_F(Shutdown, AnsweringNoWritesNothing) {
 
 TEST_F(Shutdown, AnsweringYesWritesEverySettingEvenWithTheDialogNeverOpened) {
     Start(fakeBrowser);
-    prompts.Answers = {true};
+    prompts.YesNoAnswers = {true};
     RequestClose();
     EXPECT_FALSE(application->Window().get_visible());
     ASSERT_TRUE(fs::exists(store));
@@ -100,8 +107,8 @@ TEST_F(Shutdown, AnsweringYesWritesEverySettingEvenWithTheDialogNeverOpened) {
 
 TEST_F(Shutdown, TheSettingsWrittenAreTheControlsAsTheyStand) {
     Start(fakeBrowser);
-    application->SettingsWindow().downloadTimeoutSpin_.set_value(7);
-    prompts.Answers = {false, true};
+    Probe(application->SettingsWindow()).DownloadTimeoutSpin().set_value(7);
+    prompts.YesNoAnswers = {false, true};
     RequestClose();
     EXPECT_FALSE(fs::exists(store));
     RequestClose();
@@ -118,18 +125,18 @@ TEST_F(ApplicationFixture, StoredSettingsDriveTheMainWindow) {
         "\"Quality\"=dword:0000004b\r\n\"Header\"=\"\"\r\n\"FontName\"=\"Verdana\"\r\n\"FontSize\"=\"12\"\r\n"
         "\"DownloadTimeout\"=dword:00000005\r\n");
     Start(fakeBrowser);
-    MainWindow& form = application->Window();
+    MainWindow& mainWindow = application->Window();
     fakeBrowser.FireDownloadBegin();
     fakeBrowser.FireDownloadComplete();
-    EXPECT_EQ(form.downloadTimer_.Interval(), 5000u);
+    EXPECT_EQ(Probe(mainWindow).DownloadTimer().Interval(), 5000u);
     clock.Advance(5000);
-    ASSERT_TRUE(form.Flags.PageReady);
-    EXPECT_EQ(form.Preview.Selection(), (PreviewSelection{10, 20, 800, 1200}));
+    ASSERT_TRUE(Probe(mainWindow).Flags().PageReady);
+    EXPECT_EQ(Probe(mainWindow).Preview().Selection(), (PreviewSelection{10, 20, 800, 1200}));
     // JPG chosen: Save and Grab from list on, both PDF commands off.
-    EXPECT_TRUE(form.saveAction_.Enabled());
-    EXPECT_FALSE(form.newPdfAction_.Enabled());
-    EXPECT_FALSE(form.closePdfAction_.Enabled());
-    EXPECT_TRUE(form.grabFromListAction_.Enabled());
+    EXPECT_TRUE(Probe(mainWindow).SaveAction().Enabled());
+    EXPECT_FALSE(Probe(mainWindow).NewPdfAction().Enabled());
+    EXPECT_FALSE(Probe(mainWindow).ClosePdfAction().Enabled());
+    EXPECT_TRUE(Probe(mainWindow).GrabFromListAction().Enabled());
     EXPECT_TRUE(prompts.Silent());
     // A stored Path is kept as it is.
     EXPECT_EQ(application->SettingsWindow().pathEntry_.get_text(), "/tmp/");
@@ -147,22 +154,22 @@ TEST_F(ApplicationFixture, AboutShowsTheStatusBarVersion) {
     // Close the modal box as soon as it shows.
     about.signal_show().connect(
         [&about] { Glib::signal_idle().connect_once([&about] { about.response(0); }); });
-    application->Window().aboutQuoraltMenuItem_.activate();
-    EXPECT_EQ(about.versionLabel_.get_text(), " Version 1.21 (a)");
+    Probe(application->Window()).AboutQuoraltMenuItem().activate();
+    EXPECT_EQ(Probe(about).VersionLabel().get_text(), " Version 1.21 (a)");
 }
 
 TEST_F(Shutdown, LeavingWithAnOpenPdfDocumentLeavesAWholeFile) {
     const fs::path folder = fs::path(std::getenv("XDG_CONFIG_HOME")) / "out";
     fs::create_directories(folder);
     Start(fakeBrowser);
-    MainWindow& form = application->Window();
-    application->SettingsWindow().pathEntry_.set_text(folder.string() + "/");
+    MainWindow& mainWindow = application->Window();
+    Probe(application->SettingsWindow()).PathEntry().set_text(folder.string() + "/");
     fakeBrowser.FireDocumentComplete(fakeBrowser.Location);
-    ASSERT_TRUE(form.Flags.PageReady);
-    ASSERT_TRUE(form.newPdfAction_.Execute());
-    ASSERT_TRUE(form.Flags.PdfOpen);
-    ASSERT_TRUE(form.saveAction_.Execute());
-    prompts.Answers = {true};
+    ASSERT_TRUE(Probe(mainWindow).Flags().PageReady);
+    ASSERT_TRUE(Probe(mainWindow).NewPdfAction().Execute());
+    ASSERT_TRUE(Probe(mainWindow).Flags().PdfOpen);
+    ASSERT_TRUE(Probe(mainWindow).SaveAction().Execute());
+    prompts.YesNoAnswers = {true};
     RequestClose();
     application->DestroyMainWindow();
     EXPECT_TRUE(prompts.Errors.empty());
@@ -180,19 +187,6 @@ TEST_F(Shutdown, LeavingWithAnOpenPdfDocumentLeavesAWholeFile) {
     fs::remove_all(folder);
 }
 
-// A port nothing listens on: bound once, then released.
-int ClosedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 class RealBrowser : public ApplicationFixture {
 protected:
     WebKitPageBrowser webBrowser{"about:blank"};
@@ -201,11 +195,11 @@ protected:
 TEST_F(RealBrowser, AnUnreachableFirstAddressStartsWithoutAMessage) {
     const std::string address = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
     Start(webBrowser, address);
-    MainWindow& form = application->Window();
+    MainWindow& mainWindow = application->Window();
     // WebKit reports the failed load as a completed (error) document.
-    ASSERT_TRUE(PumpUntil([&] { return form.Flags.PageReady; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(PumpUntil([&] { return Probe(mainWindow).Flags().PageReady; }, std::chrono::seconds(30)));
     EXPECT_TRUE(prompts.Silent());
-    EXPECT_TRUE(form.get_visible());
+    EXPECT_TRUE(mainWindow.get_visible());
 }
 
 // The height of a JPEG file as djpeg decodes it; 0 when it cannot.
@@ -254,10 +248,10 @@ TEST_F(RealBrowser, ALocalPageIsCapturedWholeAtItsScrollSize) {
                "<div style=\"width:300px;height:2500px;background:#0000ff\"></div></body></html>";
     }
     Start(webBrowser, "file://" + page.string());
-    MainWindow& form = application->Window();
-    ASSERT_TRUE(PumpUntil([&] { return form.Flags.PageReady; }, std::chrono::seconds(30)));
+    MainWindow& mainWindow = application->Window();
+    ASSERT_TRUE(PumpUntil([&] { return Probe(mainWindow).Flags().PageReady; }, std::chrono::seconds(30)));
     EXPECT_TRUE(prompts.Silent());
-    const RasterImage& image = form.Preview.Image();
+    const RasterImage& image = Probe(mainWindow).Preview().Image();
     // The scrolling element's height: the div and both body margins.
     EXPECT_EQ(image.Height(), 2516);
     // Red margin at the top-left, blue inside the div, near the bottom too.
@@ -267,7 +261,7 @@ TEST_F(RealBrowser, ALocalPageIsCapturedWholeAtItsScrollSize) {
     const std::uint8_t* inside = image.Pixel(100, 2400);
     EXPECT_EQ(inside[0], 255);
     EXPECT_EQ(inside[2], 0);
-    EXPECT_EQ(form.addressEntry_.get_text(), "file://" + page.string());
+    EXPECT_EQ(Probe(mainWindow).AddressEntry().get_text(), "file://" + page.string());
     fs::remove(page);
 }
 

@@ -8,22 +8,23 @@ using Commands4 = std::array<bool, 4>;
 
 TEST_F(Capture, ACompletedPageGoesWholeIntoThePreview) {
     settings.Pdf = false;
-    form->addressEntry_.set_text("typed text");
+    Probe(*mainWindow).AddressEntry().set_text("typed text");
     LoadPage();
     ASSERT_EQ(browser.Renders.size(), 1u);
     EXPECT_EQ(browser.Renders[0].X, 800);
     EXPECT_EQ(browser.Renders[0].Y, 1200);
-    EXPECT_EQ(form->Preview.Image().Width(), 800);
-    EXPECT_EQ(form->Preview.Image().Height(), 1200);
-    EXPECT_TRUE(form->Preview.Model().FitMode());
-    EXPECT_LE(form->Preview.Model().ContentHeight(), form->Preview.Model().ViewHeight());
-    EXPECT_FALSE(form->Preview.ScrollBarsShown());
-    EXPECT_TRUE(form->Flags.PageReady);
-    EXPECT_TRUE(form->Flags.HeaderPending);
-    EXPECT_EQ(form->addressEntry_.get_text(), browser.Location);
-    EXPECT_FALSE(form->statusCaption_.get_visible());
-    EXPECT_FALSE(form->progressTimer_.Enabled());
-    EXPECT_EQ(form->Navigation.ProgressPosition(), 0);
+    EXPECT_EQ(Probe(*mainWindow).Preview().Image().Width(), 800);
+    EXPECT_EQ(Probe(*mainWindow).Preview().Image().Height(), 1200);
+    EXPECT_TRUE(Probe(*mainWindow).Preview().Model().FitMode());
+    EXPECT_LE(Probe(*mainWindow).Preview().Model().ContentHeight(),
+              Probe(*mainWindow).Preview().Model().ViewHeight());
+    EXPECT_FALSE(Probe(*mainWindow).Preview().ScrollBarsShown());
+    EXPECT_TRUE(Probe(*mainWindow).Flags().PageReady);
+    EXPECT_TRUE(Probe(*mainWindow).Flags().HeaderPending);
+    EXPECT_EQ(Probe(*mainWindow).AddressEntry().get_text(), browser.Location);
+    EXPECT_FALSE(Probe(*mainWindow).StatusCaption().get_visible());
+    EXPECT_FALSE(Probe(*mainWindow).ProgressTimer().Enabled());
+    EXPECT_EQ(Probe(*mainWindow).Navigation().ProgressPosition(), 0);
     EXPECT_EQ(Commands(), (Commands4{true, false, false, true}));
     EXPECT_TRUE(prompts.Silent());
 }
@@ -34,7 +35,8 @@ TEST_F(Capture, EveryCompletionCapturesTheWholePageAgain) {
         browser.FireDocumentComplete(frame);
     }
     EXPECT_EQ(browser.Renders.size(), 3u);
-    EXPECT_EQ(form->addressEntry_.get_text(), browser.Location);  // the top-level address every time
+    EXPECT_EQ(Probe(*mainWindow).AddressEntry().get_text(),
+              browser.Location);  // the top-level address every time
 }
 
 struct AutoSelectCase {
@@ -51,15 +53,15 @@ TEST_P(AutoSelection, SelectsTheStoredRectangleByTheSelectionRules) {
     settings.Auto = true;
     settings.Stored = c.Stored;
     browser.PageSize = {800, 1200};
-    form->Preview.TakeBitmap(RasterImage(800, 1200));
+    Probe(*mainWindow).Preview().TakeBitmap(RasterImage(800, 1200));
     if (c.Before) {
-        form->Preview.Select(c.Before->X1, c.Before->Y1, c.Before->X2, c.Before->Y2);
+        Probe(*mainWindow).Preview().Select(c.Before->X1, c.Before->Y1, c.Before->X2, c.Before->Y2);
     }
     LoadPage();
-    ASSERT_TRUE(form->Flags.PageReady);
-    ASSERT_EQ(form->Preview.HasSelection(), c.After.has_value());
+    ASSERT_TRUE(Probe(*mainWindow).Flags().PageReady);
+    ASSERT_EQ(Probe(*mainWindow).Preview().HasSelection(), c.After.has_value());
     if (c.After) {
-        EXPECT_EQ(form->Preview.Selection(), *c.After);
+        EXPECT_EQ(Probe(*mainWindow).Preview().Selection(), *c.After);
     }
 }
 
@@ -85,67 +87,67 @@ TEST_F(Capture, WithoutAutomaticSelectionTheOldSelectionStaysOnTheNewPage) {
     settings.Auto = false;
     settings.Stored = {10, 10, 50, 50};
     LoadPage();
-    form->Preview.Select(30, 40, 500, 900);
+    Probe(*mainWindow).Preview().Select(30, 40, 500, 900);
     LoadPage();
-    EXPECT_EQ(form->Preview.Selection(), (PreviewSelection{30, 40, 500, 900}));
-    form->removeSelectionButton_.clicked();
-    EXPECT_FALSE(form->Preview.HasSelection());
+    EXPECT_EQ(Probe(*mainWindow).Preview().Selection(), (PreviewSelection{30, 40, 500, 900}));
+    Probe(*mainWindow).RemoveSelectionButton().clicked();
+    EXPECT_FALSE(Probe(*mainWindow).Preview().HasSelection());
 }
 
 TEST_F(Capture, AboutBlankLeavesThePreviewButEnablesSaveAndHidesTheCaption) {
     settings.Pdf = true;
     LoadPage();
-    form->Preview.Select(30, 40, 500, 900);
-    form->Flags.PageReady = false;
-    form->Commands.PdfClosed();  // Save and Grab from list off, Create new PDF on
+    Probe(*mainWindow).Preview().Select(30, 40, 500, 900);
+    Probe(*mainWindow).Flags().PageReady = false;
+    Probe(*mainWindow).Commands().PdfClosed();  // Save and Grab from list off, Create new PDF on
     browser.FireDownloadBegin();
-    ASSERT_TRUE(form->statusCaption_.get_visible());
+    ASSERT_TRUE(Probe(*mainWindow).StatusCaption().get_visible());
     browser.FireDocumentComplete("about:blank");
     EXPECT_EQ(browser.Renders.size(), 1u);
-    EXPECT_EQ(form->Preview.Image().Height(), 1200);
-    EXPECT_EQ(form->Preview.Selection(), (PreviewSelection{30, 40, 500, 900}));
-    EXPECT_FALSE(form->Flags.PageReady);
-    EXPECT_FALSE(form->statusCaption_.get_visible());
-    EXPECT_FALSE(form->progressTimer_.Enabled());
+    EXPECT_EQ(Probe(*mainWindow).Preview().Image().Height(), 1200);
+    EXPECT_EQ(Probe(*mainWindow).Preview().Selection(), (PreviewSelection{30, 40, 500, 900}));
+    EXPECT_FALSE(Probe(*mainWindow).Flags().PageReady);
+    EXPECT_FALSE(Probe(*mainWindow).StatusCaption().get_visible());
+    EXPECT_FALSE(Probe(*mainWindow).ProgressTimer().Enabled());
     EXPECT_EQ(Commands(), (Commands4{true, true, false, true}));
 }
 
 TEST_F(Capture, GrabNowWithAboutBlankInTheAddressCapturesNothing) {
     browser.FireDownloadBegin();
-    form->addressEntry_.set_text("about:blank");
-    form->grabNowButton_.clicked();
+    Probe(*mainWindow).AddressEntry().set_text("about:blank");
+    Probe(*mainWindow).GrabNowButton().clicked();
     EXPECT_TRUE(browser.Renders.empty());
-    EXPECT_FALSE(form->statusCaption_.get_visible());
-    EXPECT_TRUE(form->saveAction_.Enabled());
-    EXPECT_TRUE(form->grabFromListAction_.Enabled());
+    EXPECT_FALSE(Probe(*mainWindow).StatusCaption().get_visible());
+    EXPECT_TRUE(Probe(*mainWindow).SaveAction().Enabled());
+    EXPECT_TRUE(Probe(*mainWindow).GrabFromListAction().Enabled());
 }
 
 TEST_F(Capture, ANonHtmlDocumentShowsTheErrorAndLeavesPageReadyFalse) {
     browser.SizeFailure = "Interface not supported";
-    form->Commands.PdfClosed();
+    Probe(*mainWindow).Commands().PdfClosed();
     browser.FireDownloadBegin();
     browser.FireDocumentComplete(browser.Location);
     EXPECT_EQ(prompts.Errors, (std::vector<std::string>{"Interface not supported."}));
-    EXPECT_FALSE(form->Flags.PageReady);
+    EXPECT_FALSE(Probe(*mainWindow).Flags().PageReady);
     EXPECT_TRUE(browser.Renders.empty());
     // Save and Grab from list stay on from before the failure; the others keep their state.
     EXPECT_EQ(Commands(), (Commands4{true, true, false, true}));
-    EXPECT_FALSE(form->statusCaption_.get_visible());
+    EXPECT_FALSE(Probe(*mainWindow).StatusCaption().get_visible());
 }
 
 TEST_F(Capture, AFailedRenderLeavesThePreviewCleared) {
     LoadPage();
-    form->Flags.PageReady = false;
+    Probe(*mainWindow).Flags().PageReady = false;
     browser.RenderFailure = "Image is too large";
     browser.FireDocumentComplete(browser.Location);
     EXPECT_EQ(prompts.Errors, (std::vector<std::string>{"Image is too large."}));
-    EXPECT_FALSE(form->Flags.PageReady);
-    EXPECT_EQ(form->Preview.Image().Width(), 1);
-    EXPECT_EQ(form->Preview.Image().Height(), 1);
+    EXPECT_FALSE(Probe(*mainWindow).Flags().PageReady);
+    EXPECT_EQ(Probe(*mainWindow).Preview().Image().Width(), 1);
+    EXPECT_EQ(Probe(*mainWindow).Preview().Image().Height(), 1);
     // The next completion works again.
     browser.RenderFailure.reset();
     browser.FireDocumentComplete(browser.Location);
-    EXPECT_TRUE(form->Flags.PageReady);
+    EXPECT_TRUE(Probe(*mainWindow).Flags().PageReady);
 }
 
 TEST_F(Capture, CommandsAfterACaptureFollowTheRule) {
@@ -158,7 +160,7 @@ TEST_F(Capture, CommandsAfterACaptureFollowTheRule) {
          {Row{false, false, {true, false, false, true}}, Row{true, true, {true, false, true, true}},
           Row{true, false, {false, true, false, false}}}) {
         settings.Pdf = row.Pdf;
-        form->Flags.PdfOpen = row.PdfOpen;
+        Probe(*mainWindow).Flags().PdfOpen = row.PdfOpen;
         LoadPage();
         EXPECT_EQ(Commands(), row.Expected) << "PDF " << row.Pdf << ", open " << row.PdfOpen;
     }
@@ -167,14 +169,14 @@ TEST_F(Capture, CommandsAfterACaptureFollowTheRule) {
 TEST_F(Capture, SaveIsOffWhileLoadingAndGrabNowTurnsItBackOn) {
     settings.Pdf = false;
     browser.FireDownloadBegin();
-    EXPECT_FALSE(form->saveAction_.Enabled());
-    EXPECT_FALSE(form->grabFromListAction_.Enabled());
-    EXPECT_TRUE(form->newPdfAction_.Enabled());
-    EXPECT_TRUE(form->closePdfAction_.Enabled());
-    form->grabNowButton_.clicked();  // "Grab now!": the address field's text as the address
+    EXPECT_FALSE(Probe(*mainWindow).SaveAction().Enabled());
+    EXPECT_FALSE(Probe(*mainWindow).GrabFromListAction().Enabled());
+    EXPECT_TRUE(Probe(*mainWindow).NewPdfAction().Enabled());
+    EXPECT_TRUE(Probe(*mainWindow).ClosePdfAction().Enabled());
+    Probe(*mainWindow).GrabNowButton().clicked();  // "Grab now!": the address field's text as the address
     EXPECT_EQ(browser.Renders.size(), 1u);
-    EXPECT_TRUE(form->saveAction_.Enabled());
-    EXPECT_TRUE(form->Flags.PageReady);
+    EXPECT_TRUE(Probe(*mainWindow).SaveAction().Enabled());
+    EXPECT_TRUE(Probe(*mainWindow).Flags().PageReady);
 }
 
 }  // namespace

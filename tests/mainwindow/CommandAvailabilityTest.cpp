@@ -95,5 +95,30 @@ TEST(Action, MnemonicCaptions) {
     EXPECT_EQ(MnemonicLabel("A && B_c"), "A & B__c");
 }
 
+// An address of the list that gave no page puts Close PDF back as it was when the
+// list asked for the address, whatever happened to it in between; the output's
+// events reach the same changes.
+TEST(CommandAvailability, AnAddressWithoutAPageRestoresClosePdf) {
+    for (const bool before : {false, true}) {
+        Commands commands;
+        commands.Set({true, true, before, true});
+        commands.Availability.OutputReported(OutputEvent::ListAsksNextAddress);
+        EXPECT_FALSE(commands.ClosePdf.Enabled());
+        commands.Availability.DownloadBegins();
+        commands.Availability.OutputReported(OutputEvent::ListAddressNoPage);
+        EXPECT_EQ(commands.ClosePdf.Enabled(), before);
+        EXPECT_EQ(commands.Get(), (States{false, true, before, false}));
+    }
+    Commands commands;
+    commands.Set({false, false, false, false});
+    commands.Availability.OutputReported(OutputEvent::PdfCreated);
+    EXPECT_EQ(commands.Get(), (States{true, false, true, true}));
+    commands.Availability.OutputReported(OutputEvent::PdfPageAdded);
+    EXPECT_EQ(commands.Get(), (States{false, false, true, false}));
+    EXPECT_FALSE(commands.Availability.SaveEnabled());
+    commands.Availability.OutputReported(OutputEvent::PdfClosed);
+    EXPECT_EQ(commands.Get(), (States{false, true, false, false}));
+}
+
 }  // namespace
 }  // namespace quoralt

@@ -9,7 +9,7 @@
 
 #include "app/mainwindow/PageBrowser.h"
 #include "app/mainwindow/WindowSettings.h"
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt {
 

@@ -9,10 +9,16 @@
 #include "app/mainwindow/MainWindow.h"
 #include "app/mainwindow/ManualTimerClock.h"
 #include "tests/mainwindow/FakePageBrowser.h"
-#include "tests/mainwindow/GuiPump.h"
-#include "tests/mainwindow/ScriptedPrompts.h"
+#include "tests/support/GuiPump.h"
+#include "tests/support/MainWindowProbe.h"
+#include "tests/support/ScriptedPrompts.h"
 
 namespace quoralt {
+
+using testing::Probe;
+using testing::PumpEvents;
+using testing::PumpUntil;
+using testing::ScriptedPrompts;
 
 // The main window on a scripted browser, scripted boxes and a clock the test moves.
 class MainWindowFixture : public ::testing::Test {
@@ -21,14 +27,14 @@ protected:
 
     void SetUp() override { Open(); }
     void TearDown() override {
-        form.reset();
+        mainWindow.reset();
         PumpEvents();
     }
 
     void Open() {
-        form = std::make_unique<MainWindow>(
+        mainWindow = std::make_unique<MainWindow>(
             MainWindow::Services{prompts, clock, browser, settings, StartAddress});
-        form->show();
+        mainWindow->show();
         PumpEvents();
     }
 
@@ -42,15 +48,16 @@ protected:
 
     // Save, Create new PDF, Close PDF, Grab from list.
     std::array<bool, 4> Commands() const {
-        return {form->saveAction_.Enabled(), form->newPdfAction_.Enabled(), form->closePdfAction_.Enabled(),
-                form->grabFromListAction_.Enabled()};
+        return {Probe(*mainWindow).SaveAction().Enabled(), Probe(*mainWindow).NewPdfAction().Enabled(),
+                Probe(*mainWindow).ClosePdfAction().Enabled(),
+                Probe(*mainWindow).GrabFromListAction().Enabled()};
     }
 
     ScriptedPrompts prompts;
     ManualTimerClock clock;
     FakePageBrowser browser;
     FakeWindowSettings settings;
-    std::unique_ptr<MainWindow> form;
+    std::unique_ptr<MainWindow> mainWindow;
 };
 
 }  // namespace quoralt

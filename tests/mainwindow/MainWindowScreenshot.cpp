@@ -12,11 +12,13 @@
 
 #include "app/mainwindow/QuoraltApplication.h"
 #include "app/mainwindow/WebKitPageBrowser.h"
-#include "tests/mainwindow/GuiPump.h"
-#include "tests/mainwindow/ScriptedPrompts.h"
+#include "tests/support/GuiPump.h"
+#include "tests/support/MainWindowProbe.h"
+#include "tests/support/ScriptedPrompts.h"
 
 int main(int argc, char** argv) {
     using namespace quoralt;
+    using namespace quoralt::testing;
     if (argc != 2 && argc != 3) {
         std::fprintf(stderr, "usage: %s OUT.png [ADDRESS]\n", argv[0]);
         return 2;
@@ -40,23 +42,25 @@ int main(int argc, char** argv) {
     options.InitialAddress = argc == 3 ? std::string(argv[2]) : "file://" + page;
     options.StoreFile = "/tmp/quoralt-screenshot-store.reg";
     QuoraltApplication application(prompts, clock, browser, options);
-    MainWindow& form = application.Window();
-    form.show();
-    if (!PumpUntil([&] { return form.Flags.PageReady; }, std::chrono::seconds(30))) {
+    MainWindow& mainWindow = application.Window();
+    mainWindow.show();
+    if (!PumpUntil([&] { return Probe(mainWindow).Flags().PageReady; }, std::chrono::seconds(30))) {
         std::fprintf(stderr, "the page was not captured\n");
         return 1;
     }
-    const RasterImage& image = form.Preview.Image();
-    form.Preview.Select(image.Width() / 10, image.Height() / 8, image.Width() * 9 / 10, image.Height() / 2);
-    form.LogPanelAppend("Captured " + form.addressEntry_.get_text() + " (" + std::to_string(image.Width()) +
-                        " x " + std::to_string(image.Height()) + ")");
+    const RasterImage& image = Probe(mainWindow).Preview().Image();
+    Probe(mainWindow)
+        .Preview()
+        .Select(image.Width() / 10, image.Height() / 8, image.Width() * 9 / 10, image.Height() / 2);
+    mainWindow.LogPanelAppend("Captured " + Probe(mainWindow).AddressEntry().get_text() + " (" +
+                              std::to_string(image.Width()) + " x " + std::to_string(image.Height()) + ")");
     PumpUntil([] { return false; }, std::chrono::milliseconds(500));
     if (const char* hold = std::getenv("QUORALT_SCREENSHOT_HOLD_MS")) {
         PumpUntil([] { return false; }, std::chrono::milliseconds(std::atoi(hold)));
     }
     // From the screen: the browser paints into a window of its own that a
     // copy of our window alone would leave white.
-    GdkWindow* window = form.get_window()->gobj();
+    GdkWindow* window = mainWindow.get_window()->gobj();
     int x = 0;
     int y = 0;
     gdk_window_get_origin(window, &x, &y);

@@ -11,49 +11,50 @@ TEST_F(Startup, NavigatesOnceAndShowsTheWindowReadyForAnAddress) {
     EXPECT_EQ(browser.Navigations, (std::vector<std::string>{StartAddress}));
     EXPECT_TRUE(prompts.Silent());
     EXPECT_EQ(Commands(), (std::array<bool, 4>{true, true, true, true}));
-    EXPECT_TRUE(form->Flags.HeaderPending);  // set by Go
-    EXPECT_FALSE(form->Flags.PageReady);
-    EXPECT_FALSE(form->Flags.PdfOpen);
-    EXPECT_FALSE(form->Flags.StopRequested);
-    EXPECT_FALSE(form->Flags.AddressSelected);
-    EXPECT_TRUE(form->addressEntry_.is_focus());
-    EXPECT_EQ(form->get_title(), "Quoralt");
-    EXPECT_FALSE(form->statusCaption_.get_visible());
-    EXPECT_FALSE(form->listWaitNotice_.get_visible());
-    EXPECT_FALSE(form->progressTimer_.Enabled());
-    EXPECT_FALSE(form->downloadTimer_.Enabled());
-    EXPECT_EQ(form->StatusBarText(), " Version 1.21 (a)");
+    EXPECT_TRUE(Probe(*mainWindow).Flags().HeaderPending);  // set by Go
+    EXPECT_FALSE(Probe(*mainWindow).Flags().PageReady);
+    EXPECT_FALSE(Probe(*mainWindow).Flags().PdfOpen);
+    EXPECT_FALSE(Probe(*mainWindow).Flags().StopRequested);
+    EXPECT_FALSE(Probe(*mainWindow).Flags().AddressSelected);
+    EXPECT_TRUE(Probe(*mainWindow).AddressEntry().is_focus());
+    EXPECT_EQ(mainWindow->get_title(), "Quoralt");
+    EXPECT_FALSE(Probe(*mainWindow).StatusCaption().get_visible());
+    EXPECT_FALSE(Probe(*mainWindow).ListWaitNotice().get_visible());
+    EXPECT_FALSE(Probe(*mainWindow).ProgressTimer().Enabled());
+    EXPECT_FALSE(Probe(*mainWindow).DownloadTimer().Enabled());
+    EXPECT_EQ(mainWindow->StatusBarText(), " Version 1.21 (a)");
     EXPECT_TRUE(browser.EventsConnected());
 }
 
 TEST_F(Startup, CommandsShowTheirCaptionsAndShortcuts) {
-    EXPECT_EQ(form->saveButton_.get_label(), "_Save");
-    EXPECT_EQ(form->newPdfButton_.get_label(), "Create _new PDF");
-    EXPECT_EQ(form->closePdfButton_.get_label(), "_Close PDF");
-    EXPECT_EQ(form->grabFromListButton_.get_label(), "_Grab from list");
-    EXPECT_EQ(form->saveMenuItem_.get_label(), "Save current page");
-    EXPECT_EQ(form->newPdfMenuItem_.get_label(), "Create _new PDF");
+    EXPECT_EQ(Probe(*mainWindow).SaveButton().get_label(), "_Save");
+    EXPECT_EQ(Probe(*mainWindow).NewPdfButton().get_label(), "Create _new PDF");
+    EXPECT_EQ(Probe(*mainWindow).ClosePdfButton().get_label(), "_Close PDF");
+    EXPECT_EQ(Probe(*mainWindow).GrabFromListButton().get_label(), "_Grab from list");
+    EXPECT_EQ(Probe(*mainWindow).SaveMenuItem().get_label(), "Save current page");
+    EXPECT_EQ(Probe(*mainWindow).NewPdfMenuItem().get_label(), "Create _new PDF");
     guint key = 0;
     Gdk::ModifierType modifiers{};
-    dynamic_cast<Gtk::AccelLabel*>(form->saveMenuItem_.get_child())->get_accel(key, modifiers);
+    dynamic_cast<Gtk::AccelLabel*>(Probe(*mainWindow).SaveMenuItem().get_child())->get_accel(key, modifiers);
     EXPECT_EQ(key, static_cast<guint>(GDK_KEY_s));
     EXPECT_EQ(modifiers, Gdk::CONTROL_MASK);
     // The widest of the four commands is Save.
-    for (Gtk::Button* other : {&form->grabFromListButton_, &form->newPdfButton_, &form->closePdfButton_}) {
-        EXPECT_GT(form->saveButton_.get_allocated_width(), other->get_allocated_width());
+    for (Gtk::Button* other : {&Probe(*mainWindow).GrabFromListButton(), &Probe(*mainWindow).NewPdfButton(),
+                               &Probe(*mainWindow).ClosePdfButton()}) {
+        EXPECT_GT(Probe(*mainWindow).SaveButton().get_allocated_width(), other->get_allocated_width());
     }
 }
 
 TEST_F(Startup, WindowKeepsItsMinimumSize) {
     int width = 0;
     int height = 0;
-    form->get_size_request(width, height);
+    mainWindow->get_size_request(width, height);
     EXPECT_EQ(width, 650);
     EXPECT_EQ(height, 450);
-    form->resize(100, 100);
+    mainWindow->resize(100, 100);
     PumpEvents();
-    EXPECT_GE(form->get_allocated_width(), 650);
-    EXPECT_GE(form->get_allocated_height(), 450);
+    EXPECT_GE(mainWindow->get_allocated_width(), 650);
+    EXPECT_GE(mainWindow->get_allocated_height(), 450);
 }
 
 TEST(StartupFailure, AFirstAddressThatCannotBeLoadedStartsWithoutAMessage) {
@@ -62,27 +63,29 @@ TEST(StartupFailure, AFirstAddressThatCannotBeLoadedStartsWithoutAMessage) {
     FakePageBrowser browser;
     FakeWindowSettings settings;
     browser.NavigateFailure = "Cannot load the address";
-    MainWindow form({prompts, clock, browser, settings, "http://unreachable.invalid/"});
-    form.show();
+    MainWindow mainWindow({prompts, clock, browser, settings, "http://unreachable.invalid/"});
+    mainWindow.show();
     PumpEvents();
     EXPECT_TRUE(prompts.Silent());
-    EXPECT_TRUE(form.get_visible());
-    EXPECT_TRUE(form.Flags.HeaderPending);
+    EXPECT_TRUE(mainWindow.get_visible());
+    EXPECT_TRUE(Probe(mainWindow).Flags().HeaderPending);
 }
 
 class Closing : public MainWindowFixture {
 protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
-        form->SaveSettings = [this] {
+        MainWindow::ApplicationHooks hooks;
+        hooks.SaveSettings = [this] {
             ++saves;
             if (saveFailure) {
                 throw Error(*saveFailure);
             }
         };
+        mainWindow->SetApplicationHooks(std::move(hooks));
     }
     void RequestClose() {
-        form->close();
+        mainWindow->close();
         PumpEvents();
     }
     int saves = 0;
@@ -90,42 +93,44 @@ protected:
 };
 
 TEST_F(Closing, NoKeepsTheWindowAndWritesNothing) {
-    prompts.Answers = {false};
+    prompts.YesNoAnswers = {false};
     RequestClose();
     EXPECT_EQ(prompts.Questions, (std::vector<std::string>{"Do you really want to exit ?"}));
     EXPECT_EQ(saves, 0);
-    EXPECT_TRUE(form->get_visible());
+    EXPECT_TRUE(mainWindow->get_visible());
 }
 
 TEST_F(Closing, YesWritesTheSettingsOnEveryConfirmedClose) {
-    prompts.Answers = {true};
+    prompts.YesNoAnswers = {true};
     RequestClose();
     EXPECT_EQ(saves, 1);
-    EXPECT_FALSE(form->get_visible());
+    EXPECT_FALSE(mainWindow->get_visible());
 
-    form->show();
-    prompts.Answers = {true};
-    form->exitMenuItem_.activate();
+    mainWindow->show();
+    prompts.YesNoAnswers = {true};
+    Probe(*mainWindow).ExitMenuItem().activate();
     PumpEvents();
     EXPECT_EQ(saves, 2);
-    EXPECT_FALSE(form->get_visible());
+    EXPECT_FALSE(mainWindow->get_visible());
 }
 
 TEST_F(Closing, AFailedSettingsWriteIsShownAndKeepsTheWindowOpen) {
     saveFailure = "Cannot write the settings";
-    prompts.Answers = {true};
+    prompts.YesNoAnswers = {true};
     RequestClose();
     EXPECT_EQ(prompts.Errors, (std::vector<std::string>{"Cannot write the settings."}));
-    EXPECT_TRUE(form->get_visible());
+    EXPECT_TRUE(mainWindow->get_visible());
 }
 
 TEST_F(Closing, DestroyingTheWindowFinishesTheOpenDocumentSilently) {
     int finishes = 0;
-    form->FinishOpenPdf = [&finishes] {
+    MainWindow::OutputHooks hooks;
+    hooks.FinishOpenPdf = [&finishes] {
         ++finishes;
         throw Error("disk full");
     };
-    form.reset();
+    mainWindow->SetOutputHooks(std::move(hooks));
+    mainWindow.reset();
     EXPECT_EQ(finishes, 1);
     EXPECT_TRUE(prompts.Silent());
     EXPECT_FALSE(browser.EventsConnected());

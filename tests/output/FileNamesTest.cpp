@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "image/readers/ImageReaders.h"
 #include "output/CaptureOutput.h"
 #include "output/OutputNames.h"
@@ -91,7 +91,7 @@ TEST_F(SingleFileSave, AutomaticNameInThePathWhoseSettingGetsItsSeparator) {
     EXPECT_EQ(log.Lines, std::vector<std::string>{"File " + name + " saved..."});
     const CommandResult decoded = RunCommand("djpeg -pnm " + Quoted(name) + " | head -c 2");
     EXPECT_EQ(decoded.Output, "P6");
-    EXPECT_TRUE(window.Enabled.at(OutputCommand::Save));  // the same page can be saved again
+    EXPECT_TRUE(window.Enabled.at(Command::Save));  // the same page can be saved again
 }
 
 TEST_F(SingleFileSave, EmptyTitleEndsInTheStampAndAnUnderscore) {

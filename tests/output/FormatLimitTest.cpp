@@ -1,7 +1,7 @@
 // A capture a format cannot hold is refused before Save changes the preview.
 #include <gtest/gtest.h>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "output/CaptureOutput.h"
 #include "output/FormatLimits.h"
 #include "tests/output/OutputFakes.h"

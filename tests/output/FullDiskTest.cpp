@@ -9,7 +9,7 @@
 #include <csignal>
 #include <random>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "output/CaptureOutput.h"
 #include "output/OpenPdfDocument.h"
 #include "output/OutputNames.h"

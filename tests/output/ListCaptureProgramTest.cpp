@@ -1,15 +1,9 @@
 // Grab from list in the real program: the three windows, WebKit and the real timers,
 // against pages served on 127.0.0.1. Dialogs are answered through the prompts interface.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <gtkmm/application.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
@@ -19,6 +13,10 @@
 #include "app/mainwindow/WebKitPageBrowser.h"
 #include "controls/prompts/GtkPrompts.h"
 #include "tests/output/OutputFakes.h"
+#include "tests/support/GuiPump.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/MainWindowProbe.h"
+#include "tests/support/SettingsDialogProbe.h"
 
 namespace quoralt {
 namespace {
@@ -26,69 +24,55 @@ namespace {
 using namespace quoralt::testing;
 using Lines = std::vector<std::string>;
 
-// The page server script as a child process; it ends when its standard input closes.
-class PageServer {
+// The list's pages, served on 127.0.0.1:
+//   /page/NAME        a plain page titled NAME
+//   /slow/MS/NAME     the same page, answered after MS milliseconds
+//   /never/NAME       a page that starts and never finishes loading
+class ListPages {
 public:
-    PageServer() {
-        int toChild[2];
-        int fromChild[2];
-        // Close-on-exec, so that the browser's own processes do not hold the server's input open.
-        if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) {
-            throw std::runtime_error("pipe failed");
-        }
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(toChild[0], 0);
-            ::dup2(fromChild[1], 1);
-            ::close(toChild[1]);
-            ::close(fromChild[0]);
-            const std::string script = QUORALT_OUTPUT_TEST_DIR "/list_pages_server.py";
-            ::execlp("python3", "python3", script.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(toChild[0]);
-        ::close(fromChild[1]);
-        input_ = toChild[1];
-        std::string port;
-        char c = 0;
-        while (::read(fromChild[0], &c, 1) == 1 && c != '\n') {
-            port += c;
-        }
-        ::close(fromChild[0]);
-        port_ = std::atoi(port.c_str());
-    }
-    ~PageServer() {
-        ::close(input_);
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-    PageServer(const PageServer&) = delete;
-    PageServer& operator=(const PageServer&) = delete;
-
-    int Port() const { return port_; }
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
+    std::string Url(const std::string& path) const { return server_.Url(path); }
 
 private:
-    pid_t pid_ = -1;
-    int input_ = -1;
-    int port_ = 0;
-};
+    static std::string Page(const std::string& title, const std::string& colour) {
+        return "<!DOCTYPE html><html><head><meta charset='utf-8'><title>" + title +
+               "</title></head><body style='margin:0;background:" + colour +
+               "'><div style='height:900px'></div></body></html>";
+    }
+    static void SendPage(int connection, const std::string& body) {
+        LoopbackServer::Respond(connection, "200 OK", "text/html; charset=utf-8", body,
+                                "Cache-Control: no-store\r\n");
+    }
 
-// A port on 127.0.0.1 where nothing listens.
-int ClosedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
+    void Serve(const std::string& path, int connection) {
+        int milliseconds = 0;
+        char name[256] = {};
+        if (std::sscanf(path.c_str(), "/page/%255[^/]", name) == 1) {
+            SendPage(connection, Page(name, "#c04040"));
+        } else if (std::sscanf(path.c_str(), "/slow/%d/%255[^/]", &milliseconds, name) == 2) {
+            if (server_.Linger(connection, milliseconds)) {
+                SendPage(connection, Page(name, "#40c040"));
+            }
+        } else if (std::sscanf(path.c_str(), "/never/%255[^/]", name) == 1) {
+            // Enough bytes at once for the browser to commit the page and show its title,
+            // then a trickle under a length that is never reached.
+            std::string start = Page(name, "#4040c0");
+            start.insert(start.find("</body>"), "<!--" + std::string(4096, '.') + "-->");
+            if (!LoopbackServer::Send(connection,
+                                      "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+                                      "Content-Length: " +
+                                          std::to_string(start.size() + 100000) + "\r\n\r\n" + start)) {
+                return;
+            }
+            while (server_.Linger(connection, 500) && LoopbackServer::Send(connection, " ")) {
+            }
+        } else {
+            LoopbackServer::Respond(connection, "404 Not Found", "text/html",
+                                    "<!DOCTYPE html><p>Not here</p>");
+        }
+    }
+
+    LoopbackServer server_{[this](const std::string& path, int connection) { Serve(path, connection); }};
+};
 
 Lines SplitLines(const std::string& text) {
     Lines lines;
@@ -97,19 +81,6 @@ Lines SplitLines(const std::string& text) {
         lines.push_back(line);
     }
     return lines;
-}
-
-bool PumpUntil(const std::function<bool()>& condition, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        if (!g_main_context_iteration(nullptr, FALSE)) {
-            g_usleep(2000);
-        }
-    }
-    return true;
 }
 
 class ListCaptureProgram : public ::testing::Test {
@@ -121,13 +92,13 @@ protected:
         application = std::make_unique<QuoraltApplication>(prompts, clock, browser, options);
         application->Window().show();
         SettingsDialog& settings = application->SettingsWindow();
-        settings.pdfRadio_.set_active(true);
-        settings.automaticNamesRadio_.set_active(true);
-        settings.pathEntry_.set_text(folder.Path());
-        settings.paperSizeCombo_.set_active(0);
+        Probe(settings).PdfRadio().set_active(true);
+        Probe(settings).AutomaticNamesRadio().set_active(true);
+        Probe(settings).PathEntry().set_text(folder.Path());
+        Probe(settings).PaperSizeCombo().set_active(0);
         // Let the start-up navigation settle before the list begins.
         PumpUntil([] { return false; }, std::chrono::seconds(1));
-        application->Window().newPdfAction_.Execute();
+        Probe(application->Window()).NewPdfAction().Execute();
         ASSERT_TRUE(application->Output().Document().IsOpen());
         pdf = application->Output().Document().FileName();
     }
@@ -141,12 +112,12 @@ protected:
         const std::string list = folder.File("list.txt");
         WriteWholeFile(list, text);
         prompts.FileAnswers.push_back(list);
-        application->Window().grabFromListAction_.Execute();
+        Probe(application->Window()).GrabFromListAction().Execute();
     }
 
     void ClosePdf() {
         prompts.YesNoAnswers.push_back(true);
-        application->Window().closePdfAction_.Execute();
+        Probe(application->Window()).ClosePdfAction().Execute();
     }
 
     Lines LogLines() const { return SplitLines(application->Window().LogPanelText()); }
@@ -160,7 +131,7 @@ protected:
     std::string PageCount() const { return RunCommand("qpdf --show-npages " + Quoted(pdf)).Output; }
 
     TempFolder folder;
-    PageServer server;
+    ListPages server;
     ScriptedPrompts prompts;
     GlibTimerClock clock;
     WebKitPageBrowser browser{"about:blank"};
@@ -169,7 +140,7 @@ protected:
 };
 
 TEST_F(ListCaptureProgram, EveryKindOfAddressEndsItsWaitAndTheListMakesAValidPdf) {
-    application->SettingsWindow().downloadTimeoutSpin_.set_value(5);  // download time-out in seconds
+    Probe(application->SettingsWindow()).DownloadTimeoutSpin().set_value(5);  // download time-out in seconds
     const std::string unreachable = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/gone";
     const Lines addresses{
         server.Url("/page/First"),     // a normal page
@@ -182,8 +153,8 @@ TEST_F(ListCaptureProgram, EveryKindOfAddressEndsItsWaitAndTheListMakesAValidPdf
     };
     RunList(addresses[0] + "\n" + addresses[1] + "\r\n" + addresses[2] + "\n" + addresses[3] + "\n" +
             addresses[4] + "\n" + addresses[5] + "\n" + addresses[6]);
-    EXPECT_EQ(application->Window().grabFromListAction_.Caption(), "Grab from list");
-    EXPECT_FALSE(application->Window().listWaitNotice_.get_visible());
+    EXPECT_EQ(Probe(application->Window()).GrabFromListAction().Caption(), "Grab from list");
+    EXPECT_FALSE(Probe(application->Window()).ListWaitNotice().get_visible());
     EXPECT_TRUE(prompts.Errors.empty()) << prompts.Errors.front();
 
     const Lines log = LogLines();
@@ -259,14 +230,14 @@ TEST_F(ListCaptureProgram, AHostileListEndsFastWithAPageForEveryGoodAddressAndAL
 }
 
 TEST_F(ListCaptureProgram, StopWhilePageThreeLoadsEndsTheRunAfterPageThree) {
-    MainWindow& form = application->Window();
+    MainWindow& mainWindow = application->Window();
     // The tool bar's Stop, pressed once page 3 has begun to show.
     bool stopped = false;
     const sigc::connection watcher = Glib::signal_timeout().connect(
         [&] {
-            if (!stopped && form.Browser().LocationName() == "Third") {
+            if (!stopped && mainWindow.Browser().LocationName() == "Third") {
                 stopped = true;
-                form.OnStopClicked();
+                mainWindow.OnStopClicked();
             }
             return !stopped;
         },
@@ -285,14 +256,14 @@ TEST_F(ListCaptureProgram, StopWhilePageThreeLoadsEndsTheRunAfterPageThree) {
 }
 
 TEST_F(ListCaptureProgram, ClosingTheWindowDuringAListEndsItAndKeepsThePages) {
-    MainWindow& form = application->Window();
+    MainWindow& mainWindow = application->Window();
     prompts.YesNoAnswers.push_back(true);  // "Do you really want to exit ?"
     bool closed = false;
     const sigc::connection watcher = Glib::signal_timeout().connect(
         [&] {
-            if (!closed && form.Browser().LocationName() == "Endless") {
+            if (!closed && mainWindow.Browser().LocationName() == "Endless") {
                 closed = true;
-                form.close();
+                mainWindow.close();
             }
             return !closed;
         },
@@ -334,10 +305,3 @@ TEST(FileDialogFilters, PatternsMatchInAnyLetterCase) {
 
 }  // namespace
 }  // namespace quoralt
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    ::signal(SIGPIPE, SIG_IGN);
-    const auto toolkit = Gtk::Application::create("org.quoralt.outputtests", Gio::APPLICATION_NON_UNIQUE);
-    return RUN_ALL_TESTS();
-}

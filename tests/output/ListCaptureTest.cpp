@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "output/AddressList.h"
 #include "output/CaptureOutput.h"
 #include "tests/output/OutputFakes.h"
@@ -85,7 +85,7 @@ protected:
         settings.Format = OutputFormat::Pdf;
         settings.PathText = folder.Path() + "/";
         window.OnGo = [this] {
-            EXPECT_FALSE(window.Enabled[OutputCommand::ClosePdf]);
+            EXPECT_FALSE(window.Enabled[Command::ClosePdf]);
             EXPECT_EQ(window.GrabCaption, "Stop!");
             EXPECT_TRUE(window.ListLabel);
             EXPECT_FALSE(window.Ready);
@@ -110,11 +110,11 @@ protected:
                         Complete();
                         break;
                     case ScriptedPage::Blank:
-                        window.Enabled[OutputCommand::Save] = true;
+                        window.Enabled[Command::Save] = true;
                         output.CaptureSkippedBlankPage();
                         break;
                     case ScriptedPage::Fails:
-                        window.Enabled[OutputCommand::Save] = true;
+                        window.Enabled[Command::Save] = true;
                         output.CaptureFailed();
                         break;
                     case ScriptedPage::Never:
@@ -142,9 +142,9 @@ protected:
         countdown = 0;
         window.Image = RasterImage(8 + static_cast<int>(window.Navigations.size()), 8);
         window.Title = "Title of " + window.Address;
-        window.Enabled[OutputCommand::Save] = window.Open;
-        window.Enabled[OutputCommand::GrabFromList] = window.Open;
-        window.Enabled[OutputCommand::ClosePdf] = window.Open;
+        window.Enabled[Command::Save] = window.Open;
+        window.Enabled[Command::GrabFromList] = window.Open;
+        window.Enabled[Command::ClosePdf] = window.Open;
         window.Ready = true;
     }
 
@@ -201,7 +201,7 @@ TEST_F(ListRun, EveryAddressIsLoadedAndSavedIntoThePdf) {
                                 "Page Title of http://c/ has been added to PDF file"}));
     EXPECT_EQ(window.GrabCaption, "Grab from list");
     EXPECT_FALSE(window.ListLabel);
-    EXPECT_FALSE(window.Enabled[OutputCommand::Save]);  // until the next page completes
+    EXPECT_FALSE(window.Enabled[Command::Save]);  // until the next page completes
 }
 
 TEST_F(ListRun, BlankFailedAndNeverCompletingPagesCountAsDone) {
@@ -311,7 +311,7 @@ TEST_F(ListRun, ADisabledSaveSkipsThePageAndTheListGoesOn) {
             pump.OnRound = [this, saved = pump.OnRound] {
                 saved();
                 if (window.Ready) {
-                    window.Enabled[OutputCommand::Save] = false;  // a new download began
+                    window.Enabled[Command::Save] = false;  // a new download began
                 }
             };
         }
@@ -401,7 +401,7 @@ TEST_F(ListRun, AnAddressWithoutAPageLeavesClosePdfAsItWas) {
     for (const std::string last : {"about:blank", "http://broken/", ""}) {
         SCOPED_TRACE(last);
         Run("http://a/\n" + last + "\n");
-        EXPECT_TRUE(window.Enabled[OutputCommand::ClosePdf]);
+        EXPECT_TRUE(window.Enabled[Command::ClosePdf]);
     }
     EXPECT_EQ(output.Document().PageCount(), 3u);
 }

@@ -22,6 +22,7 @@
 #include "output/MessagePump.h"
 #include "output/OutputSettings.h"
 #include "output/OutputWindow.h"
+#include "tests/support/ScriptedPrompts.h"
 
 namespace quoralt::testing {
 
@@ -58,7 +59,12 @@ public:
     bool ContinueLongPages() const override { return ContinueLong; }
 };
 
-// The main window as plain state. Go and GrabNow run scripted reactions.
+// The four commands of the main window.
+enum class Command { Save, NewPdf, ClosePdf, GrabFromList };
+
+// The main window as plain state. Go and GrabNow run scripted reactions. Reported
+// events are recorded and change Enabled as the main window's command
+// availability does (its own tests hold the rule).
 class FakeWindow : public OutputWindow {
 public:
     RasterImage Image;
@@ -70,10 +76,12 @@ public:
     bool Ready = false;
     bool Open = false;
     bool Stop = false;
-    std::map<OutputCommand, bool> Enabled{{OutputCommand::Save, true},
-                                          {OutputCommand::NewPdf, true},
-                                          {OutputCommand::ClosePdf, true},
-                                          {OutputCommand::GrabFromList, true}};
+    std::map<Command, bool> Enabled{{Command::Save, true},
+                                    {Command::NewPdf, true},
+                                    {Command::ClosePdf, true},
+                                    {Command::GrabFromList, true}};
+    std::vector<OutputEvent> Events;
+    bool ClosePdfBeforeAddress = false;
     std::string GrabCaption = "&Grab from list";
     std::function<void()> GrabHandler;
     bool ListLabel = false;
@@ -113,55 +121,40 @@ public:
     void SetPdfOpen(bool value) override { Open = value; }
     bool StopRequested() const override { return Stop; }
     void SetStopRequested(bool value) override { Stop = value; }
-    bool CommandEnabled(OutputCommand command) const override { return Enabled.at(command); }
-    void SetCommandEnabled(OutputCommand command, bool enabled) override { Enabled[command] = enabled; }
+    void Report(OutputEvent event) override {
+        Events.push_back(event);
+        switch (event) {
+            case OutputEvent::PdfCreated:
+                Enabled = {{Command::Save, true},
+                           {Command::NewPdf, false},
+                           {Command::ClosePdf, true},
+                           {Command::GrabFromList, true}};
+                break;
+            case OutputEvent::PdfClosed:
+                Enabled = {{Command::Save, false},
+                           {Command::NewPdf, true},
+                           {Command::ClosePdf, false},
+                           {Command::GrabFromList, false}};
+                break;
+            case OutputEvent::PdfPageAdded:
+                Enabled[Command::Save] = false;
+                Enabled[Command::GrabFromList] = false;
+                break;
+            case OutputEvent::ListAsksNextAddress:
+                ClosePdfBeforeAddress = Enabled[Command::ClosePdf];
+                Enabled[Command::ClosePdf] = false;
+                break;
+            case OutputEvent::ListAddressNoPage:
+                Enabled[Command::ClosePdf] = ClosePdfBeforeAddress;
+                break;
+        }
+    }
+    bool SaveEnabled() const override { return Enabled.at(Command::Save); }
     void SetGrabFromListAction(const std::string& caption, std::function<void()> handler) override {
         GrabCaption = caption;
         GrabHandler = std::move(handler);
     }
     void SetListLabelVisible(bool visible) override { ListLabel = visible; }
-};
-
-// Answers questions and dialogs from a script and records what was asked.
-class ScriptedPrompts : public Prompts {
-public:
-    std::deque<bool> YesNoAnswers;
-    std::deque<std::optional<std::string>> FileAnswers;
-    std::vector<std::string> Questions;
-    std::vector<std::string> Notices;
-    std::vector<std::string> Errors;
-    std::vector<FileDialogOptions> FileDialogs;
-
-    bool AskYesNo(const std::string& text) override {
-        Questions.push_back(text);
-        return Next(YesNoAnswers).value_or(false);
-    }
-    void ShowNotice(const std::string& text) override { Notices.push_back(text); }
-    void ShowError(const std::string& text) override { Errors.push_back(text); }
-    std::optional<std::string> AskOpenFile(const FileDialogOptions& options) override {
-        return AnswerFile(options);
-    }
-    std::optional<std::string> AskSaveFile(const FileDialogOptions& options) override {
-        return AnswerFile(options);
-    }
-    std::optional<std::string> AskFolder(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-
-private:
-    template <typename T>
-    static std::optional<T> Next(std::deque<T>& answers) {
-        if (answers.empty()) {
-            return std::nullopt;
-        }
-        T answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    std::optional<std::string> AnswerFile(const FileDialogOptions& options) {
-        FileDialogs.push_back(options);
-        return Next(FileAnswers).value_or(std::nullopt);
-    }
 };
 
 class RecordingLog : public LogSink {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <set>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "output/CaptureOutput.h"
 #include "output/OutputTexts.h"
 #include "tests/output/OutputFakes.h"
@@ -58,8 +58,8 @@ protected:
     void PageCompletes(RasterImage image) {
         window.Image = std::move(image);
         window.Header = true;
-        window.Enabled[OutputCommand::Save] = window.Open;
-        window.Enabled[OutputCommand::GrabFromList] = window.Open;
+        window.Enabled[Command::Save] = window.Open;
+        window.Enabled[Command::GrabFromList] = window.Open;
     }
 
     bool QpdfAccepts(const std::string& file) const {
@@ -84,10 +84,10 @@ TEST_F(PdfDocumentCommands, CreateOpensAnEmptyFileNamedAfterTheOpeningTime) {
     EXPECT_EQ(settings.PathText, folder.Path() + "/");
     EXPECT_EQ(log.Lines, std::vector<std::string>{"PDF file " + name + " has been created and is open"});
     EXPECT_TRUE(window.Open);
-    EXPECT_TRUE(window.Enabled[OutputCommand::Save]);
-    EXPECT_TRUE(window.Enabled[OutputCommand::GrabFromList]);
-    EXPECT_TRUE(window.Enabled[OutputCommand::ClosePdf]);
-    EXPECT_FALSE(window.Enabled[OutputCommand::NewPdf]);
+    EXPECT_TRUE(window.Enabled[Command::Save]);
+    EXPECT_TRUE(window.Enabled[Command::GrabFromList]);
+    EXPECT_TRUE(window.Enabled[Command::ClosePdf]);
+    EXPECT_FALSE(window.Enabled[Command::NewPdf]);
     EXPECT_EQ(window.Params.PdfTitle, kPdfTitle);
     EXPECT_EQ(window.Params.PdfCreator, "Orvessa Quoralt");
     EXPECT_EQ(window.Params.PdfProducer, "Orvessa Quoralt v1.2");
@@ -116,8 +116,8 @@ TEST_F(PdfDocumentCommands, PagesComeInSaveOrderEachWithItsOwnPaperSize) {
         PageCompletes(page.Image);
         settings.PaperSize = page.PaperEntry;
         output.OnSaveClicked();
-        EXPECT_FALSE(window.Enabled[OutputCommand::Save]);
-        EXPECT_FALSE(window.Enabled[OutputCommand::GrabFromList]);
+        EXPECT_FALSE(window.Enabled[Command::Save]);
+        EXPECT_FALSE(window.Enabled[Command::GrabFromList]);
         EXPECT_EQ(log.Lines.back(), "Page Page has been added to PDF file");
     }
     EXPECT_EQ(window.Params.PdfCompression, 4);
@@ -195,10 +195,10 @@ TEST_F(PdfDocumentCommands, CloseAsksFirstThenSavesTheFile) {
     EXPECT_FALSE(output.Document().IsOpen());
     EXPECT_FALSE(window.Open);
     EXPECT_EQ(log.Lines.back(), "PDF file has been saved");
-    EXPECT_FALSE(window.Enabled[OutputCommand::Save]);
-    EXPECT_FALSE(window.Enabled[OutputCommand::GrabFromList]);
-    EXPECT_FALSE(window.Enabled[OutputCommand::ClosePdf]);
-    EXPECT_TRUE(window.Enabled[OutputCommand::NewPdf]);
+    EXPECT_FALSE(window.Enabled[Command::Save]);
+    EXPECT_FALSE(window.Enabled[Command::GrabFromList]);
+    EXPECT_FALSE(window.Enabled[Command::ClosePdf]);
+    EXPECT_TRUE(window.Enabled[Command::NewPdf]);
 
     // A document without pages is still a valid file.
     EXPECT_TRUE(QpdfAccepts(AutomaticName()));
@@ -240,7 +240,7 @@ TEST_F(PdfDocumentCommands, SaveBeforeAnyCaptureEndsWithoutHarm) {
     output.OnSaveClicked();  // the preview is still empty
     EXPECT_EQ(output.Document().PageCount(), 0u);
     EXPECT_TRUE(log.Lines.empty());
-    EXPECT_TRUE(window.Enabled[OutputCommand::Save]);
+    EXPECT_TRUE(window.Enabled[Command::Save]);
     EXPECT_TRUE(window.Header);
 }
 
@@ -273,7 +273,7 @@ TEST_F(PdfDocumentCommands, FileThatCannotBeCreatedOpensNothing) {
     EXPECT_THROW(output.OnNewPdfClicked(), Error);
     EXPECT_FALSE(output.Document().IsOpen());
     EXPECT_FALSE(window.Open);
-    EXPECT_TRUE(window.Enabled[OutputCommand::NewPdf]);
+    EXPECT_TRUE(window.Enabled[Command::NewPdf]);
     EXPECT_TRUE(log.Lines.empty());
 }
 
@@ -281,7 +281,7 @@ TEST_F(PdfDocumentCommands, CloseWithNoDocumentStillAnswersAsAClose) {
     prompts.YesNoAnswers.push_back(true);
     output.OnClosePdfClicked();
     EXPECT_EQ(log.Lines, std::vector<std::string>{"PDF file has been saved"});
-    EXPECT_TRUE(window.Enabled[OutputCommand::NewPdf]);
+    EXPECT_TRUE(window.Enabled[Command::NewPdf]);
 }
 
 TEST_F(PdfDocumentCommands, AFailedCloseIsShownAndNeverReportedAsSaved) {
@@ -297,8 +297,8 @@ TEST_F(PdfDocumentCommands, AFailedCloseIsShownAndNeverReportedAsSaved) {
     EXPECT_TRUE(output.Document().IsOpen());
     EXPECT_EQ(output.Document().PageCount(), 1u);
     EXPECT_TRUE(window.Open);
-    EXPECT_TRUE(window.Enabled[OutputCommand::ClosePdf]);
-    EXPECT_FALSE(window.Enabled[OutputCommand::NewPdf]);
+    EXPECT_TRUE(window.Enabled[Command::ClosePdf]);
+    EXPECT_FALSE(window.Enabled[Command::NewPdf]);
     prompts.YesNoAnswers.push_back(true);
     EXPECT_THROW(output.OnClosePdfClicked(), Error);
     EXPECT_EQ(prompts.Questions.size(), 2u);

@@ -2,10 +2,12 @@
 #include <gtkmm/window.h>
 
 #include "controls/preview/PreviewView.h"
-#include "tests/mainwindow/GuiPump.h"
+#include "tests/support/GuiPump.h"
 
 namespace quoralt {
 namespace {
+
+using testing::PumpEvents;
 
 // The preview in a window of its own, driven by synthesized mouse events.
 class PreviewWidget : public ::testing::Test {

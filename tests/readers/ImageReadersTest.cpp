@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "image/readers/ImageReaders.h"
 #include "writers/bmp/BmpWriter.h"
 
@@ -86,12 +86,16 @@ protected:
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         return png;
     }
-    void ExpectReadError(const std::string& path, const std::string& reason) {
+    // The text the user sees, and the facts a caller reads without parsing it.
+    void ExpectReadError(const std::string& path, const std::string& reason,
+                         ErrorKind kind = ErrorKind::BadData) {
         try {
             ReadImageFile(path);
             ADD_FAILURE() << "no error for " << path;
         } catch (const Error& error) {
             EXPECT_EQ(std::string(error.what()), "Cannot read image \"" + path + "\": " + reason);
+            EXPECT_EQ(error.Path(), path);
+            EXPECT_EQ(error.Kind(), kind) << path << ": " << ErrorKindName(error.Kind());
         }
     }
 
@@ -188,6 +192,7 @@ TEST_F(ImageReadersTest, BadPpmFilesFailClearly) {
         const char* name;
         std::string contents;
         const char* reason;
+        ErrorKind kind = ErrorKind::BadData;
     } cases[] = {
         {"cut.ppm", good.substr(0, good.size() - 1), "truncated PPM data"},
         {"header-cut.ppm", "P6\n4 3", "truncated PPM header"},
@@ -199,10 +204,10 @@ TEST_F(ImageReadersTest, BadPpmFilesFailClearly) {
         {"huge.ppm", "P6\n100000 100000\n255\nabc", "truncated PPM data"},
         {"too-wide.ppm", "P6\n99999999999999999999 1\n255\nabc", "the PPM width is out of range"},
         {"wide.ppm", "P6\n1000001 1\n255\nabc",
-         "the image is 1000001 x 1 pixels, more than 1000000 on a side"},
+         "the image is 1000001 x 1 pixels, more than 1000000 on a side", ErrorKind::TooLarge},
     };
     for (const auto& c : cases) {
-        ExpectReadError(Put(c.name, c.contents), c.reason);
+        ExpectReadError(Put(c.name, c.contents), c.reason, c.kind);
     }
 }
 
@@ -239,8 +244,8 @@ TEST_F(ImageReadersTest, FilesOfNoKnownKindFailClearly) {
     ExpectReadError(Put("empty.png", ""), "the file is empty");
     ExpectReadError(Put("text.png", "hello, world"), "not a PNG, binary PPM (P6) or BMP file");
     ExpectReadError(Put("gif.bmp", "GIF89a......"), "not a PNG, binary PPM (P6) or BMP file");
-    ExpectReadError((dir_ / "missing.png").string(), "No such file or directory");
-    ExpectReadError(dir_.string(), "it is a folder");
+    ExpectReadError((dir_ / "missing.png").string(), "No such file or directory", ErrorKind::FileAccess);
+    ExpectReadError(dir_.string(), "it is a folder", ErrorKind::FileAccess);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "app/settings/RegistryStore.h"
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt {
 namespace {

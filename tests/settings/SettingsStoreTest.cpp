@@ -11,12 +11,15 @@
 #include "app/settings/ProgramFolders.h"
 #include "app/settings/RegistryStore.h"
 #include "app/settings/SettingsTable.h"
-#include "image/Error.h"
-#include "tests/dialogs/GuiTestMain.h"
-#include "tests/dialogs/ScriptedPrompts.h"
+#include "base/Error.h"
+#include "tests/support/ScriptedPrompts.h"
+#include "tests/support/SettingsDialogProbe.h"
 
 namespace quoralt {
 namespace {
+
+using testing::Probe;
+using testing::ScriptedPrompts;
 
 namespace fs = std::filesystem;
 
@@ -99,7 +102,7 @@ protected:
         File = SettingsStoreFile();
         NewStart();
         Defaults = DefaultSettings();
-        Defaults.FontName = Dialog->fontPicker_.FontName();
+        Defaults.FontName = Probe(*Dialog).FontPicker().FontName();
     }
     // A program start: no store file yet, a new dialog, "Verdana" given to the
     // font picker as before the load.
@@ -107,7 +110,7 @@ protected:
         Dialog.reset();
         fs::remove_all(fs::path(File).parent_path());
         Dialog = std::make_unique<SettingsDialog>(Prompts, Host);
-        Dialog->fontPicker_.RestoreFontName("Verdana");
+        Probe(*Dialog).FontPicker().RestoreFontName("Verdana");
     }
     void TearDown() override {
         Dialog.reset();
@@ -133,7 +136,7 @@ protected:
 TEST_F(SettingsStoreTest, FirstStartWritesAllDefaultsInSaveOrder) {
     LoadSettings(*Dialog);
     ExpectSameSettings(Dialog->Take(), Defaults);
-    EXPECT_EQ(Dialog->pathEntry_.get_text(), DefaultOutputFolder());
+    EXPECT_EQ(Probe(*Dialog).PathEntry().get_text(), DefaultOutputFolder());
     SaveSettings(*Dialog);
     EXPECT_EQ(ReadFile(), StoreText({
                               {"ManSelection", "dword:00000001"},
@@ -170,7 +173,7 @@ TEST_F(SettingsStoreTest, SavedValuesLoadBackUnchanged) {
     SaveSettings(*Dialog);
 
     SettingsDialog second(Prompts, Host);
-    second.fontPicker_.RestoreFontName("Verdana");
+    Probe(second).FontPicker().RestoreFontName("Verdana");
     LoadSettings(second);
     ExpectSameSettings(second.Take(), CustomSettings());
 }
@@ -327,7 +330,7 @@ TEST_F(SettingsStoreTest, PaperSizeWithoutChoiceIsSavedAsMinusOne) {
     stored[19].second = "dword:00000007";
     WriteFile(StoreText(stored));
     LoadSettings(*Dialog);
-    EXPECT_EQ(Dialog->paperSizeCombo_.get_active_row_number(), -1);
+    EXPECT_EQ(Probe(*Dialog).PaperSizeCombo().get_active_row_number(), -1);
     SaveSettings(*Dialog);
     EXPECT_NE(ReadFile().find("\"PDFPaperSize\"=dword:ffffffff\n"), std::string::npos) << ReadFile();
 }
@@ -375,5 +378,3 @@ TEST_F(SettingsStoreTest, FileThatCannotBeWrittenFailsTheSave) {
 
 }  // namespace
 }  // namespace quoralt
-
-int main(int argc, char** argv) { return quoralt::testing::RunGuiTests(argc, argv); }

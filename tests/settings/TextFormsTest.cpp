@@ -2,7 +2,7 @@
 
 #include "app/settings/ColourText.h"
 #include "app/settings/WholeNumber.h"
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt {
 namespace {

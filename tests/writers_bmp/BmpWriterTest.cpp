@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "image/OutputStream.h"
 #include "writers/bmp/BmpWriter.h"
 
@@ -138,7 +138,7 @@ public:
     }
     std::int64_t Position() const override { return static_cast<std::int64_t>(position_); }
     void Seek(std::int64_t position) override { position_ = static_cast<std::size_t>(position); }
-    const Bytes& Bytes_() const { return bytes_; }
+    const Bytes& WrittenBytes() const { return bytes_; }
     int writes = 0;
 
 private:
@@ -154,7 +154,7 @@ TEST(BmpWriter, AFailedWriteMidwayKeepsThePlaceholderHeaders) {
     WriteBmp(stream, CodedImage(4, height), ImageIoParams{}, aborted);
     EXPECT_TRUE(aborted);
     EXPECT_EQ(stream.writes, 2 + 5) << "no row after the failing one, no header rewrite";
-    const Bytes& bmp = stream.Bytes_();
+    const Bytes& bmp = stream.WrittenBytes();
     ASSERT_GE(bmp.size(), 54u);
     EXPECT_EQ(bmp[0], 'B');
     EXPECT_EQ(bmp[1], 'M');

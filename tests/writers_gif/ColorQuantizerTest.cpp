@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "GifTestSupport.h"
-#include "image/Error.h"
+#include "base/Error.h"
 #include "writers/gif/ColorIndexCache.h"
 #include "writers/gif/ColorQuantizer.h"
 

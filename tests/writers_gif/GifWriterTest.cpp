@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "GifTestSupport.h"
-#include "image/Error.h"
+#include "base/Error.h"
 #include "writers/gif/GifWriter.h"
 
 namespace quoralt {

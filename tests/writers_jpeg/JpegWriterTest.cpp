@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "image/OutputStream.h"
 #include "writers/jpeg/JpegWriter.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "tests/writers_pdf/PdfTestDoubles.h"
 #include "tests/writers_pdf/PdfTestSupport.h"
 #include "writers/pdf/PdfDocumentWriter.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "writers/pdf/PdfDocumentWriter.h"
 
 namespace quoralt::testing {

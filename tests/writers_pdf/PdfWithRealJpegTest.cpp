@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "tests/writers_pdf/PdfTestDoubles.h"
 #include "tests/writers_pdf/PdfTestSupport.h"
 #include "writers/jpeg/JpegWriter.h"

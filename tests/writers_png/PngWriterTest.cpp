@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "image/OutputStream.h"
 #include "image/readers/ImageReaders.h"
 #include "writers/bmp/BmpWriter.h"

@@ -10,10 +10,10 @@
 #include <iostream>
 #include <string>
 
+#include "base/Error.h"
 #include "capture/MainLoopWait.h"
 #include "capture/PageRenderer.h"
 #include "capture/WebBrowser.h"
-#include "image/Error.h"
 
 namespace {
 

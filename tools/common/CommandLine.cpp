@@ -4,7 +4,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "writers/pdf/PdfPaper.h"
 
 namespace quoralt {

@@ -1,6 +1,6 @@
 #include "tools/convert/ConvertImages.h"
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "image/ImageIoParams.h"
 #include "image/readers/ImageReaders.h"
 #include "image/ReplacingFile.h"
@@ -22,7 +22,8 @@ constexpr std::uint8_t PdfJpegCompression = 4;
 
 [[noreturn]] void CutShort(const ReplacingFile& output) {
     throw Error("Cannot write file \"" + output.TargetPath() +
-                "\". The output took fewer bytes than written (is the disk full?)");
+                    "\". The output took fewer bytes than written (is the disk full?)",
+                ErrorKind::FileAccess, output.TargetPath());
 }
 
 void WriteSingleFile(const ConvertOptions& options, const ReplacingFile& output) {
@@ -91,7 +92,8 @@ void ConvertImages(const ConvertOptions& options) {
             WriteSingleFile(options, output);
         }
     } catch (const Error& error) {
-        throw Error(output.InTermsOfTarget(error.what()));
+        throw Error(output.InTermsOfTarget(error.what()), error.Kind(),
+                    error.Path().empty() ? output.TargetPath() : error.Path());
     }
     output.Commit();
 }

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "tools/common/CommandLine.h"
 
 namespace quoralt {

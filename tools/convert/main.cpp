@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "tools/convert/ConvertImages.h"
 #include "tools/convert/ConvertOptions.h"
 #include "image/ReplacingFile.h"

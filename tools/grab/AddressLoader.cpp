@@ -2,9 +2,9 @@
 
 #include <webkit2/webkit2.h>
 
+#include "base/Error.h"
 #include "capture/AddressCompletion.h"
 #include "capture/MainLoopWait.h"
-#include "image/Error.h"
 
 namespace quoralt {
 namespace {

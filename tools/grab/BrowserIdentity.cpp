@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "capture/MainLoopWait.h"
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt {
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt {
 namespace {

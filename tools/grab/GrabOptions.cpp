@@ -3,7 +3,7 @@
 #include <functional>
 #include <map>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "tools/common/CommandLine.h"
 
 namespace quoralt {

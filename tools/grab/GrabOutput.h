@@ -97,8 +97,8 @@ private:
         void SetPdfOpen(bool value) override { Open = value; }
         bool StopRequested() const override { return Stop; }
         void SetStopRequested(bool value) override { Stop = value; }
-        bool CommandEnabled(OutputCommand) const override { return true; }
-        void SetCommandEnabled(OutputCommand, bool) override {}
+        void Report(OutputEvent) override {}
+        bool SaveEnabled() const override { return true; }
         void SetGrabFromListAction(const std::string&, std::function<void()>) override {}
         void SetListLabelVisible(bool) override {}
     };

@@ -5,7 +5,7 @@
 #include <iostream>
 #include <new>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "image/WaitDeadline.h"
 #include "output/AddressList.h"
 #include "tools/grab/AddressLoader.h"

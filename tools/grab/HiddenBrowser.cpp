@@ -2,8 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include "base/Error.h"
 #include "capture/MainLoopWait.h"
-#include "image/Error.h"
 
 namespace quoralt {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt {
 namespace {

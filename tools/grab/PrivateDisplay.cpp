@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt {
 namespace {

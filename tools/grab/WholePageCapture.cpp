@@ -1,9 +1,9 @@
 #include "tools/grab/WholePageCapture.h"
 
+#include "base/Error.h"
 #include "capture/PageCapture.h"
 #include "capture/PagePreload.h"
 #include "capture/PageRenderer.h"
-#include "image/Error.h"
 
 namespace quoralt {
 

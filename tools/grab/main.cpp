@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "output/AddressList.h"
 #include "tools/grab/CookieFile.h"
 #include "tools/grab/GrabOptions.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt {
 
@@ -30,7 +30,7 @@ bool IsGreyOnly(const RasterImage& image) {
 ColorQuantizer::ColorQuantizer(const RasterImage& image, std::span<std::uint8_t> colorMap, int colorCount)
     : colorCount_(colorCount) {
     if (colorCount < 1 || colorMap.size() < 3 * static_cast<std::size_t>(colorCount)) {
-        throw Error("The colour map is too small for the colour count");
+        throw Error("The colour map is too small for the colour count", ErrorKind::InvalidInput);
     }
     if (IsGreyOnly(image)) {
         mode_ = Mode::GreyRamp;
@@ -51,7 +51,7 @@ ColorQuantizer::ColorQuantizer(const RasterImage& image, std::span<std::uint8_t>
         return;
     }
     if (colorCount < 128) {
-        throw Error("Colour reduction to fewer than 128 colours is not supported");
+        throw Error("Colour reduction to fewer than 128 colours is not supported", ErrorKind::Unsupported);
     }
     mode_ = Mode::Network;
     exactColors_.clear();

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt {
 
@@ -194,7 +194,7 @@ void GifLzwEncode(OutputStream& stream, int width, int height, bool interlaced,
                   std::span<const std::uint8_t> indexes, int bitsPerPixel) {
     if (width < 0 || height < 0 || bitsPerPixel < 1 || bitsPerPixel > 8 ||
         indexes.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
-        throw Error("Invalid GIF image data");
+        throw Error("Invalid GIF image data", ErrorKind::InvalidInput);
     }
     const int codeSize = bitsPerPixel == 1 ? 2 : bitsPerPixel;
     auto encoder = std::make_unique<LzwEncoder>(stream, codeSize);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "writers/gif/ColorIndexCache.h"
 #include "writers/gif/ColorQuantizer.h"
 #include "writers/gif/GifLzwEncoder.h"
@@ -19,16 +19,18 @@ constexpr std::size_t MaxCommentBlock = 255;
 
 void CheckWritable(const RasterImage& image, const ImageIoParams& params) {
     if (image.Empty()) {
-        throw Error("The image is empty; there is nothing to save as GIF");
+        throw Error("The image is empty; there is nothing to save as GIF", ErrorKind::InvalidInput);
     }
     if (image.Width() > MaxGifSide || image.Height() > MaxGifSide) {
         throw Error("The image is too large for a GIF file: " + std::to_string(image.Width()) + " x " +
-                    std::to_string(image.Height()) + " pixels (at most " + std::to_string(MaxGifSide) +
-                    " on a side)");
+                        std::to_string(image.Height()) + " pixels (at most " + std::to_string(MaxGifSide) +
+                        " on a side)",
+                    ErrorKind::TooLarge);
     }
     if (params.BitsPerSample < 1 || params.BitsPerSample > 8) {
-        throw Error("A GIF file holds 1 to 8 bits per colour index, not " +
-                    std::to_string(params.BitsPerSample));
+        throw Error(
+            "A GIF file holds 1 to 8 bits per colour index, not " + std::to_string(params.BitsPerSample),
+            ErrorKind::InvalidInput);
     }
 }
 

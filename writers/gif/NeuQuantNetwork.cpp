@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt {
 
@@ -60,7 +60,7 @@ int NeuQuantStep(std::int64_t byteCount) {
 
 NeuQuantNetwork::NeuQuantNetwork(int colorCount) {
     if (colorCount < 1) {
-        throw Error("The colour count must be at least 1");
+        throw Error("The colour count must be at least 1", ErrorKind::InvalidInput);
     }
     const auto count = static_cast<std::size_t>(colorCount);
     neurons_.resize(count);
@@ -182,7 +182,7 @@ void NeuQuantNetwork::Learn(const RasterImage& image) {
 
 void NeuQuantNetwork::Finish(std::span<std::uint8_t> colorMap) {
     if (colorMap.size() < 3 * neurons_.size()) {
-        throw Error("The colour map is too small");
+        throw Error("The colour map is too small", ErrorKind::InvalidInput);
     }
     for (std::size_t i = 0; i < neurons_.size(); ++i) {
         Neuron& n = neurons_[i];

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt {
 namespace {
@@ -341,7 +341,7 @@ void WriteJpeg(OutputStream& stream, RowSource& image, const ImageIoParams& para
         std::rethrow_exception(rowFailure);
     }
     if (!completed) {
-        throw Error(errors.message);
+        throw Error(errors.message, ErrorKind::BadData);
     }
     if (!ioAborted) {
         FlushChecked(stream, ioAborted);

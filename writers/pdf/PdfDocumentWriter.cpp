@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "writers/jpeg/JpegWriter.h"
 #include "writers/pdf/PdfSheets.h"
 #include "writers/pdf/WriteFailureWatch.h"
@@ -44,7 +44,7 @@ CodedImage EncodeJpegImage(const PdfDocument& document, const RasterImage& image
     }
     if (ioAborted) {
         // A half-coded image would make a page that no reader shows.
-        throw Error("The page image could not be JPEG-compressed");
+        throw Error("The page image could not be JPEG-compressed", ErrorKind::BadData);
     }
     CodedImage coded;
     coded.Data = buffer.TakeBytes();
@@ -75,7 +75,7 @@ CodedImage CodePageImage(const PdfDocument& document, const RasterImage& image, 
         case JpegCompression:
             return EncodeJpegImage(document, image, strip, params);
         case LzwCompression:
-            throw Error("LZW compression of PDF page images is not supported");
+            throw Error("LZW compression of PDF page images is not supported", ErrorKind::Unsupported);
         default:
             return RawRgbImage(image, strip);
     }
@@ -315,7 +315,8 @@ void ClosePdfDocument(std::unique_ptr<PdfDocument>& document, const ImageIoParam
     output.Flush();
     if (output.Failed()) {
         ioAborted = true;
-        throw Error("Cannot write file \"" + file.FullPath() + "\". " + output.Reason());
+        throw Error("Cannot write file \"" + file.FullPath() + "\". " + output.Reason(),
+                    ErrorKind::FileAccess, file.FullPath());
     }
     undo.Done = true;
     file.Close();

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt {
 
@@ -286,7 +286,7 @@ void PdfWriteXrefAndTrailer(OutputStream& stream, const std::vector<PdfObject*>&
     PdfWriteLine(stream, "0000000000 65535 f ");
     for (const PdfObject* object : objects) {
         if (object->Offset < 0 || object->Offset > largestOffset) {
-            throw Error("The PDF file is too large");
+            throw Error("The PDF file is too large", ErrorKind::TooLarge);
         }
         char entry[32];
         std::snprintf(entry, sizeof entry, "%010lld 00000 n ", static_cast<long long>(object->Offset));

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <exception>
 
-#include "image/Error.h"
+#include "base/Error.h"
 #include "writers/bmp/BmpWriter.h"
 
 namespace quoralt {

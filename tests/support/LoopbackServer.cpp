@@ -1,4 +1,4 @@
-#include "tests/capture/LoopbackServer.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -61,12 +61,16 @@ std::string ReadRequestPath(int connection) {
 
 LoopbackServer::LoopbackServer(Handler handler) : handler_(std::move(handler)) {
     listener_ = BoundSocket(port_);
-    ::listen(listener_, 16);
+    if (::listen(listener_, 64) != 0) {
+        ::close(listener_);
+        throw std::runtime_error("cannot listen on 127.0.0.1");
+    }
     acceptor_ = std::thread([this] { AcceptLoop(); });
 }
 
 LoopbackServer::~LoopbackServer() {
     stopping_ = true;
+    ::shutdown(listener_, SHUT_RDWR);
     acceptor_.join();
     ::close(listener_);
     std::lock_guard<std::mutex> lock(workersMutex_);
@@ -116,6 +120,22 @@ void LoopbackServer::AcceptLoop() {
     }
 }
 
+bool LoopbackServer::Linger(int connection, int milliseconds) const {
+    for (int waited = 0; waited < milliseconds; waited += 50) {
+        if (stopping_) {
+            return false;
+        }
+        pollfd peer{connection, POLLIN, 0};
+        if (::poll(&peer, 1, 50) > 0) {
+            char byte;
+            if (::recv(connection, &byte, 1, MSG_DONTWAIT) <= 0) {
+                return false;  // the browser gave up on us
+            }
+        }
+    }
+    return !stopping_;
+}
+
 bool LoopbackServer::Send(int connection, const std::string& text) {
     std::size_t sent = 0;
     while (sent < text.size()) {
@@ -138,7 +158,7 @@ void LoopbackServer::Respond(int connection, const std::string& status, const st
 int ClosedPort() {
     int port = 0;
     const int fd = BoundSocket(port);
-    ::close(fd);
+    ::close(fd);  // nothing listens there any more
     return port;
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <glibmm/main.h>
+#include <glib.h>
 #include <gtk/gtk.h>
 
 #include <chrono>
 #include <functional>
 
-namespace quoralt {
+namespace quoralt::testing {
 
 // Handles every pending GTK event, as the main loop would between two handlers.
 inline void PumpEvents() {
@@ -30,4 +30,4 @@ inline bool PumpUntil(const std::function<bool()>& condition, std::chrono::milli
     return true;
 }
 
-}  // namespace quoralt
+}  // namespace quoralt::testing

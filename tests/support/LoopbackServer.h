@@ -27,6 +27,10 @@ public:
     // A header of the request being served, for the handler (its own thread);
     // empty when the request has none.
     static std::string RequestHeader(const std::string& name);
+    // Keeps a connection open up to milliseconds; false as soon as the server
+    // is stopping or the peer has gone, so a never-ending answer ends with the test.
+    bool Linger(int connection, int milliseconds) const;
+
     // Writes all of text to the connection; false when the peer has gone.
     static bool Send(int connection, const std::string& text);
     // A complete response with a body and "Connection: close".
@@ -45,7 +49,7 @@ private:
     std::vector<std::thread> workers_;
 };
 
-// A port on 127.0.0.1 that nothing listens on.
+// A port on 127.0.0.1 that nothing listens on (and that WebKit does not refuse).
 int ClosedPort();
 
 }  // namespace quoralt::testing
