@@ -171,6 +171,10 @@ TEST_F(SettingsDialogTest, ControlsHaveTheirCaptionsRangesAndChoices) {
     EXPECT_EQ(Dialog.paperSizeCombo_.get_active_text(), "Corresponding to capture size");
     EXPECT_EQ(Dialog.paperSizeCombo_.get_model()->children().size(), 5u);
     EXPECT_EQ(Dialog.fontSizeCombo_.get_model()->children().size(), 12u);
+    // On by default, and on the Advanced page.
+    EXPECT_EQ(Dialog.preloadCheck_.get_label(), "Load the whole page before capturing");
+    EXPECT_TRUE(Dialog.preloadCheck_.get_active());
+    EXPECT_TRUE(Dialog.preloadCheck_.is_ancestor(Dialog.advancedPage_));
     // One member of a group on switches the others off.
     Dialog.gifRadio_.set_active(true);
     EXPECT_FALSE(Dialog.pdfRadio_.get_active());
