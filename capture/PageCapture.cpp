@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "capture/InnerScrollCapture.h"
 #include "capture/PinnedTiles.h"
 #include "capture/SurfaceCopy.h"
 #include "base/Error.h"
@@ -29,6 +30,9 @@ bool FitsOneSnapshot(WebBrowser& browser, int limit) {
 }  // namespace
 
 RasterImage CaptureWholeDocument(WebBrowser& browser, int snapshotLimit) {
+    if (FindInnerScroller(browser)) {
+        return CaptureInnerScroller(browser);
+    }
     if (FitsOneSnapshot(browser, snapshotLimit)) {
         try {
             return SurfaceToRaster(browser.SnapshotFullDocument());

@@ -14,7 +14,9 @@ constexpr int LargestSnapshotSide = 32767;
 // document, in device pixels: each fixed and sticky element once. Up to
 // snapshotLimit device pixels on each side it is WebKit's own full-document
 // snapshot; beyond that, or when that snapshot fails, it is taken in pinned
-// tiles (see CaptureInPinnedTiles). The page is left as it was. Throws Error.
+// tiles (see CaptureInPinnedTiles). A page whose document does not scroll but
+// holds its content in one large scroll area gives that area's whole content
+// (see CaptureInnerScroller). The page is left as it was. Throws Error.
 RasterImage CaptureWholeDocument(WebBrowser& browser, int snapshotLimit = LargestSnapshotSide);
 
 }  // namespace quoralt

@@ -1,6 +1,9 @@
 #include "app/mainwindow/WebKitPageBrowser.h"
 
+#include <optional>
+
 #include "capture/BitmapCopy.h"
+#include "capture/InnerScrollCapture.h"
 #include "capture/PageCapture.h"
 #include "capture/PagePreload.h"
 
@@ -37,6 +40,10 @@ PixelPoint WebKitPageBrowser::PageScrollSize() {
     const ScrollElementLookup lookup = FindScrollElement(browser_);
     if (lookup.Result != LookupResult::Ok || !lookup.Element) {
         throw Error("Interface not supported", ErrorKind::Unsupported);
+    }
+    // A page that holds its content in one scroll area is captured as that area.
+    if (const std::optional<InnerScroller> inner = FindInnerScroller(browser_)) {
+        return PixelPoint{inner->Width, inner->Height};
     }
     return PixelPoint{lookup.Element->ScrollWidth(), lookup.Element->ScrollHeight()};
 }

@@ -234,5 +234,37 @@ TEST_F(FaithfulCapture, SnapshotAndPinnedTilesGiveTheSamePixels) {
     EXPECT_EQ(FirstDifferentRow(snapshot, tiles), -1);
 }
 
+TEST_F(FaithfulCapture, ContentInAScrollAreaOfItsOwnIsCapturedWhole) {
+    // The document does not scroll; the main element holds the bands in its own scroll area.
+    Load(
+        "/app",
+        BandedPage(600, 4000,
+                   "html,body{height:100%;overflow:hidden}header{height:60px;background:rgb(200,0,0)}"
+                   "main{position:absolute;top:60px;left:100px;width:620px;bottom:0;overflow:auto}"
+                   "nav{position:absolute;top:200px;left:0;width:80px;height:100px;overflow:auto}",
+                   "<header>App</header><nav><div style=\"height:400px\">Menu</div></nav><main>", "</main>"));
+    Script("document.querySelector('main').scrollTop = 777, 0");
+    const RasterImage image = CaptureWholeDocument(window_.Browser);
+    const int width = std::stoi(Script("document.querySelector('main').clientWidth"));
+    ASSERT_EQ(image.Width(), width);
+    ASSERT_EQ(image.Height(), 4000);
+    int wrong = 0;
+    for (int y = 0; y < 4000 && wrong < 5; y += 7) {
+        // Right of the text, inside the 600-pixel bands.
+        const std::string found = ColourAt(image, 590, y);
+        if (found != BandAt(y)) {
+            ++wrong;
+            ADD_FAILURE() << "row " << y << " is " << found << ", expected " << BandAt(y);
+        }
+    }
+    // Each band's text where it belongs.
+    int ink = 0;
+    for (int y = 3500; y < 3520; ++y) {
+        for (int x = 0; x < 60; ++x) ink += ColourAt(image, x, y) != BandAt(y) ? 1 : 0;
+    }
+    EXPECT_GT(ink, 20);
+    EXPECT_EQ(Script("document.querySelector('main').scrollTop + ' ' + scrollY"), "777 0");
+}
+
 }  // namespace
 }  // namespace quoralt

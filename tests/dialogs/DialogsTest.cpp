@@ -175,6 +175,10 @@ TEST_F(SettingsDialogTest, ControlsHaveTheirCaptionsRangesAndChoices) {
     EXPECT_EQ(Probe(Dialog).PaperSizeCombo().get_active_text(), "Corresponding to capture size");
     EXPECT_EQ(Probe(Dialog).PaperSizeCombo().get_model()->children().size(), 5u);
     EXPECT_EQ(Probe(Dialog).FontSizeCombo().get_model()->children().size(), 12u);
+    // On by default, and on the Advanced page.
+    EXPECT_EQ(Probe(Dialog).PreloadCheck().get_label(), "Load the whole page before capturing");
+    EXPECT_TRUE(Probe(Dialog).PreloadCheck().get_active());
+    EXPECT_TRUE(Probe(Dialog).PreloadCheck().is_ancestor(Probe(Dialog).AdvancedPage()));
     // One member of a group on switches the others off.
     Probe(Dialog).GifRadio().set_active(true);
     EXPECT_FALSE(Probe(Dialog).PdfRadio().get_active());

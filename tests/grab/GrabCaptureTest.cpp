@@ -171,6 +171,46 @@ INSTANTIATE_TEST_SUITE_P(Boxes, GrabFixedBoxes,
                          ::testing::Values("header", "ribbon", "sidebar", "bottom", "sticky", "twocolumns",
                                            "transformed"));
 
+TEST_F(GrabTool, ScaleTwoGivesTwiceThePixelsWithTextDrawnAtThatScale) {
+    const std::string address = Bands(800, 1500);
+    for (const char* scale : {"1", "2"}) {
+        const ToolResult result = RunGrabTool(
+            {"--viewport", "800x600", "--scale", scale, "-o", std::string("scale") + scale + ".bmp", address},
+            run_);
+        ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    }
+    const RasterImage single = ReadImageFile((dir_ / "scale1.bmp").string());
+    const RasterImage twice = ReadImageFile((dir_ / "scale2.bmp").string());
+    ASSERT_EQ(single.Width(), 800);
+    ASSERT_EQ(single.Height(), 1500);
+    ASSERT_EQ(twice.Width(), 1600);
+    ASSERT_EQ(twice.Height(), 3000);
+    // Each band in its place, at twice the offsets.
+    for (int band = 0; band < 3; ++band) {
+        unsigned char colour[3];
+        grabtest::BandColour(band, colour);
+        EXPECT_EQ(std::memcmp(twice.Pixel(1590, (band * grabtest::BandHeight + 300) * 2), colour, 3), 0);
+    }
+    // The text is drawn at the higher resolution, not enlarged: in an enlarged
+    // picture every pair of neighbouring columns would be equal.
+    unsigned char background[3];
+    grabtest::BandColour(0, background);
+    int textColumns = 0;
+    int pairsThatDiffer = 0;
+    for (int x = 0; x + 1 < 400; x += 2) {
+        bool ink = false;
+        bool differ = false;
+        for (int y = 0; y < 40; ++y) {
+            ink = ink || std::memcmp(twice.Pixel(x, y), background, 3) != 0;
+            differ = differ || std::memcmp(twice.Pixel(x, y), twice.Pixel(x + 1, y), 3) != 0;
+        }
+        textColumns += ink ? 1 : 0;
+        pairsThatDiffer += differ ? 1 : 0;
+    }
+    EXPECT_GT(textColumns, 20);
+    EXPECT_GT(pairsThatDiffer, textColumns / 2);
+}
+
 TEST_F(GrabTool, PageOfSixtyThousandPixelsIsCapturedWhole) {
     // Beyond what WebKit's own full-document snapshot can take.
     const int width = 640;

@@ -341,9 +341,10 @@ TEST_F(RealBrowser, FixedAndStickyBoxesOnceInTheSavedBmpAndThePageAsTheUserLeftI
     layer.EvaluateScript("scrollTo({top: 1234, behavior: 'instant'}), 0");
     form.OnGrabNowClicked();
     ASSERT_TRUE(form.Flags.PageReady);
-    EXPECT_EQ(layer.EvaluateScript("scrollY + ' ' + getComputedStyle(document.querySelector('header')).position +"
-                                   " ' ' + document.querySelector('header').getBoundingClientRect().top"),
-              "1234 fixed 0");
+    EXPECT_EQ(
+        layer.EvaluateScript("scrollY + ' ' + getComputedStyle(document.querySelector('header')).position +"
+                             " ' ' + document.querySelector('header').getBoundingClientRect().top"),
+        "1234 fixed 0");
 
     ASSERT_TRUE(form.saveAction_.Execute());
     EXPECT_TRUE(prompts.Silent());

@@ -10,6 +10,7 @@ class SettingsDialogProbe {
 public:
     explicit SettingsDialogProbe(SettingsDialog& dialog) : dialog_(dialog) {}
 
+    Gtk::Box& AdvancedPage() { return dialog_.advancedPage_; }
     Gtk::RadioButton& AutoSelectRadio() { return dialog_.autoSelectRadio_; }
     Gtk::RadioButton& AutomaticNamesRadio() { return dialog_.automaticNamesRadio_; }
     Gtk::Button& BrowseButton() { return dialog_.browseButton_; }

@@ -1,0 +1,127 @@
+#include "capture/InnerScrollCapture.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "capture/SurfaceCopy.h"
+#include "image/Error.h"
+
+namespace quoralt {
+
+namespace {
+
+// Finds the scroller and, when install is true, keeps it as window.__quoraltScroller.
+// Answers "" or "left top clientWidth clientHeight scrollHeight innerWidth".
+std::string FinderScript(bool install) {
+    return std::string(R"JS((() => {
+  const se = document.scrollingElement || document.documentElement;
+  if (se.scrollHeight > se.clientHeight + 1 || !document.body) return '';
+  const vw = innerWidth, vh = innerHeight;
+  let best = null, bestArea = 0;
+  for (const el of document.body.querySelectorAll('*')) {
+    if (el.scrollHeight <= el.clientHeight + 1 || !/auto|scroll/.test(getComputedStyle(el).overflowY)) continue;
+    const r = el.getBoundingClientRect();
+    const area = Math.max(0, Math.min(r.right, vw) - Math.max(r.left, 0)) *
+                 Math.max(0, Math.min(r.bottom, vh) - Math.max(r.top, 0));
+    if (area > bestArea) { bestArea = area; best = el; }
+  }
+  if (!best || bestArea < vw * vh / 2) return '';
+  const r = best.getBoundingClientRect();
+  if ()JS") +
+           (install ? "true" : "false") + R"JS() {
+    const start = best.scrollTop;
+    window.__quoraltScroller = {
+      tile(y) { best.scrollTo({left: best.scrollLeft, top: y, behavior: 'instant'}); return Math.round(best.scrollTop); },
+      restore() { best.scrollTo({left: best.scrollLeft, top: start, behavior: 'instant'}); delete window.__quoraltScroller; },
+    };
+  }
+  return [Math.round(r.left + best.clientLeft), Math.round(r.top + best.clientTop), best.clientWidth,
+          best.clientHeight, best.scrollHeight, innerWidth].join(' ');
+})())JS";
+}
+
+struct ScrollerGeometry {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int ViewHeight = 0;
+    int Height = 0;
+    int InnerWidth = 0;
+};
+
+std::optional<ScrollerGeometry> Find(WebBrowser& browser, bool install) {
+    const std::string answer = browser.EvaluateScript(FinderScript(install));
+    if (answer.empty()) {
+        return std::nullopt;
+    }
+    std::istringstream in(answer);
+    ScrollerGeometry geometry;
+    in >> geometry.Left >> geometry.Top >> geometry.Width >> geometry.ViewHeight >> geometry.Height >>
+        geometry.InnerWidth;
+    if (!in || geometry.Width <= 0 || geometry.ViewHeight <= 0 || geometry.InnerWidth <= 0) {
+        throw Error("The page gave an unreadable size: " + answer);
+    }
+    return geometry;
+}
+
+class ScrollerRestorer {
+public:
+    explicit ScrollerRestorer(WebBrowser& browser) : browser_(browser) {}
+    ~ScrollerRestorer() {
+        try {
+            browser_.EvaluateScript("window.__quoraltScroller && window.__quoraltScroller.restore(), 0");
+        } catch (const Error&) {
+            // The page went away; nothing is left to restore.
+        }
+    }
+    ScrollerRestorer(const ScrollerRestorer&) = delete;
+    ScrollerRestorer& operator=(const ScrollerRestorer&) = delete;
+
+private:
+    WebBrowser& browser_;
+};
+
+int Device(int css, double scale) { return static_cast<int>(std::lround(css * scale)); }
+
+}  // namespace
+
+std::optional<InnerScroller> FindInnerScroller(WebBrowser& browser) {
+    const std::optional<ScrollerGeometry> geometry = Find(browser, false);
+    if (!geometry) {
+        return std::nullopt;
+    }
+    return InnerScroller{geometry->Width, geometry->Height};
+}
+
+RasterImage CaptureInnerScroller(WebBrowser& browser) {
+    CaptureLock lock = browser.LockForCapture();
+    const std::optional<ScrollerGeometry> found = Find(browser, true);
+    if (!found) {
+        return {};
+    }
+    ScrollerRestorer restorer(browser);
+    const ScrollerGeometry& area = *found;
+    RasterImage canvas;
+    double scale = 0;
+    for (int top = 0; top < area.Height; top += area.ViewHeight) {
+        const std::string offset =
+            browser.EvaluateScript("__quoraltScroller.tile(" + std::to_string(top) + ")");
+        const int scrolled = std::stoi(offset);
+        Cairo::RefPtr<Cairo::ImageSurface> tile = browser.SnapshotVisible();
+        if (scale == 0) {
+            scale = std::round(tile->get_width() * 100.0 / area.InnerWidth) / 100.0;
+            if (scale <= 0) {
+                throw Error("The page could not be painted");
+            }
+            canvas = RasterImage(Device(area.Width, scale), Device(area.Height, scale));
+            canvas.Fill(255, 255, 255);
+        }
+        const int bottom = std::min(top + area.ViewHeight, area.Height);
+        CopySurfaceRect(tile, Device(area.Left, scale), Device(area.Top + top - scrolled, scale),
+                        Device(area.Width, scale), Device(bottom, scale) - Device(top, scale), canvas, 0,
+                        Device(top, scale));
+    }
+    return canvas;
+}
+
+}  // namespace quoralt
