@@ -175,6 +175,16 @@ TEST_F(SettingsDialogTest, ControlsHaveTheirCaptionsRangesAndChoices) {
     Dialog.gifRadio_.set_active(true);
     EXPECT_FALSE(Dialog.pdfRadio_.get_active());
     EXPECT_TRUE(Dialog.automaticNamesRadio_.get_active() && !Dialog.manualNamesRadio_.get_active());
+    Dialog.pngRadio_.set_active(true);
+    EXPECT_FALSE(Dialog.gifRadio_.get_active());
+    EXPECT_TRUE(Dialog.Take().PNG);
+    EXPECT_FALSE(Dialog.Take().GIF);
+    // Long pages: fit on one sheet unless told otherwise.
+    EXPECT_EQ(Dialog.longPagesCombo_.get_active_text(), "fit on one sheet");
+    EXPECT_EQ(Dialog.Take().LongPages, 0);
+    Dialog.longPagesCombo_.set_active(1);
+    EXPECT_EQ(Dialog.longPagesCombo_.get_active_text(), "continue on further sheets");
+    EXPECT_EQ(Dialog.Take().LongPages, 1);
 }
 
 TEST(ColorBoxTest, CustomEntryTakesTheChosenColourAndKeepsTheOldOneOnCancel) {
