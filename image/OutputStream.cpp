@@ -33,6 +33,12 @@ bool FlushChecked(OutputStream& stream, bool& ioAborted) {
 
 std::size_t MemoryOutputStream::Write(const void* data, std::size_t count) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (position_ == bytes_.size()) {
+        // Appending: no zero-filling of bytes that are overwritten at once.
+        bytes_.insert(bytes_.end(), bytes, bytes + count);
+        position_ += count;
+        return count;
+    }
     const std::size_t end = position_ + count;
     if (end > bytes_.size()) {
         bytes_.resize(end);

@@ -7,13 +7,17 @@
 namespace quoralt {
 
 // A picture handed to a writer one row at a time, top row first, each row
-// 3 x Width() bytes in the order blue, green, red. Lets a writer encode a file
-// as it is read, or a band of an image, without a second full copy.
+// 3 x Width() bytes in the order blue, green, red, or red, green, blue where
+// RedFirst() says so. Lets a writer encode a file as it is read, or a band of an
+// image, without a second full copy.
 class RowSource {
 public:
     virtual ~RowSource() = default;
     virtual int Width() const = 0;
     virtual int Height() const = 0;
+    // True when each pixel is red, green, blue (as a PPM file holds it): the
+    // writer then reorders nothing.
+    virtual bool RedFirst() const { return false; }
     // The next row, valid until the following call. Throws Error when it cannot be had.
     virtual const std::uint8_t* NextRow() = 0;
 };

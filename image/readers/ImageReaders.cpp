@@ -23,9 +23,9 @@ public:
     }
     int Width() const override { return width_; }
     int Height() const override { return height_; }
+    bool RedFirst() const override { return true; }
     const std::uint8_t* NextRow() override {
         file_.ReadExactly(row_.data(), row_.size(), "truncated PPM data");
-        readers::PpmRowToBgr(row_.data(), row_.size());
         return row_.data();
     }
 

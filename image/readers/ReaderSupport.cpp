@@ -32,7 +32,9 @@ InputFile::InputFile(const std::string& path) : path_(path) {
     }
     size_ = static_cast<std::int64_t>(info.st_size);
     // Rows are read one at a time; a large buffer keeps that to few system calls.
-    std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+    // glibc ignores the size when it is to allocate the buffer itself, so it is ours.
+    buffer_ = std::make_unique<char[]>(BufferSize);
+    std::setvbuf(file_, buffer_.get(), _IOFBF, BufferSize);
 }
 
 InputFile::~InputFile() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "base/Error.h"
@@ -31,6 +32,8 @@ public:
     void ReadExactly(void* data, std::size_t count, const char* truncatedWhat);
 
 private:
+    static constexpr std::size_t BufferSize = 1 << 20;
+    std::unique_ptr<char[]> buffer_;  // declared before the file: freed after it closes
     std::FILE* file_ = nullptr;
     std::string path_;
     std::int64_t size_ = 0;

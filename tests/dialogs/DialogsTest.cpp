@@ -184,6 +184,16 @@ TEST_F(SettingsDialogTest, ControlsHaveTheirCaptionsRangesAndChoices) {
     EXPECT_FALSE(Probe(Dialog).PdfRadio().get_active());
     EXPECT_TRUE(Probe(Dialog).AutomaticNamesRadio().get_active() &&
                 !Probe(Dialog).ManualNamesRadio().get_active());
+    Probe(Dialog).PngRadio().set_active(true);
+    EXPECT_FALSE(Probe(Dialog).GifRadio().get_active());
+    EXPECT_TRUE(Dialog.Take().PNG);
+    EXPECT_FALSE(Dialog.Take().GIF);
+    // Long pages: fit on one sheet unless told otherwise.
+    EXPECT_EQ(Probe(Dialog).LongPagesCombo().get_active_text(), "fit on one sheet");
+    EXPECT_EQ(Dialog.Take().LongPages, 0);
+    Probe(Dialog).LongPagesCombo().set_active(1);
+    EXPECT_EQ(Probe(Dialog).LongPagesCombo().get_active_text(), "continue on further sheets");
+    EXPECT_EQ(Dialog.Take().LongPages, 1);
 }
 
 TEST(ColorBoxTest, CustomEntryTakesTheChosenColourAndKeepsTheOldOneOnCancel) {

@@ -63,16 +63,16 @@ void WritePdf(const ConvertOptions& options, const ReplacingFile& output) {
     params.PdfCreator = PdfCreatorText;
     params.PdfProducer = PdfProducerText;
     for (const std::string& input : options.Inputs) {
-        // One image in memory at a time; the document keeps only the JPEG data.
-        const RasterImage image = ReadImageFile(input);
+        // Read as it is coded; the document keeps only the JPEG data.
+        const std::unique_ptr<RowSource> image = OpenImageRows(input);
         params.JpegQuality = options.Quality;
         params.PdfCompression = PdfJpegCompression;
-        const PaperSize paper = PaperSizeForEntry(options.PaperEntry, image.Width(), image.Height());
+        const PaperSize paper = PaperSizeForEntry(options.PaperEntry, image->Width(), image->Height());
         params.PdfPaperWidth = paper.Width;
         params.PdfPaperHeight = paper.Height;
         params.PdfContinueLongPages = IsSheetEntry(options.PaperEntry) && options.ContinueLongPages;
         params.PdfTitle = PdfTitleText;
-        AddPdfPage(*document, image, params);
+        AddPdfPage(*document, *image, params);
     }
     bool ioAborted = false;
     ClosePdfDocument(document, params, ioAborted);

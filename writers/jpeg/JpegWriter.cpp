@@ -148,11 +148,12 @@ J_COLOR_SPACE JpegColorSpaceOf(std::uint8_t value) {
 
 // Ink values from blue-green-red pixels, stored inverted as Adobe's CMYK
 // JPEG files keep them (0 = full ink).
-void ConvertRowToCmyk(const std::uint8_t* bgr, std::uint8_t* cmyk, int width) {
+void ConvertRowToCmyk(const std::uint8_t* bgr, std::uint8_t* cmyk, int width, bool redFirst) {
+    const int redAt = redFirst ? 0 : 2;
     for (int x = 0; x < width; ++x, bgr += 3, cmyk += 4) {
-        const int blue = bgr[0];
+        const int blue = bgr[2 - redAt];
         const int green = bgr[1];
-        const int red = bgr[2];
+        const int red = bgr[redAt];
         const int white = std::max({red, green, blue});
         const int black = 255 - white;
         auto ink = [white](int channel) { return white == 0 ? 0 : (white - channel) * 255 / white; };
@@ -180,10 +181,10 @@ void SetParameters(jpeg_compress_struct& cinfo, const RowSource& image, const Im
         cinfo.in_color_space = JCS_CMYK;
     } else if (colorSpace == JCS_RGB) {
         cinfo.input_components = 3;
-        cinfo.in_color_space = JCS_RGB;  // rows are reordered into a scratch row
+        cinfo.in_color_space = JCS_RGB;  // blue-first rows are reordered into a scratch row
     } else {
         cinfo.input_components = 3;
-        cinfo.in_color_space = JCS_EXT_BGR;  // the image's own byte order
+        cinfo.in_color_space = image.RedFirst() ? JCS_RGB : JCS_EXT_BGR;  // the rows' own byte order
     }
     jpeg_set_defaults(&cinfo);
     jpeg_set_colorspace(&cinfo, colorSpace);
@@ -276,9 +277,9 @@ bool Compress(jpeg_compress_struct& cinfo, ErrorManager& errors, Destination& de
         }
         JSAMPROW samples = nullptr;
         if (colorSpace == JCS_CMYK || colorSpace == JCS_YCCK) {
-            ConvertRowToCmyk(row, scratch, width);
+            ConvertRowToCmyk(row, scratch, width, image.RedFirst());
             samples = scratch;
-        } else if (colorSpace == JCS_RGB) {
+        } else if (colorSpace == JCS_RGB && !image.RedFirst()) {
             SwapRedBlue(row, scratch, width);
             samples = scratch;
         } else {

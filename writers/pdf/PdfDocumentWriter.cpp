@@ -28,19 +28,42 @@ struct CodedImage {
     std::string ColorSpace = "DeviceRGB";
 };
 
-CodedImage EncodeJpegImage(const PdfDocument& document, const RasterImage& image, const PdfStrip& strip,
+// The next `count` rows of a source that is read top to bottom: one strip.
+class StripRows : public RowSource {
+public:
+    StripRows(RowSource& rows, int count) : rows_(rows), count_(count) {}
+    int Width() const override { return rows_.Width(); }
+    int Height() const override { return count_; }
+    bool RedFirst() const override { return rows_.RedFirst(); }
+    const std::uint8_t* NextRow() override { return rows_.NextRow(); }
+
+private:
+    RowSource& rows_;
+    int count_;
+};
+
+// A row in the image's byte order, blue first.
+void CopyRowBlueFirst(const std::uint8_t* row, bool redFirst, std::uint8_t* out, int width) {
+    for (int x = 0; x < width; ++x, row += 3, out += 3) {
+        out[0] = redFirst ? row[2] : row[0];
+        out[1] = row[1];
+        out[2] = redFirst ? row[0] : row[2];
+    }
+}
+
+CodedImage EncodeJpegImage(const PdfDocument& document, RowSource& rows, const PdfStrip& strip,
                            const ImageIoParams& params) {
     MemoryOutputStream buffer;
     bool ioAborted = false;
+    StripRows stripRows(rows, strip.Rows);
     if (document.Seams.EncodeJpeg) {
-        RasterImage band(image.Width(), strip.Rows);
+        RasterImage band(rows.Width(), strip.Rows);
         for (int y = 0; y < strip.Rows; ++y) {
-            std::copy_n(image.Row(strip.Top + y), image.RowBytes(), band.Row(y));
+            CopyRowBlueFirst(stripRows.NextRow(), rows.RedFirst(), band.Row(y), band.Width());
         }
         document.Seams.EncodeJpeg(buffer, band, params, ioAborted);
     } else {
-        ImageRows rows(image, strip.Top, strip.Rows);
-        WriteJpeg(buffer, rows, params, ioAborted);
+        WriteJpeg(buffer, stripRows, params, ioAborted);
     }
     if (ioAborted) {
         // A half-coded image would make a page that no reader shows.
@@ -54,30 +77,27 @@ CodedImage EncodeJpegImage(const PdfDocument& document, const RasterImage& image
 }
 
 // Rows top first, red, green, blue.
-CodedImage RawRgbImage(const RasterImage& image, const PdfStrip& strip) {
+CodedImage RawRgbImage(RowSource& rows, const PdfStrip& strip) {
     CodedImage coded;
-    coded.Data.resize(image.RowBytes() * static_cast<std::size_t>(strip.Rows));
+    const std::size_t rowBytes = static_cast<std::size_t>(rows.Width()) * RasterImage::BytesPerPixel;
+    coded.Data.resize(rowBytes * static_cast<std::size_t>(strip.Rows));
     std::uint8_t* out = coded.Data.data();
-    for (int y = strip.Top; y < strip.Top + strip.Rows; ++y) {
-        const std::uint8_t* pixel = image.Row(y);
-        for (int x = 0; x < image.Width(); ++x, pixel += RasterImage::BytesPerPixel) {
-            *out++ = pixel[2];
-            *out++ = pixel[1];
-            *out++ = pixel[0];
-        }
+    for (int y = 0; y < strip.Rows; ++y, out += rowBytes) {
+        // Red first is blue first with the ends swapped: the same copy serves both.
+        CopyRowBlueFirst(rows.NextRow(), !rows.RedFirst(), out, rows.Width());
     }
     return coded;
 }
 
-CodedImage CodePageImage(const PdfDocument& document, const RasterImage& image, const PdfStrip& strip,
+CodedImage CodePageImage(const PdfDocument& document, RowSource& rows, const PdfStrip& strip,
                          const ImageIoParams& params) {
     switch (params.PdfCompression) {
         case JpegCompression:
-            return EncodeJpegImage(document, image, strip, params);
+            return EncodeJpegImage(document, rows, strip, params);
         case LzwCompression:
             throw Error("LZW compression of PDF page images is not supported", ErrorKind::Unsupported);
         default:
-            return RawRgbImage(image, strip);
+            return RawRgbImage(rows, strip);
     }
 }
 
@@ -170,7 +190,12 @@ std::unique_ptr<PdfDocument> CreatePdfDocument(const std::string& fileName, PdfD
 }
 
 void AddPdfPage(PdfDocument& document, const RasterImage& image, ImageIoParams& params) {
-    if (image.Empty()) {
+    ImageRows rows(image);
+    AddPdfPage(document, rows, params);
+}
+
+void AddPdfPage(PdfDocument& document, RowSource& image, ImageIoParams& params) {
+    if (image.Width() <= 0 || image.Height() <= 0) {
         return;
     }
     params.BitsPerSample = 8;

@@ -9,6 +9,7 @@
 #include "image/ImageIoParams.h"
 #include "image/OutputStream.h"
 #include "image/RasterImage.h"
+#include "image/RowSource.h"
 #include "writers/pdf/PdfClock.h"
 #include "writers/pdf/PdfObjects.h"
 
@@ -55,6 +56,9 @@ std::unique_ptr<PdfDocument> CreatePdfDocument(const std::string& fileName, PdfD
 // instance) throws Error before any object of the page exists, so the document keeps its earlier pages and
 // can still be closed.
 void AddPdfPage(PdfDocument& document, const RasterImage& image, ImageIoParams& params);
+// The same from rows read top to bottom (a file as it is read): with JPEG coding the
+// picture is never held whole.
+void AddPdfPage(PdfDocument& document, RowSource& rows, ImageIoParams& params);
 
 // Builds the page tree and the information dictionary (from the Pdf* strings of params
 // and the clock), writes the whole file in one pass and closes it; afterwards document is

@@ -67,7 +67,9 @@ bool Encode(png_structp png, png_infop info, RowSource& rows, const ImageIoParam
     png_set_filter(png, PNG_FILTER_TYPE_BASE, RowFilters);
     png_set_compression_buffer_size(png, CompressedChunkSize);
     png_write_info(png, info);
-    png_set_bgr(png);  // the image's own byte order; libpng swaps in its own row copy
+    if (!rows.RedFirst()) {
+        png_set_bgr(png);  // the image's own byte order; libpng swaps in its own row copy
+    }
     for (int y = 0; y < rows.Height(); ++y) {
         const std::uint8_t* row = nullptr;
         try {
