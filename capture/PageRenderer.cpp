@@ -4,10 +4,20 @@
 #include <utility>
 
 #include "capture/BitmapCopy.h"
+#include "image/Error.h"
+#include "image/WaitDeadline.h"
 
 namespace quoralt {
 
 namespace {
+
+// A page's time is bounded as a whole (WaitDeadline): once it is over, every wait
+// returns at once, so the tiles must stop too rather than run on without pictures.
+void StopPastTheDeadline() {
+    if (WaitDeadline::Passed()) {
+        throw Error("The page took too long to capture");
+    }
+}
 
 // The painted image has a 2-pixel margin before the client area.
 constexpr int PaintOrigin = 2;
@@ -38,6 +48,7 @@ void PaintColumn(WebElement& element, int x, int right, int scrollHeight, int cl
     std::optional<int> bottom;
     std::optional<int> previous;
     for (;;) {
+        StopPastTheDeadline();
         y = ScrollTopTo(element, y);
         if (previous && y >= *previous) {
             // The document does not scroll any further up; stop rather than loop.
@@ -109,6 +120,7 @@ RasterImage RenderWholePage(BrowserControl& browser, PixelPoint requestedSize) {
     std::optional<int> right;
     std::optional<int> previous;
     for (;;) {
+        StopPastTheDeadline();
         x = ScrollLeftTo(element, x);
         if (previous && x >= *previous) {
             break;  // no further to the left; stop rather than loop

@@ -163,6 +163,9 @@ std::string AddressForLog(std::string_view address) {
         if (length == 0) {
             shown += "\uFFFD";
             ++at;
+        } else if (codePoint == '\n' || codePoint == '\r') {
+            shown += ' ';  // a line break keeps the line one line
+            at += length;
         } else if (IsControl(codePoint)) {
             static const char digits[] = "0123456789ABCDEF";
             shown += "\\x";

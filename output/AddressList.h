@@ -26,8 +26,8 @@ std::vector<std::string> ReadAddressListFile(const std::string& fileName);
 std::optional<std::string> ReasonNotAnAddress(std::string_view line);
 
 // The address as a log line shows it: cut after MaxLoggedCharacters characters with
-// an ellipsis, control characters shown as \xNN and bytes that are not UTF-8 as U+FFFD,
-// so that no line can flood or garble a log.
+// an ellipsis, line breaks as spaces, other control characters as \xNN and bytes that are not UTF-8 as
+// U+FFFD, so that no line can flood or garble a log.
 constexpr std::size_t MaxLoggedCharacters = 200;
 std::string AddressForLog(std::string_view address);
 

@@ -434,7 +434,7 @@ TEST_F(GrabTool, ListWithFailuresGivesAPageForEveryLoadedAddressInBoundedTime) {
 
 TEST_F(GrabTool, HostileListEndsFastWithAPageForEveryGoodAddressAndALineForEveryBadOne) {
     const std::string closed = "http://127.0.0.1:" + std::to_string(grabtest::ClosedPort()) + "/";
-    const std::string longLine = server_.Url("/page/long?") + std::string(200 * 1024, 'q');
+    const std::string longLine = server_.Url("/page/long#") + std::string(200 * 1024, 'q');
     struct Line {
         std::string Text;
         std::string Shown;   // how the report line starts

@@ -80,7 +80,7 @@ TEST(AddressForLog, LongAddressesAreCutByCharactersWithAnEllipsis) {
 }
 
 TEST(AddressForLog, ControlsAndBadBytesCannotGarbleTheLine) {
-    EXPECT_EQ(AddressForLog("a\nb\rc\x1b[2Jd"), "a\\x0Ab\\x0Dc\\x1B[2Jd");
+    EXPECT_EQ(AddressForLog("a\nb\rc\x1b[2Jd\te"), "a b c\\x1B[2Jd\\x09e");
     EXPECT_EQ(AddressForLog("a\xff"
                             "b"),
               "a\xef\xbf\xbd"
