@@ -22,6 +22,7 @@ TEST(ConvertOptions, DefaultsAndEveryOptionForm) {
     EXPECT_EQ(joined.Inputs, (std::vector<std::string>{"-in.png"}));
 
     EXPECT_TRUE(ParseConvertArguments({"--help"}).Help);
+    EXPECT_TRUE(ParseConvertArguments({"--version"}).Version);
     EXPECT_EQ(ParseConvertArguments({"--paper", "a6", "-o", "x.pdf", "a"}).Paper, PaperChoice::Capture);
 }
 

@@ -32,10 +32,28 @@ TEST(GrabOptions, DefaultsAreTheMainProgramsDefaults) {
 }
 
 TEST(GrabOptions, EveryOptionInBothSpellings) {
-    const GrabOptions options = ParseGrabArguments(
-        {"--viewport", "800X600", "--format=GIF", "--quality", "150", "--paper=A5", "--header",
-         "[url] at [time]", "--font=DejaVu Sans", "--font-size", "9", "--selection=300,200,100,-50",
-         "--timeout", "-3", "--max-wait=7", "-oshots", "--", "--odd-address", "b"});
+    const GrabOptions options = ParseGrabArguments({"--viewport",
+                                                    "800X600",
+                                                    "--format=GIF",
+                                                    "--quality",
+                                                    "150",
+                                                    "--paper=A5",
+                                                    "--header",
+                                                    "[url] at [time]",
+                                                    "--font=DejaVu Sans",
+                                                    "--font-size",
+                                                    "9",
+                                                    "--selection=300,200,100,-50",
+                                                    "--timeout",
+                                                    "-3",
+                                                    "--max-wait=7",
+                                                    "-oshots",
+                                                    "--cookies=jar.txt",
+                                                    "--user-agent",
+                                                    "Tester/2",
+                                                    "--",
+                                                    "--odd-address",
+                                                    "b"});
     EXPECT_EQ(options.ViewportWidth, 800);
     EXPECT_EQ(options.ViewportHeight, 600);
     EXPECT_EQ(options.Format, OutputFormat::Gif);
@@ -49,7 +67,11 @@ TEST(GrabOptions, EveryOptionInBothSpellings) {
     EXPECT_EQ(options.TimeoutSeconds, 0);
     EXPECT_EQ(options.MaxWaitSeconds, 7);
     EXPECT_EQ(options.Output, "shots");
+    EXPECT_EQ(options.CookiesFile, "jar.txt");
+    EXPECT_EQ(options.UserAgent, "Tester/2");
     EXPECT_EQ(options.Addresses, (Args{"--odd-address", "b"}));
+    // --version, like --help, needs no address.
+    EXPECT_TRUE(ParseGrabArguments({"--version"}).Version);
 }
 
 TEST(GrabOptions, ListFileInsteadOfAddresses) {
@@ -199,7 +221,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"BadFormat", {"--format", "png", "-o", "DIR", "a"}, "--format wants"},
         UsageCase{
             "MissingList", {"--list", "nowhere.txt"}, "cannot read the list nowhere.txt: File not found"},
-        UsageCase{"FileForAList", {"-o", "DIR/shot.bmp", "--list", "list.txt"}, "-o must be a folder"}),
+        UsageCase{"FileForAList", {"-o", "DIR/shot.bmp", "--list", "list.txt"}, "-o must be a folder"},
+        UsageCase{"NotACookiesFile",
+                  {"--cookies", "list.txt", "-o", "DIR", "a"},
+                  "cannot read the cookies list.txt: line 1: 7 fields"}),
     [](const auto& test) { return std::string(test.param.Name); });
 
 }  // namespace
