@@ -53,7 +53,7 @@ done
 python3 -u -m http.server 0 --bind 127.0.0.1 --directory /usr/share/quoralt/welcome > "$work/server.log" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 50); do
+for _ in $(seq 100); do
     port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/server.log" | head -1)
     [ -n "$port" ] && break
     sleep 0.1
