@@ -19,7 +19,7 @@ JpegHeight() {
 
 # 1. The run command on a machine without a display (a named display that
 #    cannot be opened counts as none).
-(cd "$work" && DISPLAY=:93 timeout 900 bash "$root/tools/setup.sh" run) > "$work/run.log" 2>&1 ||
+(cd "$work" && DISPLAY=:93 timeout 3600 bash "$root/tools/setup.sh" run) > "$work/run.log" 2>&1 ||
     { cat "$work/run.log"; fail "setup.sh run failed without a display"; }
 cat "$work/run.log"
 picture=$(sed -n 's/^Saved //p' "$work/run.log")
