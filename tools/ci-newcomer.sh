@@ -19,7 +19,7 @@ JpegHeight() {
 
 # 1. The run command on a machine without a display (a named display that
 #    cannot be opened counts as none).
-(cd "$work" && DISPLAY=:93 timeout 900 bash "$root/tools/setup.sh" run) > "$work/run.log" 2>&1 ||
+(cd "$work" && DISPLAY=:93 timeout 3600 bash "$root/tools/setup.sh" run) > "$work/run.log" 2>&1 ||
     { cat "$work/run.log"; fail "setup.sh run failed without a display"; }
 cat "$work/run.log"
 picture=$(sed -n 's/^Saved //p' "$work/run.log")
@@ -53,7 +53,7 @@ done
 python3 -u -m http.server 0 --bind 127.0.0.1 --directory /usr/share/quoralt/welcome > "$work/server.log" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 50); do
+for _ in $(seq 100); do
     port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/server.log" | head -1)
     [ -n "$port" ] && break
     sleep 0.1

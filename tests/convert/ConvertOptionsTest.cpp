@@ -27,6 +27,7 @@ TEST(ConvertOptions, DefaultsAndEveryOptionForm) {
         ParseConvertArguments({"--paper", "a6", "--paper-split", "-o", "x.pdf", "a"});
     EXPECT_EQ(sheets.PaperEntry, 4);
     EXPECT_TRUE(sheets.ContinueLongPages);
+    EXPECT_TRUE(ParseConvertArguments({"--version"}).Version);
 }
 
 TEST(ConvertOptions, FormatFromTheOptionOrTheExtension) {

@@ -53,6 +53,9 @@ TEST(GrabOptions, EveryOptionInBothSpellings) {
                                                     "--preload-wait",
                                                     "4",
                                                     "-oshots",
+                                                    "--cookies=jar.txt",
+                                                    "--user-agent",
+                                                    "Tester/2",
                                                     "--",
                                                     "--odd-address",
                                                     "b"});
@@ -71,7 +74,11 @@ TEST(GrabOptions, EveryOptionInBothSpellings) {
     EXPECT_FALSE(options.Preload);
     EXPECT_EQ(options.PreloadWaitSeconds, 4);
     EXPECT_EQ(options.Output, "shots");
+    EXPECT_EQ(options.CookiesFile, "jar.txt");
+    EXPECT_EQ(options.UserAgent, "Tester/2");
     EXPECT_EQ(options.Addresses, (Args{"--odd-address", "b"}));
+    // --version, like --help, needs no address.
+    EXPECT_TRUE(ParseGrabArguments({"--version"}).Version);
 }
 
 TEST(GrabOptions, ListFileInsteadOfAddresses) {
@@ -232,7 +239,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"BadFormat", {"--format", "tiff", "-o", "DIR", "a"}, "--format wants"},
         UsageCase{
             "MissingList", {"--list", "nowhere.txt"}, "cannot read the list nowhere.txt: File not found"},
-        UsageCase{"FileForAList", {"-o", "DIR/shot.bmp", "--list", "list.txt"}, "-o must be a folder"}),
+        UsageCase{"FileForAList", {"-o", "DIR/shot.bmp", "--list", "list.txt"}, "-o must be a folder"},
+        UsageCase{"NotACookiesFile",
+                  {"--cookies", "list.txt", "-o", "DIR", "a"},
+                  "cannot read the cookies list.txt: line 1: 7 fields"}),
     [](const auto& test) { return std::string(test.param.Name); });
 
 }  // namespace

@@ -38,7 +38,8 @@ TEST_F(Actions, ADisabledActionDoesNothingHoweverItIsRun) {
 }
 
 // Whether the clipboard's picture is the image's rectangle from (left, top), pixel for pixel.
-::testing::AssertionResult ClipboardHolds(const RasterImage& image, int left, int top, int width, int height) {
+::testing::AssertionResult ClipboardHolds(const RasterImage& image, int left, int top, int width,
+                                          int height) {
     const auto pasted = Gtk::Clipboard::get(GDK_SELECTION_CLIPBOARD)->wait_for_image();
     if (!pasted) return ::testing::AssertionFailure() << "no image on the clipboard";
     if (pasted->get_width() != width || pasted->get_height() != height) {
