@@ -12,7 +12,7 @@
 #include "capture/PinnedTiles.h"
 #include "capture/SurfaceCopy.h"
 #include "tests/capture/BrowserTestKit.h"
-#include "tests/capture/LoopbackServer.h"
+#include "tests/support/LoopbackServer.h"
 
 namespace quoralt {
 namespace {

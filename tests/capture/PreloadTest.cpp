@@ -8,7 +8,7 @@
 #include "capture/PagePreload.h"
 #include "capture/SurfaceCopy.h"
 #include "tests/capture/BrowserTestKit.h"
-#include "tests/capture/LoopbackServer.h"
+#include "tests/support/LoopbackServer.h"
 
 namespace quoralt {
 namespace {

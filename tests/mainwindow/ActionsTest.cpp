@@ -60,10 +60,10 @@ TEST_F(Actions, ADisabledActionDoesNothingHoweverItIsRun) {
 }
 
 TEST_F(Actions, CopyImagePutsTheSelectionOrTheWholeCaptureOnTheClipboard) {
-    EXPECT_FALSE(form->copyImageAction_.Enabled());  // nothing captured yet
-    EXPECT_FALSE(form->copyImageMenuItem_.get_sensitive());
+    EXPECT_FALSE(Probe(*mainWindow).CopyImageAction().Enabled());  // nothing captured yet
+    EXPECT_FALSE(Probe(*mainWindow).CopyImageMenuItem().get_sensitive());
     LoadPage();
-    EXPECT_TRUE(form->copyImageAction_.Enabled());
+    EXPECT_TRUE(Probe(*mainWindow).CopyImageAction().Enabled());
     // A picture in which swapped colours, a flip or a shifted crop all show.
     RasterImage page(160, 120);
     for (int y = 0; y < page.Height(); ++y) {
@@ -74,17 +74,17 @@ TEST_F(Actions, CopyImagePutsTheSelectionOrTheWholeCaptureOnTheClipboard) {
             pixel[2] = static_cast<std::uint8_t>(255 - x - y / 3);
         }
     }
-    form->Preview.SetImage(page);
-    form->Preview.Select(70, 50, 10, 20);  // corners in any order
+    Probe(*mainWindow).Preview().SetImage(page);
+    Probe(*mainWindow).Preview().Select(70, 50, 10, 20);  // corners in any order
     PressKey(GDK_KEY_C, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
     EXPECT_TRUE(ClipboardHolds(page, 10, 20, 60, 30));
 
-    form->Preview.RemoveSelection();
-    form->copyImageMenuItem_.activate();
+    Probe(*mainWindow).Preview().RemoveSelection();
+    Probe(*mainWindow).CopyImageMenuItem().activate();
     EXPECT_TRUE(ClipboardHolds(page, 0, 0, 160, 120));
 
-    form->Preview.Clear();
-    EXPECT_FALSE(form->copyImageAction_.Enabled());
+    Probe(*mainWindow).Preview().Clear();
+    EXPECT_FALSE(Probe(*mainWindow).CopyImageAction().Enabled());
     EXPECT_TRUE(prompts.Silent());
 }
 

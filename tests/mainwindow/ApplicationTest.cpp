@@ -11,7 +11,6 @@
 #include "app/mainwindow/WebKitPageBrowser.h"
 #include "app/settings/ProgramFolders.h"
 #include "app/settings/Settings.h"
-#include "tests/capture/LoopbackServer.h"
 #include "capture/SurfaceCopy.h"
 #include "image/readers/ImageReaders.h"
 #include "tests/mainwindow/FakePageBrowser.h"
@@ -139,13 +138,13 @@ TEST_F(ApplicationFixture, StoredSettingsDriveTheMainWindow) {
     EXPECT_TRUE(Probe(mainWindow).GrabFromListAction().Enabled());
     EXPECT_TRUE(prompts.Silent());
     // A stored Path is kept as it is.
-    EXPECT_EQ(application->SettingsWindow().pathEntry_.get_text(), "/tmp/");
+    EXPECT_EQ(Probe(application->SettingsWindow()).PathEntry().get_text(), "/tmp/");
 }
 
 TEST_F(ApplicationFixture, AFreshStartPutsCapturesInThePicturesFolder) {
     Start(fakeBrowser);
     const std::string pictures = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Pictures/";
-    EXPECT_EQ(application->SettingsWindow().pathEntry_.get_text(), pictures);
+    EXPECT_EQ(Probe(application->SettingsWindow()).PathEntry().get_text(), pictures);
 }
 
 TEST_F(ApplicationFixture, AboutShowsTheStatusBarVersion) {
@@ -221,14 +220,14 @@ TEST_F(RealBrowser, AFreshStartShowsTheWelcomePageAndSavesItByItsTitle) {
     fs::create_directories(pictures);
     Start(webBrowser, StartupOptions{}.InitialAddress);
     MainWindow& form = application->Window();
-    ASSERT_TRUE(PumpUntil([&] { return form.Flags.PageReady; }, std::chrono::seconds(30)));
-    EXPECT_EQ(form.addressEntry_.get_text(), WelcomePageAddress());
-    EXPECT_EQ(form.addressEntry_.get_text().substr(0, 7), "file://");
+    ASSERT_TRUE(PumpUntil([&] { return Probe(form).Flags().PageReady; }, std::chrono::seconds(30)));
+    EXPECT_EQ(Probe(form).AddressEntry().get_text(), WelcomePageAddress());
+    EXPECT_EQ(Probe(form).AddressEntry().get_text().substr(0, 7), "file://");
     EXPECT_EQ(webBrowser.LocationName(), "Welcome to Quoralt");
 
-    application->SettingsWindow().jpgRadio_.set_active(true);
-    form.Commands.ApplyRule(false, false);
-    ASSERT_TRUE(form.saveAction_.Execute());
+    Probe(application->SettingsWindow()).JpgRadio().set_active(true);
+    Probe(form).Commands().ApplyRule(false, false);
+    ASSERT_TRUE(Probe(form).SaveAction().Execute());
     EXPECT_TRUE(prompts.Silent());
     std::vector<fs::path> saved;
     for (const auto& entry : fs::directory_iterator(pictures)) saved.push_back(entry.path());
@@ -306,7 +305,7 @@ TEST_F(ApplicationFixture, ACookieSetByASiteIsStillSentAfterARestart) {
         WebKitPageBrowser browser("about:blank", kept);
         Start(browser, site.Url(path));
         ASSERT_TRUE(
-            PumpUntil([&] { return application->Window().Flags.PageReady; }, std::chrono::seconds(30)))
+            PumpUntil([&] { return Probe(application->Window()).Flags().PageReady; }, std::chrono::seconds(30)))
             << path;
         application.reset();
         PumpEvents();
@@ -331,22 +330,22 @@ TEST_F(RealBrowser, FixedAndStickyBoxesOnceInTheSavedBmpAndThePageAsTheUserLeftI
     }
     Start(webBrowser, "file://" + page.string());
     MainWindow& form = application->Window();
-    ASSERT_TRUE(PumpUntil([&] { return form.Flags.PageReady; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(PumpUntil([&] { return Probe(form).Flags().PageReady; }, std::chrono::seconds(30)));
     SettingsDialog& settings = application->SettingsWindow();
-    settings.bmpRadio_.set_active(true);
-    settings.pathEntry_.set_text(folder.string() + "/");
+    Probe(settings).BmpRadio().set_active(true);
+    Probe(settings).PathEntry().set_text(folder.string() + "/");
 
     // The user scrolled down, then grabs the page again.
     WebBrowser& layer = webBrowser.Layer();
     layer.EvaluateScript("scrollTo({top: 1234, behavior: 'instant'}), 0");
     form.OnGrabNowClicked();
-    ASSERT_TRUE(form.Flags.PageReady);
+    ASSERT_TRUE(Probe(form).Flags().PageReady);
     EXPECT_EQ(
         layer.EvaluateScript("scrollY + ' ' + getComputedStyle(document.querySelector('header')).position +"
                              " ' ' + document.querySelector('header').getBoundingClientRect().top"),
         "1234 fixed 0");
 
-    ASSERT_TRUE(form.saveAction_.Execute());
+    ASSERT_TRUE(Probe(form).SaveAction().Execute());
     EXPECT_TRUE(prompts.Silent());
     std::vector<fs::path> saved;
     for (const auto& entry : fs::directory_iterator(folder)) {

@@ -226,7 +226,7 @@ TEST_F(ListCaptureProgram, AHostileListEndsFastWithAPageForEveryGoodAddressAndAL
     EXPECT_EQ(LinesStartingWith("Page Last has been added"), 1);
     // No line waits out the 120 s limit. A hang guard, not a speed test.
     EXPECT_LT(seconds, 60.0);
-    EXPECT_EQ(application->Window().grabFromListAction_.Caption(), "Grab from list");
+    EXPECT_EQ(Probe(application->Window()).GrabFromListAction().Caption(), "Grab from list");
 }
 
 TEST_F(ListCaptureProgram, StopWhilePageThreeLoadsEndsTheRunAfterPageThree) {

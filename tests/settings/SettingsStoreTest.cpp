@@ -320,9 +320,9 @@ TEST_F(SettingsStoreTest, PngAndLongPagesRoundTrip) {
     NewStart();
     WriteFile(stored);
     LoadSettings(*Dialog);
-    EXPECT_TRUE(Dialog->pngRadio_.get_active());
-    EXPECT_FALSE(Dialog->pdfRadio_.get_active());
-    EXPECT_EQ(Dialog->longPagesCombo_.get_active_row_number(), 1);
+    EXPECT_TRUE(Probe(*Dialog).PngRadio().get_active());
+    EXPECT_FALSE(Probe(*Dialog).PdfRadio().get_active());
+    EXPECT_EQ(Probe(*Dialog).LongPagesCombo().get_active_row_number(), 1);
 }
 
 TEST_F(SettingsStoreTest, PaperSizeWithoutChoiceIsSavedAsMinusOne) {

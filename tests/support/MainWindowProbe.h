@@ -15,6 +15,8 @@ public:
     Action& ClosePdfAction() { return window_.closePdfAction_; }
     Gtk::Button& ClosePdfButton() { return window_.closePdfButton_; }
     CommandAvailability& Commands() { return window_.commands_; }
+    Action& CopyImageAction() { return window_.copyImageAction_; }
+    Gtk::MenuItem& CopyImageMenuItem() { return window_.copyImageMenuItem_; }
     Timer& DownloadTimer() { return window_.downloadTimer_; }
     Gtk::MenuItem& ExitMenuItem() { return window_.exitMenuItem_; }
     MainWindowFlags& Flags() { return window_.flags_; }

@@ -13,6 +13,7 @@ public:
     Gtk::Box& AdvancedPage() { return dialog_.advancedPage_; }
     Gtk::RadioButton& AutoSelectRadio() { return dialog_.autoSelectRadio_; }
     Gtk::RadioButton& AutomaticNamesRadio() { return dialog_.automaticNamesRadio_; }
+    Gtk::RadioButton& BmpRadio() { return dialog_.bmpRadio_; }
     Gtk::Button& BrowseButton() { return dialog_.browseButton_; }
     Gtk::SpinButton& DownloadTimeoutSpin() { return dialog_.downloadTimeoutSpin_; }
     quoralt::FontPicker& FontPicker() { return dialog_.fontPicker_; }
@@ -20,6 +21,8 @@ public:
     ColorBox& ForegroundColorBox() { return dialog_.foregroundColorBox_; }
     Gtk::Button& GetCurrentButton() { return dialog_.getCurrentButton_; }
     Gtk::RadioButton& GifRadio() { return dialog_.gifRadio_; }
+    Gtk::RadioButton& JpgRadio() { return dialog_.jpgRadio_; }
+    Gtk::ComboBoxText& LongPagesCombo() { return dialog_.longPagesCombo_; }
     Gtk::RadioButton& ManualNamesRadio() { return dialog_.manualNamesRadio_; }
     Gtk::RadioButton& ManualSelectionRadio() { return dialog_.manualSelectionRadio_; }
     Gtk::Button& OkButton() { return dialog_.okButton_; }
@@ -28,6 +31,8 @@ public:
     Gtk::ComboBoxText& PaperSizeCombo() { return dialog_.paperSizeCombo_; }
     Gtk::Entry& PathEntry() { return dialog_.pathEntry_; }
     Gtk::RadioButton& PdfRadio() { return dialog_.pdfRadio_; }
+    Gtk::RadioButton& PngRadio() { return dialog_.pngRadio_; }
+    Gtk::CheckButton& PreloadCheck() { return dialog_.preloadCheck_; }
     Gtk::Scale& QualityScale() { return dialog_.qualityScale_; }
     Gtk::SpinButton& SelectionHeightSpin() { return dialog_.selectionHeightSpin_; }
     Gtk::SpinButton& SelectionLeftSpin() { return dialog_.selectionLeftSpin_; }
