@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "capture/SurfaceCopy.h"
-#include "image/Error.h"
+#include "base/Error.h"
 
 namespace quoralt {
 

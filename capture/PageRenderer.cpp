@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "capture/BitmapCopy.h"
-#include "image/Error.h"
+#include "base/Error.h"
 #include "image/WaitDeadline.h"
 
 namespace quoralt {

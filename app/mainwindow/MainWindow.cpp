@@ -456,7 +456,7 @@ void MainWindow::OnCopyImageClicked() {
     const RasterImage& image = preview_.Image();
     std::optional<RasterImage> part;
     if (preview_.HasSelection()) {
-        const PreviewSelection selection = preview_.Selection();
+        const auto selection = preview_.Selection();
         part =
             CroppedToSelection(image, ImageSelection{selection.X1, selection.Y1, selection.X2, selection.Y2});
     }

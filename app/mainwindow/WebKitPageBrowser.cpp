@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/Error.h"
 #include "capture/BitmapCopy.h"
 #include "capture/InnerScrollCapture.h"
 #include "capture/PageCapture.h"

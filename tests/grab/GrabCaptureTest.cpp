@@ -315,6 +315,8 @@ TEST_F(GrabTool, ABadCookiesFileStopsBeforeAnythingIsLoaded) {
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_NE(result.Err.find("cookies.txt: line 1: 7 fields"), std::string::npos) << result.Err;
     EXPECT_FALSE(fs::exists(dir_ / "page.bmp"));
+}
+
 // PNG through a list: automatic names end in .png and netpbm's decoder reads exactly
 // the page WebKit shows.
 TEST_F(GrabTool, PngFromAListHoldsExactlyThePage) {

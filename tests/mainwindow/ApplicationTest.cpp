@@ -313,6 +313,8 @@ TEST_F(ApplicationFixture, ACookieSetByASiteIsStillSentAfterARestart) {
     EXPECT_EQ(site.CookiesSent(), std::vector<std::string>{"session=opened"});
     // On disk, where the next start of the program reads it.
     EXPECT_NE(ReadText(SiteDataFolder() + "/cookies.sqlite").find("opened"), std::string::npos);
+}
+
 TEST_F(RealBrowser, FixedAndStickyBoxesOnceInTheSavedBmpAndThePageAsTheUserLeftIt) {
     const fs::path folder = fs::path(std::getenv("XDG_CONFIG_HOME")) / "boxes";
     fs::create_directories(folder);
