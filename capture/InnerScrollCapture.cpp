@@ -3,8 +3,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "capture/SurfaceCopy.h"
 #include "base/Error.h"
+#include "capture/SurfaceCopy.h"
 
 namespace quoralt {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <sstream>
 
+#include "base/Error.h"
 #include "capture/InnerScrollCapture.h"
 #include "capture/PinnedTiles.h"
 #include "capture/SurfaceCopy.h"
-#include "base/Error.h"
 
 namespace quoralt {
 

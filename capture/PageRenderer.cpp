@@ -3,8 +3,8 @@
 #include <optional>
 #include <utility>
 
-#include "capture/BitmapCopy.h"
 #include "base/Error.h"
+#include "capture/BitmapCopy.h"
 #include "image/WaitDeadline.h"
 
 namespace quoralt {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <sstream>
 
-#include "capture/SurfaceCopy.h"
 #include "base/Error.h"
+#include "capture/SurfaceCopy.h"
 
 namespace quoralt {
 

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "app/settings/RegistryFile.h"
-#include "fuzz/FuzzInput.h"
 #include "base/Error.h"
+#include "fuzz/FuzzInput.h"
 #include "image/OutputStream.h"
 #include "image/readers/ImageReaders.h"
 #include "output/AddressList.h"

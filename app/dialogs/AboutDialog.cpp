@@ -2,8 +2,9 @@
 
 #include <gtk/gtk.h>
 
-#include "app/settings/ProgramFolders.h"
 #include <utility>
+
+#include "app/settings/ProgramFolders.h"
 
 namespace quoralt {
 

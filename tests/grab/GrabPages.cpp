@@ -96,7 +96,8 @@ void GrabPages::Serve(const std::string& path, int connection) {
     } else if (std::sscanf(path.c_str(), "/fixed/%31[a-z]/%dx%d", kind, &width, &height) == 3) {
         Respond(connection, "200 OK", WithFixedBox(BandsPage(width, height), kind));
     } else if (path == MembersPath) {
-        const bool signedIn = LoopbackServer::RequestHeader("Cookie").find(MembersCookie) != std::string::npos;
+        const bool signedIn =
+            LoopbackServer::RequestHeader("Cookie").find(MembersCookie) != std::string::npos;
         Respond(connection, signedIn ? "200 OK" : "403 Forbidden",
                 signedIn ? BandsPage(MembersWidth, MembersHeight) : SignInPage);
     } else if (path == AgentPath) {

@@ -304,8 +304,8 @@ TEST_F(ApplicationFixture, ACookieSetByASiteIsStillSentAfterARestart) {
     for (const char* path : {"/login", "/page"}) {
         WebKitPageBrowser browser("about:blank", kept);
         Start(browser, site.Url(path));
-        ASSERT_TRUE(
-            PumpUntil([&] { return Probe(application->Window()).Flags().PageReady; }, std::chrono::seconds(30)))
+        ASSERT_TRUE(PumpUntil([&] { return Probe(application->Window()).Flags().PageReady; },
+                              std::chrono::seconds(30)))
             << path;
         application.reset();
         PumpEvents();

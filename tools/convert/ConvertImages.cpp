@@ -2,8 +2,8 @@
 
 #include "base/Error.h"
 #include "image/ImageIoParams.h"
-#include "image/readers/ImageReaders.h"
 #include "image/ReplacingFile.h"
+#include "image/readers/ImageReaders.h"
 #include "writers/bmp/BmpWriter.h"
 #include "writers/gif/GifWriter.h"
 #include "writers/jpeg/JpegWriter.h"

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "image/ReplacingFile.h"
 #include "tools/convert/ConvertImages.h"
 #include "tools/convert/ConvertOptions.h"
-#include "image/ReplacingFile.h"
 
 int main(int argc, char** argv) {
     constexpr int Failed = 1;

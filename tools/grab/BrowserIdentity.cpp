@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "capture/MainLoopWait.h"
 #include "base/Error.h"
+#include "capture/MainLoopWait.h"
 
 namespace quoralt {
 namespace {
