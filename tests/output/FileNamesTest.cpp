@@ -60,7 +60,7 @@ TEST(PaperSizes, TheListEntriesInPoints) {
     }
 }
 
-class SingleFileSave : public ::testing::Test {
+class SingleFileSave : public ::testing::Test, protected OutputRig {
 protected:
     SingleFileSave() {
         settings.Format = OutputFormat::Jpg;
@@ -72,15 +72,6 @@ protected:
     std::string Stamped(const std::string& title, const std::string& extension) const {
         return folder.Path() + "/QOR_09-07-21_14-05-09_" + title + "." + extension;
     }
-
-    TempFolder folder;
-    FakeSettings settings;
-    FakeWindow window;
-    ScriptedPrompts prompts;
-    RecordingLog log;
-    FixedClock clock;
-    FakePump pump;
-    CaptureOutput output{window, settings, prompts, log, pump, clock};
 };
 
 TEST_F(SingleFileSave, AutomaticNameInThePathWhoseSettingGetsItsSeparator) {

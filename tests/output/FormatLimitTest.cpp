@@ -54,7 +54,7 @@ TEST(ThousandsSeparators, Groups) {
     EXPECT_EQ(WithThousandsSeparators(1234567), "1,234,567");
 }
 
-class TooBigForTheFormat : public ::testing::Test {
+class TooBigForTheFormat : public ::testing::Test, protected OutputRig {
 protected:
     TooBigForTheFormat() {
         settings.PathText = folder.Path();
@@ -81,15 +81,6 @@ protected:
         EXPECT_EQ(window.Selection, selection);
         EXPECT_EQ(window.Header, headerPending);
     }
-
-    TempFolder folder;
-    FakeSettings settings;
-    FakeWindow window;
-    ScriptedPrompts prompts;
-    RecordingLog log;
-    FixedClock clock;
-    FakePump pump;
-    CaptureOutput output{window, settings, prompts, log, pump, clock};
 };
 
 TEST_F(TooBigForTheFormat, JpgAndGifAreRefusedAndThePreviewKept) {

@@ -66,7 +66,7 @@ int UnderFileSizeLimit(const std::function<void()>& work) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class FullDiskSave : public ::testing::TestWithParam<OutputFormat> {
+class FullDiskSave : public ::testing::TestWithParam<OutputFormat>, protected OutputRig {
 protected:
     FullDiskSave() {
         settings.Format = GetParam();
@@ -74,15 +74,6 @@ protected:
         window.Image = NoiseImage(400, 400);
         window.Title = "Noise";
     }
-
-    TempFolder folder;
-    FakeSettings settings;
-    FakeWindow window;
-    ScriptedPrompts prompts;
-    RecordingLog log;
-    FixedClock clock;
-    FakePump pump;
-    CaptureOutput output{window, settings, prompts, log, pump, clock};
 };
 
 TEST_P(FullDiskSave, LeavesNoNewFile) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "controls/prompts/Prompts.h"
+#include "output/CaptureOutput.h"
 #include "output/Clock.h"
 #include "output/LogSink.h"
 #include "output/MessagePump.h"
@@ -291,5 +292,17 @@ inline RasterImage PatternImage(int width, int height) {
     }
     return image;
 }
+
+// The output layer wired to fakes of everything around it, in a folder of its own.
+struct OutputRig {
+    TempFolder folder;
+    FakeSettings settings;
+    FakeWindow window;
+    ScriptedPrompts prompts;
+    RecordingLog log;
+    FixedClock clock;
+    FakePump pump;
+    CaptureOutput output{window, settings, prompts, log, pump, clock};
+};
 
 }  // namespace quoralt::testing

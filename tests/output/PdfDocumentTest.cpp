@@ -44,7 +44,7 @@ std::string PdfInfo(const std::string& file, const std::string& options = "") {
     return RunCommand("pdfinfo " + options + " " + Quoted(file)).Output;
 }
 
-class PdfDocumentCommands : public ::testing::Test {
+class PdfDocumentCommands : public ::testing::Test, protected OutputRig {
 protected:
     PdfDocumentCommands() {
         settings.Format = OutputFormat::Pdf;
@@ -65,15 +65,6 @@ protected:
     bool QpdfAccepts(const std::string& file) const {
         return RunCommand("qpdf --check " + Quoted(file) + " >/dev/null").ExitCode == 0;
     }
-
-    TempFolder folder;
-    FakeSettings settings;
-    FakeWindow window;
-    ScriptedPrompts prompts;
-    RecordingLog log;
-    FixedClock clock;
-    FakePump pump;
-    CaptureOutput output{window, settings, prompts, log, pump, clock};
 };
 
 TEST_F(PdfDocumentCommands, CreateOpensAnEmptyFileNamedAfterTheOpeningTime) {
