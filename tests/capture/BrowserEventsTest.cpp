@@ -77,11 +77,12 @@ protected:
         }
     }
 
-    LoopbackServer server_;
     BrowserWindow window_;
     std::promise<void> slowSent_;
     std::promise<void> releaseSlow_;
     std::shared_future<void> released_ = releaseSlow_.get_future().share();
+    // Last, so it stops (and its threads leave Serve) before the promises above go.
+    LoopbackServer server_;
 };
 
 struct LoadCase {
