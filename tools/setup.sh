@@ -68,7 +68,7 @@ run_tests() {  # run_tests <folder> [ctest options...]
 case "${1:-}" in
     run)
         install_missing "${BUILD_PACKAGES[@]}"
-        build build -DCMAKE_BUILD_TYPE=Release -DQUORALT_TESTS=OFF
+        build build -DCMAKE_BUILD_TYPE=Release -DQUORALT_TESTS=OFF -DQUORALT_WERROR="$WERROR"
         program=build/app/mainwindow/quoralt
         [ -x "$program" ] || { build/tools/convert/quoralt-convert --help; exit 0; }
         if display_usable; then
@@ -91,7 +91,7 @@ case "${1:-}" in
         ;;
     bench)
         install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
-        build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORALT_WERROR="$WERROR"
         bash bench/run.sh build
         ;;
     sanitize)
