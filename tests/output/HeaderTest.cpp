@@ -14,6 +14,7 @@ using testing::FakePump;
 using testing::FakeSettings;
 using testing::FakeWindow;
 using testing::FixedClock;
+using testing::OutputRig;
 using testing::PatternImage;
 using testing::RecordingLog;
 using testing::ScriptedPrompts;
@@ -86,7 +87,7 @@ bool HasInkInColumns(const RasterImage& image, int rows, int firstColumn, int la
 }
 
 // Save with no output format: it crops and stamps, and writes nothing.
-class HeaderSave : public ::testing::Test {
+class HeaderSave : public ::testing::Test, protected OutputRig {
 protected:
     HeaderSave() {
         settings.Format = OutputFormat::None;
@@ -99,14 +100,6 @@ protected:
         return {settings.Font, HeaderFontSizeFromText(settings.FontSize), settings.Foreground,
                 settings.Background};
     }
-
-    FakeSettings settings;
-    FakeWindow window;
-    ScriptedPrompts prompts;
-    RecordingLog log;
-    FixedClock clock;
-    FakePump pump;
-    CaptureOutput output{window, settings, prompts, log, pump, clock};
 };
 
 TEST_F(HeaderSave, PlaceholdersInAnyCaseAreStampedAsTheirValues) {
