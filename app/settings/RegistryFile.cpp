@@ -21,6 +21,14 @@ RegValue RegValue::Dword(uint32_t value) {
              static_cast<uint8_t>(value >> 24)}};
 }
 
+uint32_t RegValue::DwordBits() const {
+    uint32_t bits = 0;
+    for (std::size_t i = 0; i < 4 && i < Data.size(); ++i) {
+        bits |= static_cast<uint32_t>(Data[i]) << (8 * i);
+    }
+    return bits;
+}
+
 RegValue RegValue::Text(const std::string& utf8, uint32_t type) {
     RegValue value{type, Utf8ToUtf16Le(utf8)};
     value.Data.push_back(0);
@@ -301,8 +309,7 @@ std::optional<std::string> QuotableText(const RegValue& value) {
 
 std::string DataText(const RegValue& value) {
     if (value.Type == REG_DWORD && value.Data.size() == 4) {
-        const uint32_t number = value.Data[0] | (value.Data[1] << 8) | (value.Data[2] << 16) |
-                                (static_cast<uint32_t>(value.Data[3]) << 24);
+        const uint32_t number = value.DwordBits();
         char text[32];
         std::snprintf(text, sizeof text, "dword:%08x", static_cast<unsigned>(number));
         return text;

@@ -28,6 +28,8 @@ struct RegValue {
 
     static RegValue Dword(uint32_t value);
     static RegValue Text(const std::string& utf8, uint32_t type = REG_SZ);
+    // The four data bytes as one little-endian number; the caller checks that it is a dword.
+    uint32_t DwordBits() const;
     bool operator==(const RegValue&) const = default;
 };
 

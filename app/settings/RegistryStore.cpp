@@ -87,9 +87,7 @@ int32_t RegistryStore::ReadInteger(const std::string& name) const {
     if (value == nullptr) throw Error("Value \"" + name + "\" does not exist", ErrorKind::BadData);
     if (value->Type != REG_DWORD || value->Data.size() != 4)
         throw Error("Invalid data type for \"" + name + "\"", ErrorKind::BadData);
-    const uint32_t bits = value->Data[0] | (value->Data[1] << 8) | (value->Data[2] << 16) |
-                          (static_cast<uint32_t>(value->Data[3]) << 24);
-    return static_cast<int32_t>(bits);
+    return static_cast<int32_t>(value->DwordBits());
 }
 
 bool RegistryStore::ReadBool(const std::string& name) const { return ReadInteger(name) != 0; }

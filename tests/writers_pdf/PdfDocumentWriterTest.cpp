@@ -263,17 +263,41 @@ TEST_F(PdfDocumentTest, EmptyImageAddsNothing) {
     EXPECT_NE(Close(document).find("/Count 0"), std::string::npos);
 }
 
-TEST_F(PdfDocumentTest, LzwIsRefusedClearlyAndAddsNothing) {
-    params_.PdfCompression = 5;
+// Pages the writer refuses: a clear error, and no object of the page is left behind.
+struct RefusedPage {
+    const char* name;
+    std::uint8_t compression;
+    std::int32_t paperWidth;
+    std::int32_t paperHeight;
+    const char* message;
+};
+
+class RefusedPages : public PdfDocumentTest, public ::testing::WithParamInterface<RefusedPage> {};
+
+TEST_P(RefusedPages, FailClearlyAndAddNothing) {
+    const RefusedPage& page = GetParam();
+    params_.PdfCompression = page.compression;
+    params_.PdfPaperWidth = page.paperWidth;
+    params_.PdfPaperHeight = page.paperHeight;
     auto document = Create();
     try {
         AddPdfPage(*document, RasterImage(3, 3), params_);
         FAIL() << "no error";
     } catch (const Error& error) {
-        EXPECT_STREQ(error.what(), "LZW compression of PDF page images is not supported");
+        EXPECT_STREQ(error.what(), page.message);
     }
     EXPECT_EQ(document->Objects.size(), 2U);
+    EXPECT_NE(Close(document).find("/Count 0"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, RefusedPages,
+    ::testing::Values(
+        RefusedPage{"Lzw", 5, 595, 842, "LZW compression of PDF page images is not supported"},
+        RefusedPage{"ZeroWidePaper", 4, 0, 842, "The PDF page size must be at least 1 x 1 points"},
+        RefusedPage{"NegativeHighPaper", 4, 595, -10, "The PDF page size must be at least 1 x 1 points"},
+        RefusedPage{"UncompressedOnNoPaper", 0, 0, 0, "The PDF page size must be at least 1 x 1 points"}),
+    [](const ::testing::TestParamInfo<RefusedPage>& param) { return std::string(param.param.name); });
 
 TEST_F(PdfDocumentTest, FailedPageKeepsEarlierPagesAndTheDocumentCloses) {
     encoder_.FailFor = {{7, "Maximum supported image dimension is ? pixels"}};

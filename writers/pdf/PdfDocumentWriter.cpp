@@ -198,6 +198,10 @@ void AddPdfPage(PdfDocument& document, RowSource& image, ImageIoParams& params) 
     if (image.Width() <= 0 || image.Height() <= 0) {
         return;
     }
+    // A page without area has nowhere to draw the image: refused before any object exists.
+    if (params.PdfPaperWidth <= 0 || params.PdfPaperHeight <= 0) {
+        throw Error("The PDF page size must be at least 1 x 1 points", ErrorKind::InvalidInput);
+    }
     params.BitsPerSample = 8;
     params.SamplesPerPixel = 3;
     const std::vector<PdfSheet> sheets = PlanPdfSheets(image.Width(), image.Height(), params.PdfPaperWidth,
