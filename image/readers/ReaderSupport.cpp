@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -32,9 +33,12 @@ InputFile::InputFile(const std::string& path) : path_(path) {
     }
     size_ = static_cast<std::int64_t>(info.st_size);
     // Rows are read one at a time; a large buffer keeps that to few system calls.
-    // glibc ignores the size when it is to allocate the buffer itself, so it is ours.
-    buffer_ = std::make_unique<char[]>(BufferSize);
-    std::setvbuf(file_, buffer_.get(), _IOFBF, BufferSize);
+    // glibc ignores the size when it is to allocate the buffer itself, so it is ours:
+    // no larger than the file, and left unfilled, so a small file costs little.
+    const std::size_t bufferSize =
+        std::clamp<std::size_t>(static_cast<std::size_t>(std::max<std::int64_t>(size_, 0)), 1, BufferSize);
+    buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize);
+    std::setvbuf(file_, buffer_.get(), _IOFBF, bufferSize);
 }
 
 InputFile::~InputFile() {

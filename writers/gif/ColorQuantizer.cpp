@@ -63,22 +63,31 @@ ColorQuantizer::ColorQuantizer(const RasterImage& image, std::span<std::uint8_t>
 }
 
 bool ColorQuantizer::CollectExactColors(const RasterImage& image) {
-    // One bit per 24-bit colour: 2 MiB, and no search per pixel.
-    std::vector<std::uint64_t> seen(std::size_t{1} << 18, 0);
     const auto limit = static_cast<std::size_t>(colorCount_);
+    const auto pixels = static_cast<std::size_t>(image.Width()) * static_cast<std::size_t>(image.Height());
+    // A small picture is cheaper to search than to give a table of every colour.
+    const bool searchList = pixels * limit <= SmallSearchWork;
+    // Otherwise one bit per 24-bit colour: 2 MiB, and no search per pixel.
+    std::vector<std::uint64_t> seen(searchList ? 0 : std::size_t{1} << 18, 0);
     for (int y = 0; y < image.Height(); ++y) {
         const std::uint8_t* p = image.Row(y);
         for (int x = 0; x < image.Width(); ++x, p += 3) {
             const std::uint32_t color = PackColor(p[0], p[1], p[2]);
-            std::uint64_t& word = seen[color >> 6];
-            const std::uint64_t bit = std::uint64_t{1} << (color & 63);
-            if ((word & bit) != 0) {
-                continue;
+            if (searchList) {
+                if (std::find(exactColors_.begin(), exactColors_.end(), color) != exactColors_.end()) {
+                    continue;
+                }
+            } else {
+                std::uint64_t& word = seen[color >> 6];
+                const std::uint64_t bit = std::uint64_t{1} << (color & 63);
+                if ((word & bit) != 0) {
+                    continue;
+                }
+                word |= bit;
             }
             if (exactColors_.size() == limit) {
                 return false;  // the (N+1)-th colour
             }
-            word |= bit;
             exactColors_.push_back(color);
         }
     }

@@ -29,6 +29,9 @@ public:
     int ColorCount() const { return colorCount_; }
 
 private:
+    // Pixels times colours up to which the exact colours are found by a plain search.
+    static constexpr std::size_t SmallSearchWork = std::size_t{1} << 20;
+
     bool CollectExactColors(const RasterImage& image);
 
     Mode mode_ = Mode::GreyRamp;

@@ -49,7 +49,12 @@ int IndexOfRgb(const ColorQuantizer& quantizer, const RgbColor& color) {
 std::vector<std::uint8_t> BuildIndexBuffer(const RasterImage& image, const ColorQuantizer& quantizer) {
     const auto width = static_cast<std::size_t>(image.Width());
     std::vector<std::uint8_t> indexes(width * static_cast<std::size_t>(image.Height()));
-    ColorIndexCache cache(quantizer);
+    // No more slots than the picture has pixels: a small picture needs no large table.
+    int slotBits = 8;
+    while (slotBits < 16 && (std::size_t{1} << slotBits) < indexes.size()) {
+        ++slotBits;
+    }
+    ColorIndexCache cache(quantizer, slotBits);
     std::uint8_t* out = indexes.data();
     for (int y = 0; y < image.Height(); ++y) {
         const std::uint8_t* p = image.Row(y);
