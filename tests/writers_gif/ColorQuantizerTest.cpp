@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <vector>
@@ -16,9 +17,9 @@ using gif_test::DistinctColor;
 using Map = std::array<std::uint8_t, 768>;
 
 // Image whose pixels take the given distinct colours in a scrambled first-appearance order.
-RasterImage ImageOfDistinctColors(int colorCount, std::vector<int>* appearance = nullptr) {
+RasterImage ImageOfDistinctColors(int colorCount, std::vector<int>* appearance = nullptr, int minPixels = 0) {
     const int width = 40;
-    const int height = (2 * colorCount + width - 1) / width;
+    const int height = std::max((2 * colorCount + width - 1) / width, (minPixels + width - 1) / width);
     RasterImage image(width, height);
     for (int p = 0; p < width * height; ++p) {
         const int color = ((p % colorCount) * 7 + 3) % colorCount;  // 7 is coprime to the counts used
@@ -56,9 +57,12 @@ TEST(ColorQuantizer, GreysOnlyGiveTheRampAndEachPixelItsLevel) {
 }
 
 TEST(ColorQuantizer, UpTo256ColoursAreKeptExactlyInOrderOfFirstAppearance) {
-    for (const int count : {1, 3, 255, 256}) {
+    // Small pictures are searched, large ones (here 40 x 1000) use a table of every colour.
+    for (const auto& [count, minPixels] :
+         {std::pair{1, 0}, {3, 0}, {255, 0}, {256, 0}, {3, 40000}, {256, 40000}}) {
+        SCOPED_TRACE(testing::Message() << count << " colours in at least " << minPixels << " pixels");
         std::vector<int> appearance;
-        const RasterImage image = ImageOfDistinctColors(count, &appearance);
+        const RasterImage image = ImageOfDistinctColors(count, &appearance, minPixels);
         Map map;
         map.fill(0xEE);
         const ColorQuantizer quantizer(image, map, 256);
