@@ -35,6 +35,9 @@ public:
     // Long pages on a sheet of paper: false fits them on one sheet, true continues
     // them on further sheets.
     virtual bool ContinueLongPages() const = 0;
+    // Device pixels per CSS pixel of the captures: a page of the capture's size keeps
+    // one point per CSS pixel, so it holds this many pixels per point.
+    virtual int CaptureScale() const { return 1; }
     // Seconds after a download completes before the page is captured anyway; 0 means never.
     virtual int DownloadTimeout() const = 0;
 };

@@ -98,7 +98,8 @@ void SavePipeline::AddPdfPage() {
     params.JpegQuality = context_.settings.Quality();
     params.PdfCompression = 4;  // JPEG
     const int paperEntry = context_.settings.PaperSizeIndex();
-    const PaperSize paper = PaperSizeForEntry(paperEntry, image.Width(), image.Height());
+    const PaperSize paper =
+        PaperSizeForEntry(paperEntry, image.Width(), image.Height(), context_.settings.CaptureScale());
     params.PdfPaperWidth = paper.Width;
     params.PdfPaperHeight = paper.Height;
     params.PdfContinueLongPages = IsSheetEntry(paperEntry) && context_.settings.ContinueLongPages();

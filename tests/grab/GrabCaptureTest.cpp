@@ -209,6 +209,17 @@ TEST_F(GrabTool, ScaleTwoGivesTwiceThePixelsWithTextDrawnAtThatScale) {
     }
     EXPECT_GT(textColumns, 20);
     EXPECT_GT(pairsThatDiffer, textColumns / 2);
+
+    // In a PDF of the capture's size the page keeps its size in points and holds the
+    // twice as many pixels.
+    const ToolResult pdf = RunGrabTool(
+        {"--viewport", "800x600", "--scale", "2", "--format", "pdf", "-o", "scale2.pdf", address}, run_);
+    ASSERT_EQ(pdf.ExitCode, 0) << pdf.Err;
+    ASSERT_EQ(PdfPages(dir_ / "scale2.pdf"), 1);
+    const auto [read, info] = Shell("pdfinfo " + Quoted(dir_ / "scale2.pdf"));
+    EXPECT_NE(info.find("Page size:       800 x 1500 pts"), std::string::npos) << info;
+    const auto [listed, images] = Shell("pdfimages -list " + Quoted(dir_ / "scale2.pdf"));
+    EXPECT_NE(images.find(" 1600  3000 "), std::string::npos) << images;
 }
 
 TEST_F(GrabTool, PageOfSixtyThousandPixelsIsCapturedWhole) {

@@ -58,6 +58,10 @@ TEST(PaperSizes, TheListEntriesInPoints) {
     for (const auto& [entry, size] : cases) {
         EXPECT_EQ(PaperSizeForEntry(entry, 300, 2000), size) << entry;
     }
+    // A capture at twice the pixels keeps its size in points; sheets stay sheets.
+    EXPECT_EQ(PaperSizeForEntry(0, 600, 4000, 2), (PaperSize{300, 2000}));
+    EXPECT_EQ(PaperSizeForEntry(0, 601, 1, 2), (PaperSize{301, 1}));
+    EXPECT_EQ(PaperSizeForEntry(2, 600, 4000, 2), (PaperSize{595, 842}));
 }
 
 class SingleFileSave : public ::testing::Test, protected OutputRig {

@@ -63,6 +63,7 @@ private:
         int PaperSizeIndex() const override { return options_.PaperSizeIndex; }
         int DownloadTimeout() const override { return options_.TimeoutSeconds; }
         bool ContinueLongPages() const override { return options_.ContinueLongPages; }
+        int CaptureScale() const override { return options_.Scale; }
 
     private:
         const GrabOptions& options_;

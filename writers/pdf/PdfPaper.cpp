@@ -23,11 +23,17 @@ constexpr std::array<PaperRow, 5> kPaper{{
 
 }  // namespace
 
-PaperSize PaperSizeForEntry(int entry, int imageWidth, int imageHeight) {
+PaperSize PaperSizeForEntry(int entry, int imageWidth, int imageHeight, int pixelsPerPoint) {
     if (IsSheetEntry(entry)) {
         return kPaper[static_cast<std::size_t>(entry)].Size;
     }
-    return {imageWidth, imageHeight};
+    if (pixelsPerPoint <= 1) {
+        return {imageWidth, imageHeight};
+    }
+    const auto points = [pixelsPerPoint](int pixels) {
+        return (pixels + pixelsPerPoint - 1) / pixelsPerPoint;
+    };
+    return {points(imageWidth), points(imageHeight)};
 }
 
 bool IsSheetEntry(int entry) { return entry > CapturePaperEntry && entry <= LastPaperEntry; }

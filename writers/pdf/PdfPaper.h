@@ -19,8 +19,9 @@ struct PaperSize {
 
 // The page size for an entry of the paper list. A3 to A6 are their sheets in whole
 // points; every other entry (0 capture size, -1 none chosen) gives the image's own
-// size in pixels, used as points.
-PaperSize PaperSizeForEntry(int entry, int imageWidth, int imageHeight);
+// size, one point for every pixelsPerPoint pixels (rounded up): a capture taken at a
+// device scale of 2 keeps the page size of the same capture at scale 1.
+PaperSize PaperSizeForEntry(int entry, int imageWidth, int imageHeight, int pixelsPerPoint = 1);
 
 // Whether the entry is a sheet of paper (A3 to A6) rather than the capture's size.
 bool IsSheetEntry(int entry);
