@@ -34,6 +34,12 @@ window.__quoraltPreloadStop = false;
 const go = () => left() > 0 && !window.__quoraltPreloadStop;
 if (document.fonts && document.fonts.status !== 'loaded') await Promise.race([document.fonts.ready, sleep(left())]);
 for (const e of document.querySelectorAll('img[loading="lazy"], iframe[loading="lazy"]')) e.loading = 'eager';
+// Only a page that watches the scroll needs to be shown a screen at a time; any other
+// goes to its end at once (for a loader that polls the position). A page where the
+// watch is missing is stepped through.
+const watch = window.__quoraltScrollWatch;
+const watched = () => !watch || watch.observers > 0 || watch.listeners > 0 || window.onscroll ||
+    document.onscroll || (document.body && document.body.onscroll) || document.querySelector('[onscroll]');
 let seen = fetched(), y = 0, steps = 0, rested = false;
 while (go()) {
   // Down the page, a screen at a time, for as long as it grows.
@@ -42,7 +48,7 @@ while (go()) {
     ++steps;
     await frame();
     if (y + innerHeight >= se.scrollHeight) break;
-    y += innerHeight;
+    y = watched() ? y + innerHeight : se.scrollHeight - innerHeight;
   }
   // The observers' callbacks of the last screen start their requests a moment later.
   await frame();
@@ -63,7 +69,7 @@ while (go()) {
   }
   if (!go() || y + innerHeight >= se.scrollHeight) break;
   rested = false;
-  y += innerHeight;
+  y = watched() ? y + innerHeight : se.scrollHeight - innerHeight;
 }
 if (pageFetch) window.fetch = pageFetch;
 XMLHttpRequest.prototype.send = pageSend;

@@ -9,6 +9,7 @@
 #include "capture/AddressCompletion.h"
 #include "capture/LoadEventMapper.h"
 #include "capture/MainLoopWait.h"
+#include "capture/ScrollWatch.h"
 #include "capture/WebKitDocument.h"
 
 namespace quoralt {
@@ -56,9 +57,21 @@ std::string EscapeHtml(const std::string& text) {
     return escaped.get();
 }
 
+// The preload pass reads what the page's scripts did, so every page is watched from its start.
+void WatchScrolling(GtkWidget* view) {
+    WebKitUserScript* script =
+        webkit_user_script_new(ScrollWatchScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view)),
+                                           script);
+    webkit_user_script_unref(script);
+}
+
 GtkWidget* NewWebView(const SiteDataStore& siteData) {
     if (siteData.Keeping == SiteDataStore::Kind::Shared) {
-        return webkit_web_view_new();
+        GtkWidget* view = webkit_web_view_new();
+        WatchScrolling(view);
+        return view;
     }
     WebKitWebContext* context = nullptr;
     if (siteData.Keeping == SiteDataStore::Kind::Private) {
@@ -77,6 +90,7 @@ GtkWidget* NewWebView(const SiteDataStore& siteData) {
                                                      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     }
     GtkWidget* view = webkit_web_view_new_with_context(context);
+    WatchScrolling(view);
     // The context lives exactly as long as its one view.
     g_object_set_data_full(G_OBJECT(view), "quoralt-web-context", context, g_object_unref);
     return view;

@@ -46,6 +46,26 @@ std::string LazyPage(bool endless) {
     return html;
 }
 
+// Pictures whose address is set by a scroll listener once they come near the view,
+// as older lazy loaders do, below a long text.
+std::string ScrollListenerPage() {
+    std::string html =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>On scroll</title><style>"
+        "body{margin:0}p{height:3000px;margin:0}img{display:block;width:800px;height:400px}"
+        "</style></head><body>";
+    for (int i = 0; i < 6; ++i) {
+        html += "<p>Section " + std::to_string(i) + "</p><img data-src=\"/img/" + std::to_string(i) +
+                ".svg\" alt=\"\">";
+    }
+    html +=
+        "<script>addEventListener('scroll', () => {"
+        " for (const i of document.querySelectorAll('img[data-src]'))"
+        "  if (i.getBoundingClientRect().top < innerHeight + 200) { i.src = i.dataset.src; "
+        "i.removeAttribute('data-src'); }"
+        "});</script></body></html>";
+    return html;
+}
+
 class Preload : public ::testing::Test {
 protected:
     Preload()
@@ -56,6 +76,12 @@ protected:
               } else if (path == "/plain") {
                   LoopbackServer::Respond(connection, "200 OK", "text/html",
                                           "<!DOCTYPE html><title>Plain</title><p>Nothing to load</p>");
+              } else if (path == "/long") {
+                  LoopbackServer::Respond(connection, "200 OK", "text/html",
+                                          "<!DOCTYPE html><title>Long</title>"
+                                          "<p style='height:30000px'>Nothing to load</p>");
+              } else if (path == "/onscroll") {
+                  LoopbackServer::Respond(connection, "200 OK", "text/html", ScrollListenerPage());
               } else if (std::sscanf(path.c_str(), "/img/%d.svg", &image) == 1) {
                   // A short delay, as a real server has.
                   std::this_thread::sleep_for(std::chrono::milliseconds(40));
@@ -132,6 +158,24 @@ TEST_F(Preload, PageWithNothingToLoadIsNotWaitedFor) {
     EXPECT_TRUE(outcome.Finished);
     EXPECT_EQ(outcome.Steps, 1);
     EXPECT_LT(took.count(), 1000);
+}
+
+TEST_F(Preload, LongPageThatNoScriptWatchesGoesToItsEndInOneStep) {
+    ASSERT_FALSE(window_.Load(server_.Url("/long")).empty());
+    EXPECT_EQ(Script("JSON.stringify(window.__quoraltScrollWatch)"), "{\"observers\":0,\"listeners\":0}");
+    const PreloadOutcome outcome = BringPageToRest(window_.Browser);
+    EXPECT_TRUE(outcome.Finished);
+    EXPECT_EQ(outcome.Steps, 2);
+    EXPECT_EQ(Script("scrollY"), "0");
+}
+
+TEST_F(Preload, PicturesAScrollListenerLoadsAreAllThere) {
+    ASSERT_FALSE(window_.Load(server_.Url("/onscroll")).empty());
+    const PreloadOutcome outcome = BringPageToRest(window_.Browser);
+    EXPECT_TRUE(outcome.Finished);
+    EXPECT_GT(outcome.Steps, 20);  // a screen at a time through 20,400 px
+    EXPECT_EQ(Script("[...document.images].filter(i => i.complete && i.naturalWidth > 0).length"), "6");
+    EXPECT_EQ(Script("scrollY"), "0");
 }
 
 }  // namespace
