@@ -34,25 +34,27 @@ window.__quoraltPreloadStop = false;
 const go = () => left() > 0 && !window.__quoraltPreloadStop;
 if (document.fonts && document.fonts.status !== 'loaded') await Promise.race([document.fonts.ready, sleep(left())]);
 for (const e of document.querySelectorAll('img[loading="lazy"], iframe[loading="lazy"]')) e.loading = 'eager';
-// Only a page that watches the scroll needs to be shown a screen at a time; any other
-// goes to its end at once (for a loader that polls the position). A page where the
-// watch is missing is stepped through.
+// Only a page whose scripts watch the scroll needs to be shown a screen at a time;
+// any other is left where it is and only waited for. A page where the watch is
+// missing is stepped through.
 const watch = window.__quoraltScrollWatch;
 const watched = () => !watch || watch.observers > 0 || watch.listeners > 0 || window.onscroll ||
     document.onscroll || (document.body && document.body.onscroll) || document.querySelector('[onscroll]');
 let seen = fetched(), y = 0, steps = 0, rested = false;
 while (go()) {
-  // Down the page, a screen at a time, for as long as it grows.
-  while (go()) {
-    window.scrollTo({left: 0, top: y, behavior: 'instant'});
-    ++steps;
+  if (watched()) {
+    // Down the page, a screen at a time, for as long as it grows.
+    while (go()) {
+      window.scrollTo({left: 0, top: y, behavior: 'instant'});
+      ++steps;
+      await frame();
+      if (y + innerHeight >= se.scrollHeight) break;
+      y += innerHeight;
+    }
+    // The observers' callbacks of the last screen start their requests a moment later.
     await frame();
-    if (y + innerHeight >= se.scrollHeight) break;
-    y = watched() ? y + innerHeight : se.scrollHeight - innerHeight;
+    await sleep(30);
   }
-  // The observers' callbacks of the last screen start their requests a moment later.
-  await frame();
-  await sleep(30);
   // At rest: no image loading, nothing new fetched, no growth, for a while.
   let height = se.scrollHeight, since = performance.now();
   if (pending === 0 && loading() === 0 && fetched() === seen) {
@@ -67,14 +69,16 @@ while (go()) {
       rested = true;
     }
   }
-  if (!go() || y + innerHeight >= se.scrollHeight) break;
+  if (!go() || !watched() || y + innerHeight >= se.scrollHeight) break;
   rested = false;
-  y = watched() ? y + innerHeight : se.scrollHeight - innerHeight;
+  y += steps > 0 ? innerHeight : 0;
 }
 if (pageFetch) window.fetch = pageFetch;
 XMLHttpRequest.prototype.send = pageSend;
-window.scrollTo({left: startX, top: startY, behavior: 'instant'});
-await frame();
+if (steps > 0) {
+  window.scrollTo({left: startX, top: startY, behavior: 'instant'});
+  await frame();
+}
 delete window.__quoraltPreloadStop;
 return [rested && left() > 0 ? 1 : 0, steps, se.scrollHeight].join(' ');
 )JS";

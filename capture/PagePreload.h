@@ -18,7 +18,7 @@ struct PreloadOutcome {
 // Brings the page to rest before a capture: waits for its web fonts, makes
 // lazy images load at once, scrolls down the page a screen at a time (so that
 // content loaded on scrolling comes in, also when the page grows meanwhile; a
-// page whose scripts do not watch the scroll goes to its end in one step),
+// page whose scripts do not watch the scroll is not scrolled at all),
 // waits until no image is loading, nothing new was fetched and the page has
 // not grown for a short while, and scrolls back to where the page was. Waits
 // only when something new was requested. Never takes much longer than bound;

@@ -80,6 +80,13 @@ protected:
                   LoopbackServer::Respond(connection, "200 OK", "text/html",
                                           "<!DOCTYPE html><title>Long</title>"
                                           "<p style='height:30000px'>Nothing to load</p>");
+              } else if (path == "/nativelazy") {
+                  std::string html = "<!DOCTYPE html><title>Native</title><body style='margin:0'>";
+                  for (int i = 0; i < Images; ++i) {
+                      html += "<p style='height:2000px'>Picture " + std::to_string(i) +
+                              "</p><img loading=lazy src='/img/" + std::to_string(i) + ".svg'>";
+                  }
+                  LoopbackServer::Respond(connection, "200 OK", "text/html", html);
               } else if (path == "/onscroll") {
                   LoopbackServer::Respond(connection, "200 OK", "text/html", ScrollListenerPage());
               } else if (std::sscanf(path.c_str(), "/img/%d.svg", &image) == 1) {
@@ -156,17 +163,26 @@ TEST_F(Preload, PageWithNothingToLoadIsNotWaitedFor) {
     const PreloadOutcome outcome = BringPageToRest(window_.Browser);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     EXPECT_TRUE(outcome.Finished);
-    EXPECT_EQ(outcome.Steps, 1);
+    EXPECT_EQ(outcome.Steps, 0);
     EXPECT_LT(took.count(), 1000);
 }
 
-TEST_F(Preload, LongPageThatNoScriptWatchesGoesToItsEndInOneStep) {
+TEST_F(Preload, LongPageThatNoScriptWatchesIsNotScrolled) {
     ASSERT_FALSE(window_.Load(server_.Url("/long")).empty());
     EXPECT_EQ(Script("JSON.stringify(window.__quoraltScrollWatch)"), "{\"observers\":0,\"listeners\":0}");
     const PreloadOutcome outcome = BringPageToRest(window_.Browser);
     EXPECT_TRUE(outcome.Finished);
-    EXPECT_EQ(outcome.Steps, 2);
+    EXPECT_EQ(outcome.Steps, 0);
     EXPECT_EQ(Script("scrollY"), "0");
+}
+
+TEST_F(Preload, NativeLazyPicturesLoadWithoutScrolling) {
+    ASSERT_FALSE(window_.Load(server_.Url("/nativelazy")).empty());
+    EXPECT_NE(Script(LoadedScript), std::to_string(Images) + " 0");
+    const PreloadOutcome outcome = BringPageToRest(window_.Browser);
+    EXPECT_TRUE(outcome.Finished);
+    EXPECT_EQ(outcome.Steps, 0);
+    EXPECT_EQ(Script(LoadedScript), std::to_string(Images) + " 0");
 }
 
 TEST_F(Preload, PicturesAScrollListenerLoadsAreAllThere) {
