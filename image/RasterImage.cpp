@@ -1,5 +1,8 @@
 #include "image/RasterImage.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -7,6 +10,24 @@
 #include "base/Error.h"
 
 namespace quoralt {
+namespace {
+
+// A whole page is tens of megabytes, touched once when it is filled. Large pages make
+// that first touch several times cheaper; the system may refuse, which costs nothing.
+void AskForLargePages(std::uint8_t* block, std::size_t size) {
+    constexpr std::size_t LargeBlock = std::size_t{8} << 20;
+    if (size < LargeBlock) {
+        return;
+    }
+    const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = (reinterpret_cast<std::uintptr_t>(block) + pageSize - 1) / pageSize * pageSize;
+    const auto end = (reinterpret_cast<std::uintptr_t>(block) + size) / pageSize * pageSize;
+    if (end > start) {
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    }
+}
+
+}  // namespace
 
 std::size_t PaddedRowBytes(int width) { return (static_cast<std::size_t>(width) * 24 + 31) / 32 * 4; }
 
@@ -18,7 +39,10 @@ RasterImage::RasterImage(int width, int height) {
     if (height > 0 && stride > std::numeric_limits<std::size_t>::max() / static_cast<std::size_t>(height)) {
         throw Error("Image is too large", ErrorKind::TooLarge);
     }
-    pixels_.assign(stride * static_cast<std::size_t>(height), 0);
+    const std::size_t size = stride * static_cast<std::size_t>(height);
+    pixels_.reserve(size);
+    AskForLargePages(pixels_.data(), size);
+    pixels_.assign(size, 0);
     width_ = width;
     height_ = height;
     stride_ = stride;
