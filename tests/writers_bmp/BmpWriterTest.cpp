@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -94,6 +95,27 @@ TEST(BmpWriter, RowsArePaddedBottomUpAndKeepBlueGreenRed) {
     }
 }
 
+TEST(BmpWriter, ATallImageWrittenInBlocksKeepsEveryRowInPlace) {
+    // 16-byte rows, 300,000 of them: more than one block, and a part block at the end.
+    const int width = 5;
+    const int height = 300000;
+    RasterImage image(width, height);
+    for (int y = 0; y < height; ++y) {
+        image.SetPixel(0, y, static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(y >> 8),
+                       static_cast<std::uint8_t>(y >> 16));
+        image.SetPixel(width - 1, y, 7, 8, 9);
+    }
+    const Bytes bmp = Write(image);
+    const std::size_t rowBytes = 16;
+    ASSERT_EQ(bmp.size(), 54 + height * rowBytes);
+    for (int fileRow = 0; fileRow < height; ++fileRow) {
+        const int y = height - 1 - fileRow;
+        ASSERT_EQ(
+            std::memcmp(&bmp[54 + static_cast<std::size_t>(fileRow) * rowBytes], image.Row(y), rowBytes), 0)
+            << "file row " << fileRow;
+    }
+}
+
 TEST(BmpWriter, ResolutionIsRoundedPixelsPerMetre) {
     const std::pair<std::int32_t, std::int32_t> cases[] = {{300, 11811}, {72, 2835},  {96, 3780},    {0, 0},
                                                            {1, 39},      {127, 5000}, {-300, -11811}};
@@ -153,7 +175,8 @@ TEST(BmpWriter, AFailedWriteMidwayKeepsThePlaceholderHeaders) {
     bool aborted = false;
     WriteBmp(stream, CodedImage(4, height), ImageIoParams{}, aborted);
     EXPECT_TRUE(aborted);
-    EXPECT_EQ(stream.writes, 2 + 5) << "no row after the failing one, no header rewrite";
+    // The ten small rows go out as one block: nothing after the failing write, no header rewrite.
+    EXPECT_EQ(stream.writes, 2 + 1);
     const Bytes& bmp = stream.WrittenBytes();
     ASSERT_GE(bmp.size(), 54u);
     EXPECT_EQ(bmp[0], 'B');

@@ -1,15 +1,21 @@
-// quoralt-bench-image WIDTH HEIGHT OUTPUT.ppm
+// quoralt-bench-image WIDTH HEIGHT OUTPUT.ppm|OUTPUT.bmp
 // Writes a picture that looks like a captured web page: white background,
 // coloured header, menu and side bands, paragraphs of dark text strokes, and
 // a few photo-like gradient blocks. Always the same picture for the same size.
+// For a .bmp output it prints the seconds the BMP writer took for the picture
+// already in memory: the writer's own cost, without reading any input.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "base/Error.h"
+#include "image/ImageIoParams.h"
 #include "image/RasterImage.h"
+#include "writers/bmp/BmpWriter.h"
 
 namespace {
 
@@ -110,11 +116,34 @@ RasterImage MakePage(int width, int height) {
     return image;
 }
 
+// Writes the picture as BMP and prints how long the writer took.
+int TimeBmpWriter(const RasterImage& image, const char* path) {
+    const auto start = std::chrono::steady_clock::now();
+    bool ioAborted = false;
+    try {
+        quoralt::SaveBmpFile(image, quoralt::ImageIoParams(), path, ioAborted);
+    } catch (const quoralt::Error& error) {
+        std::fprintf(stderr, "quoralt-bench-image: %s\n", error.what());
+        return 1;
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (ioAborted) {
+        std::fprintf(stderr, "quoralt-bench-image: cannot write %s\n", path);
+        return 1;
+    }
+    std::printf("%.4f\n", took.count());
+    return 0;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: quoralt-bench-image WIDTH HEIGHT OUTPUT.ppm\n");
+        std::fprintf(stderr, "usage: quoralt-bench-image WIDTH HEIGHT OUTPUT.ppm|OUTPUT.bmp\n");
         return 2;
     }
     const int width = std::atoi(argv[1]);
@@ -124,6 +153,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const RasterImage image = MakePage(width, height);
+    if (EndsWith(argv[3], ".bmp")) {
+        return TimeBmpWriter(image, argv[3]);
+    }
     std::FILE* out = std::fopen(argv[3], "wb");
     if (out == nullptr) {
         std::perror(argv[3]);

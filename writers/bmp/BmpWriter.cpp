@@ -1,5 +1,6 @@
 #include "writers/bmp/BmpWriter.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -11,6 +12,7 @@ constexpr std::size_t FileHeaderSize = 14;
 constexpr std::size_t InfoHeaderSize = 40;
 constexpr std::uint16_t BitsPerPixel = 24;
 constexpr std::uint32_t ImportantColours = 1u << BitsPerPixel;
+constexpr std::size_t RowsBlockBytes = std::size_t{4} << 20;
 
 void PutU16(std::uint8_t* at, std::uint16_t value) {
     at[0] = static_cast<std::uint8_t>(value & 0xFF);
@@ -74,12 +76,13 @@ void WriteBmp(OutputStream& stream, const RasterImage& image, const ImageIoParam
     WriteChecked(stream, placeholderInfo.data(), placeholderInfo.size(), ioAborted);
     const std::int64_t pixelPosition = stream.Position();
 
+    // The image keeps its rows bottom first and padded, exactly as the file holds
+    // them, so the block goes out as it is, many rows per write.
     if (rowBytes > 0) {
-        for (int y = image.Height() - 1; y >= 0; --y) {
-            if (ioAborted) {
-                break;
-            }
-            WriteChecked(stream, image.Row(y), rowBytes, ioAborted);
+        const int rowsPerWrite = static_cast<int>(std::max<std::size_t>(1, RowsBlockBytes / rowBytes));
+        for (int bottom = image.Height() - 1; bottom >= 0 && !ioAborted; bottom -= rowsPerWrite) {
+            const int rows = std::min(rowsPerWrite, bottom + 1);
+            WriteChecked(stream, image.Row(bottom), rowBytes * static_cast<std::size_t>(rows), ioAborted);
         }
     }
     if (ioAborted) {
