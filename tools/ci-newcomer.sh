@@ -39,7 +39,7 @@ for needed in xvfb xauth fonts-dejavu-core libwebkit2gtk-4.1-0 libgtkmm-3.0-1v5 
     [[ ",$depends," == *[\ ,]"$needed"[\ ,\(]* ]] || fail "Depends lacks $needed: $depends"
 done
 contents=$(dpkg-deb --contents "$package")
-for file in usr/bin/quoralt usr/bin/quoralt-grab usr/bin/quoralt-convert \
+for file in usr/bin/quoralt usr/bin/quoralt-grab usr/libexec/quoralt/quoralt-grab-worker usr/bin/quoralt-convert \
             usr/share/applications/quoralt.desktop usr/share/icons/hicolor/scalable/apps/quoralt.svg \
             usr/share/quoralt/welcome/index.html usr/share/man/man1/quoralt-grab.1 \
             usr/share/man/man1/quoralt-convert.1; do

@@ -32,7 +32,7 @@ RelayRun RunRelay(const char* worker, const WorkerBounds& bounds) {
     ::dup2(::fileno(capture), STDERR_FILENO);
     const auto start = Steady::now();
     RelayRun run;
-    run.Status = RunWorkerWithRelay({}, bounds);
+    run.Status = RunWorkerWithRelay("/proc/self/exe", {}, bounds);
     run.Seconds = std::chrono::duration<double>(Steady::now() - start).count();
     std::fflush(stderr);
     ::dup2(saved, STDERR_FILENO);

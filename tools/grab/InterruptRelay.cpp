@@ -109,7 +109,8 @@ void NoteSignal(int signal) {
 
 }  // namespace
 
-int RunWorkerWithRelay(const std::vector<std::string>& workerArguments, const WorkerBounds& bounds) {
+int RunWorkerWithRelay(const std::string& workerProgram, const std::vector<std::string>& workerArguments,
+                       const WorkerBounds& bounds) {
     // Signals reach this process through a pipe: a library may have started a thread of
     // its own before main, with every signal unblocked, and any thread may take them.
     if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -155,11 +156,13 @@ int RunWorkerWithRelay(const std::vector<std::string>& workerArguments, const Wo
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &relayed);
     pid_t child = -1;
-    const int spawned = ::posix_spawn(&child, "/proc/self/exe", nullptr, &attributes, argv.data(), environ);
+    const int spawned =
+        ::posix_spawn(&child, workerProgram.c_str(), nullptr, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     ::close(channel[1]);
     if (spawned != 0) {
-        std::fprintf(stderr, "quoralt-grab: cannot start the worker: %s\n", std::strerror(spawned));
+        std::fprintf(stderr, "quoralt-grab: cannot start the worker %s: %s\n", workerProgram.c_str(),
+                     std::strerror(spawned));
         return 1;
     }
 

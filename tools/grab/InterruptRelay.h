@@ -17,8 +17,10 @@ struct WorkerBounds {
     std::chrono::seconds Finish{60};
 };
 
-// Runs this program again as the worker, a fresh process of a process group of its
-// own, and returns its exit status (1 when it did not exit normally or was ended).
+// Starts the worker program (workerProgram --relay-worker CHANNEL RELAY-PID ARGUMENTS...),
+// a fresh process of a process group of its own, and returns its exit status (1 when
+// it did not exit normally or was ended). The relay itself holds no browser, so it
+// starts quickly and cannot inherit a browser library's state.
 // Ctrl+C at a terminal reaches the whole foreground group, and WebKit's helper
 // processes would die of it in the middle of a page; here only this process gets
 // it, and passes SIGINT and SIGTERM (SIGHUP as SIGTERM) on to the worker alone,
@@ -29,7 +31,8 @@ struct WorkerBounds {
 // The worker reports through WorkerChannel; one that stays silent past its bound
 // (start-up, the running address's limit, the end) is ended with its whole group,
 // and a line on standard error says in which stage.
-int RunWorkerWithRelay(const std::vector<std::string>& workerArguments, const WorkerBounds& bounds);
+int RunWorkerWithRelay(const std::string& workerProgram, const std::vector<std::string>& workerArguments,
+                       const WorkerBounds& bounds);
 
 // The worker's side: reports go to the relay when there is one, else nowhere.
 namespace WorkerChannel {

@@ -1,3 +1,4 @@
+// quoralt-grab-worker: the browser side of quoralt-grab, started by it for the run.
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
@@ -15,26 +16,17 @@
 #include <vector>
 
 #include "base/Error.h"
-#include "output/AddressList.h"
-#include "tools/grab/CookieFile.h"
 #include "tools/grab/GrabOptions.h"
 #include "tools/grab/GrabRun.h"
+#include "tools/grab/GrabSetup.h"
 #include "tools/grab/InterruptRelay.h"
 #include "tools/grab/OutputPlan.h"
 #include "tools/grab/PrivateDisplay.h"
 
 namespace {
 
-constexpr int Failed = 1;
-constexpr int BadCommandLine = 2;
-
-// The hidden first argument by which the relay starts this program as its worker,
-// followed by the channel's descriptor and the relay's process id.
-const std::string WorkerFlag = "--relay-worker";
-// What an address may take beyond --max-wait in the worker, where it fails naming the
-// stage, and beyond that in the relay, which then ends the worker.
-constexpr int WorkerGraceSeconds = 15;
-constexpr int RelayGraceSeconds = 10;
+constexpr int Failed = quoralt::GrabFailed;
+constexpr int BadCommandLine = quoralt::GrabBadCommandLine;
 
 quoralt::StopRequests stopRequests;
 
@@ -57,14 +49,6 @@ std::unique_ptr<quoralt::PrivateDisplay> StartPrivateDisplay(const quoralt::Grab
     ::unsetenv("WAYLAND_DISPLAY");
     ::setenv("GDK_BACKEND", "x11", 1);
     return display;
-}
-
-std::vector<std::string> ReadList(const std::string& fileName) {
-    try {
-        return quoralt::ReadAddressListFile(fileName);
-    } catch (const quoralt::Error& error) {
-        throw quoralt::Error("cannot read the list " + fileName + ": " + error.what());
-    }
 }
 
 // Brings up a display and GTK, then the run itself.
@@ -111,31 +95,6 @@ int CaptureAll(const quoralt::GrabOptions& options, const quoralt::OutputPlan& p
     return status;
 }
 
-// Reads the command line and the list. Returns the exit status when the run ends here.
-std::optional<int> Prepare(const std::vector<std::string>& arguments, quoralt::GrabOptions& options,
-                           std::vector<std::string>& addresses, quoralt::OutputPlan& plan) {
-    try {
-        options = quoralt::ParseGrabArguments(arguments);
-        if (options.Help) {
-            std::cout << quoralt::GrabUsage();
-            return 0;
-        }
-        if (options.Version) {
-            std::cout << "quoralt-grab " QUORALT_VERSION "\n";
-            return 0;
-        }
-        if (!options.CookiesFile.empty()) {
-            quoralt::ReadCookieFile(options.CookiesFile);  // a bad file stops the run before it starts
-        }
-        addresses = options.ListFile.empty() ? options.Addresses : ReadList(options.ListFile);
-        plan = quoralt::PlanOutput(options, addresses.size());
-    } catch (const quoralt::Error& error) {
-        std::cerr << "quoralt-grab: " << error.what() << " (see --help)\n";
-        return BadCommandLine;
-    }
-    return std::nullopt;
-}
-
 // The worker: started by the relay, ends with it.
 int RunAsWorker(const std::vector<std::string>& arguments) {
     if (arguments.size() < 2) {
@@ -150,10 +109,10 @@ int RunAsWorker(const std::vector<std::string>& arguments) {
     quoralt::GrabOptions options;
     std::vector<std::string> addresses;
     quoralt::OutputPlan plan;
-    if (const std::optional<int> status = Prepare(rest, options, addresses, plan)) {
+    if (const std::optional<int> status = quoralt::PrepareGrab(rest, options, addresses, plan)) {
         return *status;
     }
-    options.GraceSeconds = WorkerGraceSeconds;
+    options.GraceSeconds = quoralt::GrabWorkerGraceSeconds;
     return CaptureAll(options, plan, addresses);
 }
 
@@ -161,26 +120,17 @@ int RunAsWorker(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (!arguments.empty() && arguments.front() == WorkerFlag) {
-        int status = Failed;
-        try {
-            status = RunAsWorker({arguments.begin() + 1, arguments.end()});
-        } catch (const std::exception& error) {
-            std::cerr << "quoralt-grab: " << error.what() << "\n";
-        }
-        std::cout.flush();
-        std::cerr.flush();
-        return status;
+    if (arguments.empty() || arguments.front() != quoralt::RelayWorkerFlag) {
+        std::cerr << "quoralt-grab-worker is started by quoralt-grab; run that instead\n";
+        return BadCommandLine;
     }
-    quoralt::GrabOptions options;
-    std::vector<std::string> addresses;
-    quoralt::OutputPlan plan;
-    if (const std::optional<int> status = Prepare(arguments, options, addresses, plan)) {
-        return *status;
+    int status = Failed;
+    try {
+        status = RunAsWorker({arguments.begin() + 1, arguments.end()});
+    } catch (const std::exception& error) {
+        std::cerr << "quoralt-grab: " << error.what() << "\n";
     }
-    quoralt::WorkerBounds bounds;
-    bounds.AddressCount = static_cast<int>(addresses.size());
-    bounds.PerAddress = std::chrono::seconds(options.MaxWaitSeconds + WorkerGraceSeconds + RelayGraceSeconds);
-    bounds.Finish = std::chrono::seconds(60 + 2 * bounds.AddressCount);
-    return quoralt::RunWorkerWithRelay(arguments, bounds);
+    std::cout.flush();
+    std::cerr.flush();
+    return status;
 }
