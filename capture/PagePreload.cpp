@@ -73,6 +73,12 @@ while (go()) {
   rested = false;
   y += steps > 0 ? innerHeight : 0;
 }
+// Pictures decoded now, on the engine's decoder threads side by side, are not decoded
+// one after another while the whole page is drawn.
+if (go()) {
+  await Promise.race([Promise.all([...document.images].filter(i => i.complete && i.naturalWidth > 0)
+                                       .map(i => i.decode().catch(() => 0))), sleep(left())]);
+}
 if (pageFetch) window.fetch = pageFetch;
 XMLHttpRequest.prototype.send = pageSend;
 if (steps > 0) {
