@@ -47,6 +47,8 @@ LoadFailure KindOfFailure(const GError* error) {
     return LoadFailure::ErrorPageFollows;
 }
 
+// How long the page's process may take to answer a trivial script before it counts as stuck.
+constexpr std::chrono::milliseconds UnresponsiveAfter{2000};
 // How long a completed document may wait for its title before it is reported.
 constexpr std::chrono::milliseconds TitleWait{2000};
 // How long the completion of a cancelled load waits for a newer load to start.
@@ -648,6 +650,26 @@ Cairo::RefPtr<Cairo::ImageSurface> WebBrowser::SnapshotFullDocument(std::chrono:
 }
 
 bool WebBrowser::IsBusy() const { return impl_->Busy(); }
+
+bool WebBrowser::EndPageProcessIfUnresponsive() {
+    if (impl_->Closed || impl_->Busy()) {
+        return false;
+    }
+    // WebKit notices a stuck process only on some messages; a script call always tells.
+    bool responsive = webkit_web_view_get_is_web_process_responsive(impl_->View);
+    if (responsive) {
+        try {
+            EvaluateScript("0", UnresponsiveAfter);
+        } catch (const Error&) {
+            responsive = false;
+        }
+    }
+    if (responsive || impl_->Closed) {
+        return false;
+    }
+    webkit_web_view_terminate_web_process(impl_->View);
+    return true;
+}
 
 bool WebBrowser::IsFrozen() const { return impl_->FrozenWindow != nullptr; }
 

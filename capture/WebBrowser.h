@@ -95,6 +95,10 @@ public:
 
     // True while a synchronous call waits or a CaptureLock is held.
     bool IsBusy() const;
+    // Ends the page's process when it has stopped answering (a script that never
+    // returns holds it for ever); the next load starts a fresh one. Returns whether
+    // it was ended.
+    bool EndPageProcessIfUnresponsive();
     // True while the visible view is frozen.
     bool IsFrozen() const;
     CaptureLock LockForCapture() override;

@@ -19,7 +19,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-# What the relay allows (tools/grab/main.cpp): start-up, per address --max-wait plus
+# What the relay allows (tools/grab/RelayMain.cpp): start-up, per address --max-wait plus
 # the worker's and the relay's grace, and the closing of the document.
 STARTUP, WORKER_GRACE, RELAY_GRACE = 60, 15, 10
 

@@ -339,7 +339,13 @@ void MainWindow::GrabNow() {
     Guarded([this] { OnGrabNowClicked(); });
 }
 
-void MainWindow::Report(OutputEvent event) { commands_.OutputReported(event); }
+void MainWindow::Report(OutputEvent event) {
+    commands_.OutputReported(event);
+    if (event == OutputEvent::ListAddressNoPage) {
+        // A page that stopped answering would leave every later address of the list unanswered.
+        Browser().RecoverIfUnresponsive();
+    }
+}
 
 bool MainWindow::SaveEnabled() const { return commands_.SaveEnabled(); }
 

@@ -49,6 +49,9 @@ public:
     virtual void BringPageToRest(std::chrono::milliseconds bound) { (void)bound; }
     // The whole page painted into a new image of exactly the given size.
     virtual RasterImage RenderWholePage(PixelPoint size) = 0;
+    // Ends the page's process when it no longer answers (a script that never returns),
+    // so that the next address loads in a fresh one.
+    virtual void RecoverIfUnresponsive() {}
 };
 
 }  // namespace quoralt

@@ -49,6 +49,8 @@ PixelPoint WebKitPageBrowser::PageScrollSize() {
     return PixelPoint{lookup.Element->ScrollWidth(), lookup.Element->ScrollHeight()};
 }
 
+void WebKitPageBrowser::RecoverIfUnresponsive() { browser_.EndPageProcessIfUnresponsive(); }
+
 void WebKitPageBrowser::BringPageToRest(std::chrono::milliseconds bound) {
     quoralt::BringPageToRest(browser_, bound);
 }

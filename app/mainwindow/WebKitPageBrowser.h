@@ -32,6 +32,7 @@ public:
     PixelPoint PageScrollSize() override;
     void BringPageToRest(std::chrono::milliseconds bound) override;
     RasterImage RenderWholePage(PixelPoint size) override;
+    void RecoverIfUnresponsive() override;
 
     WebBrowser& Layer() { return browser_; }
 

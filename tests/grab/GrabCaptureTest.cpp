@@ -488,6 +488,20 @@ TEST_F(GrabTool, HostileListEndsFastWithAPageForEveryGoodAddressAndALineForEvery
     EXPECT_LT(result.Seconds, 40.0);
 }
 
+TEST_F(GrabTool, APageThatFreezesFailsAtItsBoundAndTheNextPageIsCaptured) {
+    const std::string frozen = server_.Url("/frozen");
+    const std::string after = server_.Url("/page/after");
+    const ToolResult result =
+        RunGrabTool({"--viewport", "640x480", "--max-wait", "4", "-o", "pages.pdf", frozen, after}, run_);
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    ASSERT_EQ(result.ErrLines.size(), 2u) << result.Err;
+    EXPECT_EQ(result.ErrLines[0].rfind(frozen + " failed after ", 0), 0u) << result.ErrLines[0];
+    EXPECT_EQ(result.ErrLines[1].rfind(after + " -> pages.pdf, page 1", 0), 0u) << result.ErrLines[1];
+    EXPECT_EQ(PdfPages(dir_ / "pages.pdf"), 1);
+    // The frozen page may take its 4 s and the grace; a hang guard, not a speed test.
+    EXPECT_LT(result.Seconds, 60.0);
+}
+
 TEST_F(GrabTool, InterruptFinishesTheCurrentAddressAndKeepsTheDocument) {
     std::ofstream(dir_ / "list.txt") << server_.Url("/page/one") << "\n"
                                      << server_.Url("/stream") << "\n"

@@ -131,6 +131,12 @@ void GrabPages::Serve(const std::string& path, int connection) {
         SendAll(connection,
                 "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: 4\r\n"
                 "Connection: close\r\n\r\nPK\x03\x04");
+    } else if (path == "/frozen") {
+        // Loads, then its script never returns: the page's process answers nothing more.
+        Respond(connection, "200 OK",
+                "<!DOCTYPE html><html><head><title>Frozen</title></head><body style=\"height:3000px\">"
+                "<script>addEventListener('load', () => setTimeout(() => { for (;;) {} }, 0));</script>"
+                "<h1>Frozen</h1></body></html>");
     } else if (path == "/silent") {
         while (server_.Linger(connection, 1000)) {
         }

@@ -179,5 +179,13 @@ TEST_F(Capture, SaveIsOffWhileLoadingAndGrabNowTurnsItBackOn) {
     EXPECT_TRUE(Probe(*mainWindow).Flags().PageReady);
 }
 
+TEST_F(Capture, AListAddressWithoutAPageHasAStuckPageProcessEnded) {
+    OutputWindow& window = *mainWindow;
+    window.Report(OutputEvent::ListAsksNextAddress);
+    EXPECT_TRUE(browser.ToolCalls.empty());
+    window.Report(OutputEvent::ListAddressNoPage);
+    EXPECT_EQ(browser.ToolCalls, (std::vector<std::string>{"RecoverIfUnresponsive"}));
+}
+
 }  // namespace
 }  // namespace quoralt

@@ -66,6 +66,8 @@ public:
         return page;
     }
 
+    void RecoverIfUnresponsive() override { Tool("RecoverIfUnresponsive"); }
+
     // The browser's events, as WebKit would deliver them.
     void FireDownloadBegin() { events_.DownloadBegin(); }
     void FireDownloadComplete() { events_.DownloadComplete(); }

@@ -74,6 +74,9 @@ struct AddressLoader::WebKitSignals {
 
     static void ProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
         auto* loader = static_cast<AddressLoader*>(data);
+        if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+            return;  // ended by the run itself, after a page stopped answering
+        }
         if (loader->listening_ && !loader->current_.Failure) {
             loader->current_.Failure = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
                                            ? "The page needed more memory than the browser allows"

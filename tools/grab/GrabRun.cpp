@@ -165,6 +165,10 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
         progress.Clear();
         Print(ReportLine(report));
         allCaptured = allCaptured && report.Captured;
+        if (!report.Captured) {
+            // A page whose script never returns would leave every later address unanswered.
+            browser.EndPageProcessIfUnresponsive();
+        }
         loader.Settle();
     }
 
