@@ -122,7 +122,11 @@ TEST_F(Preload, LazyImagesAndScrollLoadedContentAreAllThereAsAfterAManualScroll)
     ASSERT_FALSE(window_.Load(server_.Url("/lazy")).empty());
     const auto fullyLoaded = std::to_string(Images) + " " + std::to_string(MoreRounds);
     for (int y = 0; Script(LoadedScript) != fullyLoaded || y < 20000; y += 500) {
-        Script("scrollTo(0, " + std::to_string(y) + "), 0");
+        // Two rendered frames after each step, however slow the machine, so the
+        // observers see every screen; then a moment for the requests they start.
+        Script("window.framesDrawn = 0, scrollTo(0, " + std::to_string(y) +
+               "), requestAnimationFrame(() => requestAnimationFrame(() => window.framesDrawn = 1)), 0");
+        window_.WaitUntil([&] { return Script("window.framesDrawn") == "1"; }, std::chrono::seconds(2));
         window_.WaitUntil([] { return false; }, std::chrono::milliseconds(60));
         ASSERT_LT(y, 200000) << Script(LoadedScript);
     }
