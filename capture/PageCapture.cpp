@@ -35,7 +35,7 @@ RasterImage CaptureWholeDocument(WebBrowser& browser, int snapshotLimit) {
     }
     if (FitsOneSnapshot(browser, snapshotLimit)) {
         try {
-            return SurfaceToRaster(browser.SnapshotFullDocument());
+            return SurfaceToRasterReleasing(browser.SnapshotFullDocument());
         } catch (const Error&) {
             // Too large for the engine after all (the page grew); tiles can take it.
         }

@@ -1,5 +1,8 @@
 #include "capture/SurfaceCopy.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -46,6 +49,36 @@ void CopySurfaceRect(const Cairo::RefPtr<Cairo::ImageSurface>& surface, int sour
 RasterImage SurfaceToRaster(const Cairo::RefPtr<Cairo::ImageSurface>& surface) {
     RasterImage image(surface->get_width(), surface->get_height());
     CopySurfaceRect(surface, 0, 0, image.Width(), image.Height(), image, 0, 0);
+    return image;
+}
+
+RasterImage SurfaceToRasterReleasing(Cairo::RefPtr<Cairo::ImageSurface> surface) {
+    // Held by this handle alone: no other handle (cairomm's count) and no other
+    // reference to the cairo surface (cairo's own count).
+    const bool soleHolder = surface && surface.refcount_() != nullptr && *surface.refcount_() == 1 &&
+                            cairo_surface_get_reference_count(surface->cobj()) == 1;
+    if (!soleHolder) {
+        return surface ? SurfaceToRaster(surface) : RasterImage();
+    }
+    surface->flush();
+    RasterImage image(surface->get_width(), surface->get_height());
+    const auto base = reinterpret_cast<std::uintptr_t>(surface->get_data());
+    const auto stride = static_cast<std::uintptr_t>(surface->get_stride());
+    const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    // The first whole page of the surface not yet given back.
+    std::uintptr_t released = (base + pageSize - 1) / pageSize * pageSize;
+    constexpr int BandRows = 128;
+    for (int top = 0; top < image.Height(); top += BandRows) {
+        const int rows = std::min(BandRows, image.Height() - top);
+        CopySurfaceRect(surface, 0, top, image.Width(), rows, image, 0, top);
+        const std::uintptr_t copiedEnd = base + static_cast<std::uintptr_t>(top + rows) * stride;
+        const std::uintptr_t wholePagesEnd = copiedEnd / pageSize * pageSize;
+        if (wholePagesEnd > released) {
+            // Nothing reads these rows again; the surface is dropped once copied.
+            ::madvise(reinterpret_cast<void*>(released), wholePagesEnd - released, MADV_DONTNEED);
+            released = wholePagesEnd;
+        }
+    }
     return image;
 }
 

@@ -15,4 +15,9 @@ void CopySurfaceRect(const Cairo::RefPtr<Cairo::ImageSurface>& surface, int sour
 // The whole surface as a picture of its own size.
 RasterImage SurfaceToRaster(const Cairo::RefPtr<Cairo::ImageSurface>& surface);
 
+// The same for a surface nobody else holds, which is used up: the memory of its rows
+// goes back to the system as they are copied, so a whole page is not held twice.
+// A surface that is shared is copied as it is and left whole.
+RasterImage SurfaceToRasterReleasing(Cairo::RefPtr<Cairo::ImageSurface> surface);
+
 }  // namespace quoralt
