@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "base/Error.h"
+#include "image/LargePages.h"
 
 namespace quoralt {
 
@@ -50,6 +51,11 @@ std::size_t MemoryOutputStream::Write(const void* data, std::size_t count) {
 
 void MemoryOutputStream::Seek(std::int64_t position) {
     position_ = static_cast<std::size_t>(std::max<std::int64_t>(position, 0));
+}
+
+void MemoryOutputStream::Reserve(std::size_t bytes) {
+    bytes_.reserve(bytes);
+    AskForLargePages(bytes_.data(), bytes_.capacity());
 }
 
 std::vector<std::uint8_t> MemoryOutputStream::TakeBytes() {

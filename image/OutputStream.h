@@ -38,6 +38,9 @@ public:
 
     const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
     std::vector<std::uint8_t> TakeBytes();
+    // Room for at least this many bytes, so that a large output is not copied as it
+    // grows. Memory not written to costs nothing.
+    void Reserve(std::size_t bytes);
 
 private:
     std::vector<std::uint8_t> bytes_;

@@ -1,33 +1,13 @@
 #include "image/RasterImage.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
 #include "base/Error.h"
+#include "image/LargePages.h"
 
 namespace quoralt {
-namespace {
-
-// A whole page is tens of megabytes, touched once when it is filled. Large pages make
-// that first touch several times cheaper; the system may refuse, which costs nothing.
-void AskForLargePages(std::uint8_t* block, std::size_t size) {
-    constexpr std::size_t LargeBlock = std::size_t{8} << 20;
-    if (size < LargeBlock) {
-        return;
-    }
-    const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto start = (reinterpret_cast<std::uintptr_t>(block) + pageSize - 1) / pageSize * pageSize;
-    const auto end = (reinterpret_cast<std::uintptr_t>(block) + size) / pageSize * pageSize;
-    if (end > start) {
-        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-    }
-}
-
-}  // namespace
 
 std::size_t PaddedRowBytes(int width) { return (static_cast<std::size_t>(width) * 24 + 31) / 32 * 4; }
 

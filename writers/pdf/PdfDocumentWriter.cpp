@@ -54,6 +54,8 @@ void CopyRowBlueFirst(const std::uint8_t* row, bool redFirst, std::uint8_t* out,
 CodedImage EncodeJpegImage(const PdfDocument& document, RowSource& rows, const PdfStrip& strip,
                            const ImageIoParams& params) {
     MemoryOutputStream buffer;
+    // A page of a capture codes to well under a quarter of its pixel bytes.
+    buffer.Reserve(static_cast<std::size_t>(rows.Width()) * static_cast<std::size_t>(strip.Rows) * 3 / 4);
     bool ioAborted = false;
     StripRows stripRows(rows, strip.Rows);
     if (document.Seams.EncodeJpeg) {
