@@ -79,7 +79,7 @@ struct ScriptedPage {
     int Rounds = 3;
 };
 
-class ListRun : public ::testing::Test {
+class ListRun : public ::testing::Test, protected OutputFakesSet {
 protected:
     ListRun() {
         settings.Format = OutputFormat::Pdf;
@@ -170,13 +170,6 @@ protected:
         return found;
     }
 
-    TempFolder folder;
-    FakeSettings settings;
-    FakeWindow window;
-    ScriptedPrompts prompts;
-    RecordingLog log;
-    FixedClock clock;
-    FakePump pump;
     ListCaptureLimits limits{std::chrono::milliseconds(2000), 5};
     // Pages whose encoding fails, as a full disk would.
     std::function<bool(const RasterImage&)> failEncoding;

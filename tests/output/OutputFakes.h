@@ -293,8 +293,8 @@ inline RasterImage PatternImage(int width, int height) {
     return image;
 }
 
-// The output layer wired to fakes of everything around it, in a folder of its own.
-struct OutputRig {
+// Fakes of everything around the output layer, in a folder of their own.
+struct OutputFakesSet {
     TempFolder folder;
     FakeSettings settings;
     FakeWindow window;
@@ -302,6 +302,10 @@ struct OutputRig {
     RecordingLog log;
     FixedClock clock;
     FakePump pump;
+};
+
+// The output layer wired to those fakes.
+struct OutputRig : OutputFakesSet {
     CaptureOutput output{window, settings, prompts, log, pump, clock};
 };
 
