@@ -1,7 +1,9 @@
 #include "capture/PageCapture.h"
 
 #include <cmath>
+#include <cstddef>
 #include <sstream>
+#include <utility>
 
 #include "base/Error.h"
 #include "capture/InnerScrollCapture.h"
@@ -11,6 +13,16 @@
 namespace quoralt {
 
 namespace {
+
+// A drawing of this size or more (a 1280 px wide page about 13,000 px high) is
+// worth ending the page's process for, when the caller lets the page go.
+constexpr std::size_t ReleaseFrom = std::size_t{64} << 20;
+
+std::size_t SurfaceBytes(const Cairo::RefPtr<Cairo::ImageSurface>& surface) {
+    return surface ? static_cast<std::size_t>(surface->get_stride()) *
+                         static_cast<std::size_t>(surface->get_height())
+                   : 0;
+}
 
 // The document's size in device pixels: scroll size times the device pixel ratio.
 bool FitsOneSnapshot(WebBrowser& browser, int limit) {
@@ -29,13 +41,19 @@ bool FitsOneSnapshot(WebBrowser& browser, int limit) {
 
 }  // namespace
 
-RasterImage CaptureWholeDocument(WebBrowser& browser, int snapshotLimit) {
+RasterImage CaptureWholeDocument(WebBrowser& browser, int snapshotLimit, PageAfterCapture after) {
     if (FindInnerScroller(browser)) {
         return CaptureInnerScroller(browser);
     }
     if (FitsOneSnapshot(browser, snapshotLimit)) {
         try {
-            return SurfaceToRasterReleasing(browser.SnapshotFullDocument());
+            Cairo::RefPtr<Cairo::ImageSurface> drawing = browser.SnapshotFullDocument();
+            if (after == PageAfterCapture::Released && SurfaceBytes(drawing) >= ReleaseFrom) {
+                // A fresh page process costs the next load a fraction of a second;
+                // worth it only when the page holds much memory.
+                browser.EndPageProcess();
+            }
+            return SurfaceToRasterReleasing(std::move(drawing));
         } catch (const Error&) {
             // Too large for the engine after all (the page grew); tiles can take it.
         }

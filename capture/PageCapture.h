@@ -10,13 +10,21 @@ namespace quoralt {
 // WebKit cannot draw a snapshot beyond this many device pixels on a side.
 constexpr int LargestSnapshotSide = 32767;
 
+// What becomes of the page once the engine has drawn it. A caller that has no
+// further use for the page (a command-line capture) lets it go before the drawing
+// is copied, so the page's decoded pictures, the engine's drawing and the copy are
+// never all held at once.
+enum class PageAfterCapture { Kept, Released };
+
 // The whole page as the engine lays it out for a view as large as the
 // document, in device pixels: each fixed and sticky element once. Up to
 // snapshotLimit device pixels on each side it is WebKit's own full-document
 // snapshot; beyond that, or when that snapshot fails, it is taken in pinned
 // tiles (see CaptureInPinnedTiles). A page whose document does not scroll but
 // holds its content in one large scroll area gives that area's whole content
-// (see CaptureInnerScroller). The page is left as it was. Throws Error.
-RasterImage CaptureWholeDocument(WebBrowser& browser, int snapshotLimit = LargestSnapshotSide);
+// (see CaptureInnerScroller). The page is left as it was, unless it is Released:
+// then a large page's process may have been ended. Throws Error.
+RasterImage CaptureWholeDocument(WebBrowser& browser, int snapshotLimit = LargestSnapshotSide,
+                                 PageAfterCapture after = PageAfterCapture::Kept);
 
 }  // namespace quoralt

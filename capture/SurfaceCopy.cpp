@@ -75,6 +75,7 @@ RasterImage SurfaceToRasterReleasing(Cairo::RefPtr<Cairo::ImageSurface> surface)
         const std::uintptr_t wholePagesEnd = copiedEnd / pageSize * pageSize;
         if (wholePagesEnd > released) {
             // Nothing reads these rows again; the surface is dropped once copied.
+            // (For a shared-memory surface this frees nothing until then.)
             ::madvise(reinterpret_cast<void*>(released), wholePagesEnd - released, MADV_DONTNEED);
             released = wholePagesEnd;
         }

@@ -15,8 +15,10 @@ void CopySurfaceRect(const Cairo::RefPtr<Cairo::ImageSurface>& surface, int sour
 // The whole surface as a picture of its own size.
 RasterImage SurfaceToRaster(const Cairo::RefPtr<Cairo::ImageSurface>& surface);
 
-// The same for a surface nobody else holds, which is used up: the memory of its rows
-// goes back to the system as they are copied, so a whole page is not held twice.
+// The same for a surface nobody else holds, which is used up: when its rows are
+// private memory, they go back to the system as they are copied, so a whole page is
+// not held twice. Rows in shared memory (WebKit hands its snapshots over that way)
+// are only unmapped; their memory goes when the surface is dropped, at the end.
 // A surface that is shared is copied as it is and left whole.
 RasterImage SurfaceToRasterReleasing(Cairo::RefPtr<Cairo::ImageSurface> surface);
 

@@ -667,8 +667,14 @@ bool WebBrowser::EndPageProcessIfUnresponsive() {
     if (responsive || impl_->Closed) {
         return false;
     }
-    webkit_web_view_terminate_web_process(impl_->View);
+    EndPageProcess();
     return true;
+}
+
+void WebBrowser::EndPageProcess() {
+    if (!impl_->Closed) {
+        webkit_web_view_terminate_web_process(impl_->View);
+    }
 }
 
 bool WebBrowser::IsFrozen() const { return impl_->FrozenWindow != nullptr; }

@@ -99,6 +99,9 @@ public:
     // returns holds it for ever); the next load starts a fresh one. Returns whether
     // it was ended.
     bool EndPageProcessIfUnresponsive();
+    // Ends the page's process at once, and with it all the memory the page holds
+    // (decoded pictures, layers); the next load starts a fresh one.
+    void EndPageProcess();
     // True while the visible view is frozen.
     bool IsFrozen() const;
     CaptureLock LockForCapture() override;

@@ -67,10 +67,12 @@ int FirstDifferentRow(const RasterImage& a, const RasterImage& b, int bx = 0, in
     return -1;
 }
 
-// The title part of "QOR_yy-mm-dd_hh-nn-ss_TITLE.jpg"; "?" for any other name.
-std::string TitleOfAutomaticName(const std::string& name) {
+// The title part of "QOR_yy-mm-dd_hh-nn-ss_TITLE.jpg" (or another extension); "?"
+// for any other name.
+std::string TitleOfAutomaticName(const std::string& name, const std::string& extension = ".jpg") {
     const std::string pattern = "QOR_00-00-00_00-00-00_";
-    if (name.size() < pattern.size() + 4 || name.compare(name.size() - 4, 4, ".jpg") != 0) {
+    if (name.size() < pattern.size() + extension.size() ||
+        name.compare(name.size() - extension.size(), extension.size(), extension) != 0) {
         return "?";
     }
     for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -79,7 +81,7 @@ std::string TitleOfAutomaticName(const std::string& name) {
             return "?";
         }
     }
-    return name.substr(pattern.size(), name.size() - pattern.size() - 4);
+    return name.substr(pattern.size(), name.size() - pattern.size() - extension.size());
 }
 
 class GrabTool : public ::testing::Test {
@@ -350,6 +352,35 @@ TEST_F(GrabTool, PngFromAListHoldsExactlyThePage) {
     const RasterImage grabbed = ReadImageFile(decoded.string());
     ASSERT_EQ(grabbed.Height(), 3000);
     EXPECT_EQ(FirstDifferentRow(grabbed, WebKitSnapshot(address, 800, 600)), -1);
+}
+
+// A page this large has its process ended once it is drawn, so the page's pictures,
+// the drawing and its copy are not all held at once. The drawing still comes out
+// whole, the title was read in time, and the next address loads in a fresh process.
+TEST_F(GrabTool, LargePagesLetGoOfTheirProcessAndTheNextAddressStillLoads) {
+    const std::vector<int> heights{14000, 13500};
+    fs::create_directories(dir_ / "shots");
+    std::vector<std::string> arguments{"--viewport", "1280x600", "--format", "png", "-o", "shots"};
+    for (const int height : heights) {
+        arguments.push_back(Bands(1280, height));
+    }
+    const ToolResult result = RunGrabTool(arguments, run_);
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    for (const int height : heights) {
+        const std::string title = "Bands 1280x" + std::to_string(height);
+        const auto named =
+            std::find_if(fs::directory_iterator(dir_ / "shots"), fs::directory_iterator(),
+                         [&](const fs::directory_entry& entry) {
+                             return TitleOfAutomaticName(entry.path().filename().string(), ".png") == title;
+                         });
+        ASSERT_NE(named, fs::directory_iterator()) << title << "\n" << result.Err;
+        const fs::path decoded = dir_ / "decoded.ppm";
+        const auto [sound, text] = Shell("pngtopnm " + Quoted(named->path()) + " > " + Quoted(decoded));
+        ASSERT_TRUE(sound) << text;
+        const RasterImage grabbed = ReadImageFile(decoded.string());
+        ASSERT_EQ(grabbed.Height(), height);
+        EXPECT_EQ(FirstDifferentRow(grabbed, WebKitSnapshot(Bands(1280, height), 1280, 600)), -1) << title;
+    }
 }
 
 TEST_F(GrabTool, AutomaticNamesInTheFolderAndExitZero) {

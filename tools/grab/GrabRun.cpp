@@ -72,19 +72,17 @@ private:
 // Captures the page the browser shows and saves it; a failure becomes the reason.
 void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& report, StageWatch& watch,
                     std::chrono::milliseconds preloadBound) {
-    RasterImage page;
+    GrabbedPage page;
     watch.Enter("capturing");
     if (!Attempt(report, [&] { page = CaptureWholePage(browser, preloadBound); }) || watch.Overdue(report)) {
         return;
     }
-    report.Width = page.Width();
-    report.Height = page.Height();
-    // The header's [url] is the browser's address after redirects, as in the main window.
-    const std::string url = browser.LocationURL();
-    const std::string title = browser.LocationName();
+    report.Width = page.Image.Width();
+    report.Height = page.Image.Height();
     watch.Enter("saving");
-    report.Captured =
-        Attempt(report, [&] { report.Destination = output.SavePage(std::move(page), url, title); });
+    // The header's [url] is the browser's address after redirects, as in the main window.
+    report.Captured = Attempt(
+        report, [&] { report.Destination = output.SavePage(std::move(page.Image), page.Url, page.Title); });
 }
 
 }  // namespace

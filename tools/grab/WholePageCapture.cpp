@@ -7,7 +7,7 @@
 
 namespace quoralt {
 
-RasterImage CaptureWholePage(WebBrowser& browser, std::chrono::milliseconds preloadBound) {
+GrabbedPage CaptureWholePage(WebBrowser& browser, std::chrono::milliseconds preloadBound) {
     if (preloadBound > std::chrono::milliseconds::zero()) {
         BringPageToRest(browser, preloadBound);
     }
@@ -21,7 +21,12 @@ RasterImage CaptureWholePage(WebBrowser& browser, std::chrono::milliseconds prel
     if (size.X <= 0 || size.Y <= 0) {
         throw Error("The page has no size");
     }
-    return CaptureWholeDocument(browser);
+    GrabbedPage page;
+    // Read before the page is let go: an ended page process takes its title along.
+    page.Url = browser.LocationURL();
+    page.Title = browser.LocationName();
+    page.Image = CaptureWholeDocument(browser, LargestSnapshotSide, PageAfterCapture::Released);
+    return page;
 }
 
 }  // namespace quoralt
