@@ -27,4 +27,23 @@ private:
     Clock::time_point previous_;
 };
 
+// The end of an address's own time limit, which lies before its WaitDeadline (the
+// limit plus a grace). Work the page can do without, the preload pass, is cut to
+// it, so that it counts inside the limit and the capture and save keep the grace.
+class PreloadDeadline {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit PreloadDeadline(Clock::time_point deadline);
+    ~PreloadDeadline();
+    PreloadDeadline(const PreloadDeadline&) = delete;
+    PreloadDeadline& operator=(const PreloadDeadline&) = delete;
+
+    // limit, shortened to what is left before this deadline and the WaitDeadline.
+    static std::chrono::milliseconds Cap(std::chrono::milliseconds limit);
+
+private:
+    Clock::time_point previous_;
+};
+
 }  // namespace quoralt

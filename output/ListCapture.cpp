@@ -98,6 +98,7 @@ void ListCapture::RunList(const std::vector<std::string>& addresses) {
         // Every wait of this address, the browser's own included, ends by its deadline.
         const auto started = WaitDeadline::Clock::now();
         const WaitDeadline deadline(started + WatchdogLimit());
+        const PreloadDeadline preloadBy(started + AddressLimit());
         const std::int64_t watchdogAt = pump_.MonotonicMilliseconds() + WatchdogLimit().count();
         Outcome outcome = GoAndWait(address, watchdogAt);
         if (outcome == Outcome::Captured && pump_.MonotonicMilliseconds() >= watchdogAt) {

@@ -1,5 +1,7 @@
 #include "app/mainwindow/CaptureController.h"
 
+#include "image/WaitDeadline.h"
+
 namespace quoralt {
 
 CaptureController::CaptureController(Parts parts) : parts_(parts) {}
@@ -29,8 +31,10 @@ void CaptureController::DocumentComplete(const std::string& url) {
 }
 
 void CaptureController::CaptureWholePage() {
-    if (parts_.Settings.Preload()) {
-        parts_.Browser.BringPageToRest(PreloadBound);
+    // In a list, the pass counts inside the address's own limit.
+    const std::chrono::milliseconds preloadBound = PreloadDeadline::Cap(PreloadBound);
+    if (parts_.Settings.Preload() && preloadBound > std::chrono::milliseconds::zero()) {
+        parts_.Browser.BringPageToRest(preloadBound);
     }
     const PixelPoint size = parts_.Browser.PageScrollSize();
     parts_.Preview.Clear();

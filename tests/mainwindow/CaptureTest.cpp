@@ -1,3 +1,7 @@
+#include <chrono>
+#include <optional>
+
+#include "image/WaitDeadline.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 
 namespace quoralt {
@@ -177,6 +181,47 @@ TEST_F(Capture, SaveIsOffWhileLoadingAndGrabNowTurnsItBackOn) {
     EXPECT_EQ(browser.Renders.size(), 1u);
     EXPECT_TRUE(Probe(*mainWindow).SaveAction().Enabled());
     EXPECT_TRUE(Probe(*mainWindow).Flags().PageReady);
+}
+
+// The pass that loads what a page holds back takes its 10 s, but within a list it
+// counts inside the address's own limit, and the grace after it is left to the
+// capture and the save.
+TEST_F(Capture, ThePreloadPassEndsWithinTheAddressLimit) {
+    using std::chrono::milliseconds;
+    using std::chrono::seconds;
+    struct Case {
+        const char* Name;
+        std::optional<seconds> LimitLeft;  // none: not in a list
+        std::optional<seconds> GraceLeft;
+        milliseconds Least;
+        milliseconds Most;  // zero: no pass at all
+    };
+    const Case cases[] = {
+        {"alone", std::nullopt, std::nullopt, seconds(10), seconds(10)},
+        {"limit far off", seconds(60), seconds(75), seconds(10), seconds(10)},
+        {"limit near", seconds(4), seconds(19), seconds(3), seconds(4)},
+        {"limit passed, grace left", seconds(-1), seconds(14), milliseconds(0), milliseconds(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        browser.PreloadBounds.clear();
+        const auto now = WaitDeadline::Clock::now();
+        std::optional<WaitDeadline> deadline;
+        std::optional<PreloadDeadline> preloadBy;
+        if (c.LimitLeft) {
+            deadline.emplace(now + *c.GraceLeft);
+            preloadBy.emplace(now + *c.LimitLeft);
+        }
+        LoadPage();
+        ASSERT_FALSE(browser.Renders.empty());
+        if (c.Most == milliseconds::zero()) {
+            EXPECT_TRUE(browser.PreloadBounds.empty());
+            continue;
+        }
+        ASSERT_EQ(browser.PreloadBounds.size(), 1u);
+        EXPECT_GE(browser.PreloadBounds[0], c.Least);
+        EXPECT_LE(browser.PreloadBounds[0], c.Most);
+    }
 }
 
 TEST_F(Capture, AListAddressWithoutAPageHasAStuckPageProcessEnded) {

@@ -2,6 +2,7 @@
 
 #include <gtkmm/label.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ public:
     std::string Title = "A page";
     PixelPoint PageSize{800, 1200};
     std::vector<PixelPoint> Renders;
+    std::vector<std::chrono::milliseconds> PreloadBounds;
     std::function<void()> OnRender;
 
     Gtk::Widget& Widget() override { return view_; }
@@ -53,6 +55,7 @@ public:
         }
         return PageSize;
     }
+    void BringPageToRest(std::chrono::milliseconds bound) override { PreloadBounds.push_back(bound); }
     RasterImage RenderWholePage(PixelPoint size) override {
         Renders.push_back(size);
         if (OnRender) {
