@@ -8,7 +8,17 @@ namespace quoralt {
 
 namespace {
 
-// The body of an async function; BOUND is replaced by the bound in milliseconds.
+// Whether the page's scripts watch the scroll: intersection observers with a
+// target, scroll, wheel or touch listeners (counted from the page's start by the
+// scroll watch), or on-scroll handlers. Without the watch, to be safe, yes.
+constexpr char WatchedExpression[] = R"JS((() => {
+  const watch = window.__quoraltScrollWatch;
+  return !watch || watch.observers > 0 || watch.listeners > 0 || !!window.onscroll || !!document.onscroll ||
+      !!(document.body && document.body.onscroll) || !!document.querySelector('[onscroll]');
+})())JS";
+
+// The body of an async function; BOUND is replaced by the bound in milliseconds,
+// WATCHED by WatchedExpression.
 constexpr char PreloadScript[] = R"JS(
 const bound = BOUND, quiet = 250, t0 = performance.now();
 const left = () => bound - (performance.now() - t0);
@@ -35,11 +45,8 @@ const go = () => left() > 0 && !window.__quoraltPreloadStop;
 if (document.fonts && document.fonts.status !== 'loaded') await Promise.race([document.fonts.ready, sleep(left())]);
 for (const e of document.querySelectorAll('img[loading="lazy"], iframe[loading="lazy"]')) e.loading = 'eager';
 // Only a page whose scripts watch the scroll needs to be shown a screen at a time;
-// any other is left where it is and only waited for. A page where the watch is
-// missing is stepped through.
-const watch = window.__quoraltScrollWatch;
-const watched = () => !watch || watch.observers > 0 || watch.listeners > 0 || window.onscroll ||
-    document.onscroll || (document.body && document.body.onscroll) || document.querySelector('[onscroll]');
+// any other is left where it is and only waited for.
+const watched = () => WATCHED;
 let seen = fetched(), y = 0, steps = 0, rested = false;
 while (go()) {
   if (watched()) {
@@ -94,10 +101,21 @@ constexpr std::chrono::milliseconds AnswerGrace{2000};
 
 }  // namespace
 
+bool PreloadStepsThroughPage(WebBrowser& browser) {
+    try {
+        return browser.EvaluateScript(std::string("String(") + WatchedExpression + ")") == "true";
+    } catch (const Error&) {
+        return false;  // a page that does not answer is not stepped through either
+    }
+}
+
 PreloadOutcome BringPageToRest(WebBrowser& browser, std::chrono::milliseconds bound) {
     std::string script = PreloadScript;
-    const std::string marker = "BOUND";
-    script.replace(script.find(marker), marker.size(), std::to_string(bound.count()));
+    const auto fill = [&script](const std::string& marker, const std::string& value) {
+        script.replace(script.find(marker), marker.size(), value);
+    };
+    fill("BOUND", std::to_string(bound.count()));
+    fill("WATCHED", WatchedExpression);
     PreloadOutcome outcome;
     std::string answer;
     try {

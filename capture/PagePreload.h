@@ -26,4 +26,8 @@ struct PreloadOutcome {
 // when the browser has gone or is busy.
 PreloadOutcome BringPageToRest(WebBrowser& browser, std::chrono::milliseconds bound = DefaultPreloadBound);
 
+// Whether BringPageToRest would scroll the page now: its scripts watch the scroll.
+// False when the page does not answer.
+bool PreloadStepsThroughPage(WebBrowser& browser);
+
 }  // namespace quoralt

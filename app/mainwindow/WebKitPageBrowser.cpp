@@ -52,6 +52,15 @@ PixelPoint WebKitPageBrowser::PageScrollSize() {
 void WebKitPageBrowser::RecoverIfUnresponsive() { browser_.EndPageProcessIfUnresponsive(); }
 
 void WebKitPageBrowser::BringPageToRest(std::chrono::milliseconds bound) {
+    // A page whose scripts watch the scroll is shown a screen at a time; meanwhile
+    // the user sees the view as it was. Without a picture of it, the page shows.
+    std::optional<CoverWhile> still;
+    if (PreloadStepsThroughPage(browser_)) {
+        try {
+            still.emplace(cover_, browser_.SnapshotVisible());
+        } catch (const Error&) {
+        }
+    }
     quoralt::BringPageToRest(browser_, bound);
 }
 

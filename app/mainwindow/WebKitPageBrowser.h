@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/mainwindow/PageBrowser.h"
+#include "app/mainwindow/ViewCover.h"
 #include "capture/WebBrowser.h"
 
 namespace quoralt {
@@ -16,7 +17,7 @@ public:
     explicit WebKitPageBrowser(std::string homeAddress, const SiteDataStore& siteData = {});
     ~WebKitPageBrowser() override;
 
-    Gtk::Widget& Widget() override { return browser_.Widget(); }
+    Gtk::Widget& Widget() override { return cover_.Widget(); }
     void SetEvents(BrowserEvents events) override { events_ = std::move(events); }
 
     void Navigate(const std::string& address) override { browser_.Navigate(address); }
@@ -35,9 +36,11 @@ public:
     void RecoverIfUnresponsive() override;
 
     WebBrowser& Layer() { return browser_; }
+    const ViewCover& Cover() const { return cover_; }
 
 private:
     WebBrowser browser_;
+    ViewCover cover_{browser_.Widget()};
     BrowserEvents events_;
     std::vector<sigc::connection> connections_;
 };

@@ -363,5 +363,35 @@ TEST_F(RealBrowser, FixedAndStickyBoxesOnceInTheSavedBmpAndThePageAsTheUserLeftI
     fs::remove_all(folder);
 }
 
+// A page whose script watches the scroll is shown a screen at a time before the
+// capture; the user meanwhile sees a still picture of the view, and afterwards the
+// live page again, where it was.
+TEST_F(RealBrowser, AWatchedPageIsSteppedThroughUnderAStillPicture) {
+    const fs::path page = fs::path(std::getenv("XDG_CONFIG_HOME")) / "watched.html";
+    {
+        std::ofstream out(page);
+        out << "<!DOCTYPE html><html><body style=\"margin:0\"><div style=\"height:6000px;"
+               "background:linear-gradient(#fff,#00f)\"></div><script>window.deepest = 0;"
+               "addEventListener('scroll', () => { deepest = Math.max(deepest, scrollY); });"
+               "</script></body></html>";
+    }
+    bool everCovered = false;
+    sigc::connection sampler = Glib::signal_timeout().connect(
+        [&] {
+            everCovered = everCovered || webBrowser.Cover().Shown();
+            return true;
+        },
+        5);
+    Start(webBrowser, "file://" + page.string());
+    MainWindow& form = application->Window();
+    const bool ready = PumpUntil([&] { return Probe(form).Flags().PageReady; }, std::chrono::seconds(30));
+    sampler.disconnect();
+    ASSERT_TRUE(ready);
+    EXPECT_TRUE(everCovered);
+    EXPECT_FALSE(webBrowser.Cover().Shown());
+    EXPECT_EQ(webBrowser.Layer().EvaluateScript("(deepest > 4000) + ' ' + scrollY"), "true 0");
+    EXPECT_EQ(Probe(form).Preview().Image().Height(), 6000);
+}
+
 }  // namespace
 }  // namespace quoralt
