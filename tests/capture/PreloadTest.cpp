@@ -136,7 +136,9 @@ TEST_F(Preload, LazyImagesAndScrollLoadedContentAreAllThereAsAfterAManualScroll)
 
     ASSERT_FALSE(window_.Load(server_.Url("/lazy")).empty());
     EXPECT_NE(Script(LoadedScript), fullyLoaded);
-    const PreloadOutcome outcome = BringPageToRest(window_.Browser);
+    // More than the usual bound: this is about what the pass loads, and a busy test
+    // machine draws the page's frames slowly.
+    const PreloadOutcome outcome = BringPageToRest(window_.Browser, std::chrono::seconds(30));
     EXPECT_TRUE(outcome.Finished);
     EXPECT_EQ(Script(LoadedScript), fullyLoaded);
     EXPECT_EQ(Script("scrollY"), "0");

@@ -290,6 +290,17 @@ size_t SaveWindowPicture(Gtk::Window& window, const std::string& file) {
     return colours.size();
 }
 
+// The same, once the window has been drawn: a busy machine may take a while to map
+// and paint it. Gives up after a few seconds with what it has.
+size_t SaveDrawnWindowPicture(Gtk::Window& window, const std::string& file) {
+    size_t colours = 0;
+    for (int attempt = 0; attempt < 20 && colours <= 20; ++attempt) {
+        Settle();
+        colours = SaveWindowPicture(window, file);
+    }
+    return colours;
+}
+
 TEST(Screenshots, EverySettingsPageAndTheAboutBox) {
     const char* wanted = std::getenv("QUORALT_SHOTS_DIR");
     const std::string folder = wanted != nullptr ? wanted : ::testing::TempDir();
@@ -302,9 +313,8 @@ TEST(Screenshots, EverySettingsPageAndTheAboutBox) {
     settingsDialog.show();
     for (int page = 0; page < 3; ++page) {
         Probe(settingsDialog).Pages().set_current_page(page);
-        Settle();
         const std::string file = folder + "/settings-page" + std::to_string(page + 1) + ".png";
-        EXPECT_GT(SaveWindowPicture(settingsDialog, file), 20u) << file;
+        EXPECT_GT(SaveDrawnWindowPicture(settingsDialog, file), 20u) << file;
     }
     // The open colour list is a window of its own: take the screen.
     Probe(settingsDialog).ForegroundColorBox().popup();
@@ -319,8 +329,7 @@ TEST(Screenshots, EverySettingsPageAndTheAboutBox) {
     AboutDialog about;
     Probe(about).VersionLabel().set_text(" Version 1.21 (a)");
     about.show();
-    Settle();
-    EXPECT_GT(SaveWindowPicture(about, folder + "/about.png"), 20u);
+    EXPECT_GT(SaveDrawnWindowPicture(about, folder + "/about.png"), 20u);
     about.hide();
 }
 
