@@ -39,10 +39,34 @@ bool FitsOneSnapshot(WebBrowser& browser, int limit) {
     return std::ceil(width * ratio) <= limit && std::ceil(height * ratio) <= limit;
 }
 
+// Captures screen by screen draw each screen twice without composited layers;
+// they are turned on for such a capture, and off again after it.
+class LayersWhileStepping {
+public:
+    explicit LayersWhileStepping(WebBrowser& browser)
+        : browser_(browser), wereOn_(browser.CompositedLayers()) {
+        if (!wereOn_) {
+            browser_.SetCompositedLayers(true);
+        }
+    }
+    ~LayersWhileStepping() {
+        if (!wereOn_) {
+            browser_.SetCompositedLayers(false);
+        }
+    }
+    LayersWhileStepping(const LayersWhileStepping&) = delete;
+    LayersWhileStepping& operator=(const LayersWhileStepping&) = delete;
+
+private:
+    WebBrowser& browser_;
+    bool wereOn_;
+};
+
 }  // namespace
 
 RasterImage CaptureWholeDocument(WebBrowser& browser, int snapshotLimit, PageAfterCapture after) {
     if (FindInnerScroller(browser)) {
+        LayersWhileStepping layers(browser);
         return CaptureInnerScroller(browser);
     }
     if (FitsOneSnapshot(browser, snapshotLimit)) {
@@ -58,6 +82,7 @@ RasterImage CaptureWholeDocument(WebBrowser& browser, int snapshotLimit, PageAft
             // Too large for the engine after all (the page grew); tiles can take it.
         }
     }
+    LayersWhileStepping layers(browser);
     return CaptureInPinnedTiles(browser);
 }
 

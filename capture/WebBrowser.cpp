@@ -679,6 +679,17 @@ void WebBrowser::EndPageProcess() {
 
 bool WebBrowser::IsFrozen() const { return impl_->FrozenWindow != nullptr; }
 
+void WebBrowser::SetCompositedLayers(bool on) {
+    webkit_settings_set_hardware_acceleration_policy(
+        webkit_web_view_get_settings(impl_->View),
+        on ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
+bool WebBrowser::CompositedLayers() const {
+    return webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(impl_->View)) !=
+           WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+}
+
 CaptureLock WebBrowser::LockForCapture() {
     if (impl_->Closed) {
         throw Error("The browser has been closed", ErrorKind::Browser);

@@ -104,6 +104,12 @@ public:
     void EndPageProcess();
     // True while the visible view is frozen.
     bool IsFrozen() const;
+    // Whether the page is drawn through composited layers (the engine's default)
+    // or straight, without layers and the GL stack behind them: less memory, but
+    // after each scroll the view is drawn before a snapshot of it can be, so a
+    // capture screen by screen takes twice as long.
+    void SetCompositedLayers(bool on);
+    bool CompositedLayers() const;
     CaptureLock LockForCapture() override;
 
 private:

@@ -225,13 +225,30 @@ TEST_F(GrabTool, ScaleTwoGivesTwiceThePixelsWithTextDrawnAtThatScale) {
 }
 
 TEST_F(GrabTool, PageOfSixtyThousandPixelsIsCapturedWhole) {
-    // Beyond what WebKit's own full-document snapshot can take.
+    // Beyond what WebKit's own full-document snapshot can take, so it is taken screen
+    // by screen, with composited layers turned on for it; the next page, in one
+    // snapshot again, is still exactly the engine's.
     const int width = 640;
     const int height = 60000;
+    fs::create_directories(dir_ / "shots");
     const ToolResult result = RunGrabTool(
-        {"--viewport", "640x480", "--format", "bmp", "-o", "tall.bmp", Bands(width, height)}, run_);
+        {"--viewport", "640x480", "--format", "bmp", "-o", "shots", Bands(width, height), Bands(width, 2000)},
+        run_);
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
-    const RasterImage image = ReadImageFile((dir_ / "tall.bmp").string());
+    const auto named = [&](const std::string& title) {
+        for (const auto& entry : fs::directory_iterator(dir_ / "shots")) {
+            if (TitleOfAutomaticName(entry.path().filename().string(), ".bmp") == title) {
+                return entry.path();
+            }
+        }
+        return fs::path();
+    };
+    const fs::path tall = named("Bands 640x60000");
+    const fs::path next = named("Bands 640x2000");
+    ASSERT_FALSE(tall.empty() || next.empty()) << result.Err;
+    EXPECT_EQ(FirstDifferentRow(ReadImageFile(next.string()), WebKitSnapshot(Bands(width, 2000), 640, 480)),
+              -1);
+    const RasterImage image = ReadImageFile(tall.string());
     ASSERT_EQ(image.Width(), width);
     ASSERT_EQ(image.Height(), height);
     int wrong = 0;

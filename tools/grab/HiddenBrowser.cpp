@@ -42,8 +42,7 @@ HiddenBrowser::HiddenBrowser(int width, int height) {
     // Nobody sees this view, and the capture is the engine's own drawing of the
     // document either way. Without composited layers and the GL stack behind them,
     // the page process needs about 50 MB less and a large capture's peak about 70 MB less.
-    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(webView),
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    browser_.SetCompositedLayers(false);
 
     Gtk::Widget& view = browser_.Widget();
     view.set_size_request(width, height);
