@@ -55,12 +55,14 @@ build() {  # build <folder> [cmake options...]
     cmake --build "$folder" -j "$JOBS"
 }
 
-# A test that fails is run once more: a GUI test can lose its connection to
-# the shared virtual display for reasons of its own. Both results are printed.
+# The virtual display must not reset when its last client leaves: a test program
+# that starts during the reset cannot open the display (measured: 8 failed
+# connections in 600 from two loops of xdpyinfo, none with -noreset).
+# A test that fails is still run once more, and both results are printed.
 run_tests() {  # run_tests <folder> [ctest options...]
     local folder=$1
     shift
-    xvfb-run -a -s "-screen 0 1920x1080x24" \
+    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
         ctest --test-dir "$folder" --output-on-failure --no-tests=error -j "$JOBS" \
               --repeat until-pass:2 "$@"
 }
