@@ -118,17 +118,25 @@ constexpr char LoadedScript[] =
     " document.querySelectorAll('.more').length].join(' ')";
 
 TEST_F(Preload, LazyImagesAndScrollLoadedContentAreAllThereAsAfterAManualScroll) {
-    // The reference: scrolled by hand, a screen at a time, to the end and back.
+    // The reference: scrolled by hand, a screen at a time, to the end and back;
+    // down again from the top while something is missing (a slow machine can
+    // draw a screen too late for the page's observers to see it).
     ASSERT_FALSE(window_.Load(server_.Url("/lazy")).empty());
     const auto fullyLoaded = std::to_string(Images) + " " + std::to_string(MoreRounds);
-    for (int y = 0; Script(LoadedScript) != fullyLoaded || y < 20000; y += 500) {
+    for (int y = 0, steps = 0;; y += 500, ++steps) {
+        if (y > std::stoi(Script("document.scrollingElement.scrollHeight"))) {
+            if (Script(LoadedScript) == fullyLoaded) {
+                break;
+            }
+            y = 0;
+        }
         // Two rendered frames after each step, however slow the machine, so the
         // observers see every screen; then a moment for the requests they start.
         Script("window.framesDrawn = 0, scrollTo(0, " + std::to_string(y) +
                "), requestAnimationFrame(() => requestAnimationFrame(() => window.framesDrawn = 1)), 0");
         window_.WaitUntil([&] { return Script("window.framesDrawn") == "1"; }, std::chrono::seconds(2));
         window_.WaitUntil([] { return false; }, std::chrono::milliseconds(60));
-        ASSERT_LT(y, 200000) << Script(LoadedScript);
+        ASSERT_LT(steps, 400) << Script(LoadedScript);
     }
     Script("scrollTo(0, 0), 0");
     window_.WaitUntil([] { return false; }, std::chrono::milliseconds(500));
