@@ -103,7 +103,9 @@ constexpr std::chrono::milliseconds AnswerGrace{2000};
 
 bool PreloadStepsThroughPage(WebBrowser& browser) {
     try {
-        return browser.EvaluateScript(std::string("String(") + WatchedExpression + ")") == "true";
+        // A quick question: a page that cannot answer it soon is left to the pass's own bound.
+        return browser.EvaluateScript(std::string("String(") + WatchedExpression + ")", AnswerGrace) ==
+               "true";
     } catch (const Error&) {
         return false;  // a page that does not answer is not stepped through either
     }
