@@ -84,6 +84,16 @@ std::string TitleOfAutomaticName(const std::string& name, const std::string& ext
     return name.substr(pattern.size(), name.size() - pattern.size() - extension.size());
 }
 
+// The file in folder whose automatic name holds this title; empty when there is none.
+fs::path FileWithTitle(const fs::path& folder, const std::string& title, const std::string& extension) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (TitleOfAutomaticName(entry.path().filename().string(), extension) == title) {
+            return entry.path();
+        }
+    }
+    return {};
+}
+
 class GrabTool : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -235,16 +245,8 @@ TEST_F(GrabTool, PageOfSixtyThousandPixelsIsCapturedWhole) {
         {"--viewport", "640x480", "--format", "bmp", "-o", "shots", Bands(width, height), Bands(width, 2000)},
         run_);
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
-    const auto named = [&](const std::string& title) {
-        for (const auto& entry : fs::directory_iterator(dir_ / "shots")) {
-            if (TitleOfAutomaticName(entry.path().filename().string(), ".bmp") == title) {
-                return entry.path();
-            }
-        }
-        return fs::path();
-    };
-    const fs::path tall = named("Bands 640x60000");
-    const fs::path next = named("Bands 640x2000");
+    const fs::path tall = FileWithTitle(dir_ / "shots", "Bands 640x60000", ".bmp");
+    const fs::path next = FileWithTitle(dir_ / "shots", "Bands 640x2000", ".bmp");
     ASSERT_FALSE(tall.empty() || next.empty()) << result.Err;
     EXPECT_EQ(FirstDifferentRow(ReadImageFile(next.string()), WebKitSnapshot(Bands(width, 2000), 640, 480)),
               -1);
@@ -385,14 +387,10 @@ TEST_F(GrabTool, LargePagesLetGoOfTheirProcessAndTheNextAddressStillLoads) {
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     for (const int height : heights) {
         const std::string title = "Bands 1280x" + std::to_string(height);
-        const auto named =
-            std::find_if(fs::directory_iterator(dir_ / "shots"), fs::directory_iterator(),
-                         [&](const fs::directory_entry& entry) {
-                             return TitleOfAutomaticName(entry.path().filename().string(), ".png") == title;
-                         });
-        ASSERT_NE(named, fs::directory_iterator()) << title << "\n" << result.Err;
+        const fs::path named = FileWithTitle(dir_ / "shots", title, ".png");
+        ASSERT_FALSE(named.empty()) << title << "\n" << result.Err;
         const fs::path decoded = dir_ / "decoded.ppm";
-        const auto [sound, text] = Shell("pngtopnm " + Quoted(named->path()) + " > " + Quoted(decoded));
+        const auto [sound, text] = Shell("pngtopnm " + Quoted(named) + " > " + Quoted(decoded));
         ASSERT_TRUE(sound) << text;
         const RasterImage grabbed = ReadImageFile(decoded.string());
         ASSERT_EQ(grabbed.Height(), height);
