@@ -2,8 +2,8 @@
 # Rows source it; bench/run.sh sets QUORALT_BUILD and BENCH_OUT.
 : "${QUORALT_BUILD:?run the rows through bench/run.sh}"
 : "${BENCH_OUT:?run the rows through bench/run.sh}"
-CONVERT=$QUORALT_BUILD/tools/convert/quoralt-convert
-BENCH_IMAGE=$QUORALT_BUILD/tools/bench-image/quoralt-bench-image
+CONVERT=$QUORALT_BUILD/cli/convert/quoralt-convert
+BENCH_IMAGE=$QUORALT_BUILD/bench/image-helper/quoralt-bench-image
 RUNS=${BENCH_RUNS:-3}
 
 for tool in "$CONVERT" "$BENCH_IMAGE"; do

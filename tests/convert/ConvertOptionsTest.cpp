@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Error.h"
-#include "tools/convert/ConvertOptions.h"
+#include "cli/convert/ConvertOptions.h"
 
 namespace quoralt {
 namespace {

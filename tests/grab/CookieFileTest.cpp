@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/Error.h"
-#include "tools/grab/CookieFile.h"
+#include "cli/grab/CookieFile.h"
 
 namespace quoralt {
 namespace {

@@ -19,7 +19,7 @@
 #include "output/HeaderStamp.h"
 #include "tests/grab/GrabPages.h"
 #include "tests/grab/ToolRun.h"
-#include "tools/grab/HiddenBrowser.h"
+#include "cli/grab/HiddenBrowser.h"
 
 namespace quoralt {
 namespace {

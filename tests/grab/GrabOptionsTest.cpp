@@ -5,9 +5,9 @@
 
 #include "base/Error.h"
 #include "tests/grab/ToolRun.h"
-#include "tools/grab/AddressReport.h"
-#include "tools/grab/GrabOptions.h"
-#include "tools/grab/OutputPlan.h"
+#include "cli/grab/AddressReport.h"
+#include "cli/grab/GrabOptions.h"
+#include "cli/grab/OutputPlan.h"
 
 namespace quoralt {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "tools/grab/InterruptRelay.h"
+#include "cli/grab/InterruptRelay.h"
 
 namespace quoralt {
 namespace {

@@ -2,7 +2,7 @@
 // selection and writes a picture of the window:
 //   mainwindow_screenshot OUT.png [ADDRESS]
 // without ADDRESS a sample page of coloured bands. Run under a display
-// (xvfb-run); tools/readme-screenshot.sh makes the README's picture with it.
+// (xvfb-run); scripts/readme-screenshot.sh makes the README's picture with it.
 #include <gdk/gdk.h>
 #include <gtkmm/application.h>
 

@@ -1,0 +1,101 @@
+#include "cli/convert/ConvertImages.h"
+
+#include "base/Error.h"
+#include "image/ImageIoParams.h"
+#include "image/ReplacingFile.h"
+#include "image/readers/ImageReaders.h"
+#include "writers/bmp/BmpWriter.h"
+#include "writers/gif/GifWriter.h"
+#include "writers/jpeg/JpegWriter.h"
+#include "writers/pdf/PdfDocumentWriter.h"
+#include "writers/pdf/PdfPaper.h"
+#include "writers/png/PngWriter.h"
+
+namespace quoralt {
+namespace {
+
+// The document information the program gives every PDF it creates.
+constexpr const char* PdfTitleText = "Webpage snapshot by Orvessa Quoralt";
+constexpr const char* PdfCreatorText = "Orvessa Quoralt";
+constexpr const char* PdfProducerText = "Orvessa Quoralt v1.2";
+constexpr std::uint8_t PdfJpegCompression = 4;
+
+[[noreturn]] void CutShort(const ReplacingFile& output) {
+    throw Error("Cannot write file \"" + output.TargetPath() +
+                    "\". The output took fewer bytes than written (is the disk full?)",
+                ErrorKind::FileAccess, output.TargetPath());
+}
+
+void WriteSingleFile(const ConvertOptions& options, const ReplacingFile& output) {
+    ImageIoParams params;
+    bool ioAborted = false;
+    if (options.Format == OutputFormat::Jpg || options.Format == OutputFormat::Png) {
+        // Encoded while it is read: the picture is never held whole.
+        const std::unique_ptr<RowSource> rows = OpenImageRows(options.Inputs.front());
+        FileOutputStream file(output.TemporaryPath());
+        if (options.Format == OutputFormat::Jpg) {
+            params.JpegQuality = options.Quality;
+            WriteJpeg(file, *rows, params, ioAborted);
+        } else {
+            WritePng(file, *rows, params, ioAborted);
+        }
+        file.Close();
+    } else {
+        // BMP is written bottom row first and GIF needs every colour first: whole pictures.
+        const RasterImage image = ReadImageFile(options.Inputs.front());
+        if (options.Format == OutputFormat::Bmp) {
+            SaveBmpFile(image, params, output.TemporaryPath(), ioAborted);
+        } else {
+            params.GifInterlaced = false;
+            SaveGifFile(image, params, output.TemporaryPath(), ioAborted);
+        }
+    }
+    if (ioAborted) {
+        CutShort(output);
+    }
+}
+
+void WritePdf(const ConvertOptions& options, const ReplacingFile& output) {
+    std::unique_ptr<PdfDocument> document = CreatePdfDocument(output.TemporaryPath());
+    ImageIoParams params;
+    params.PdfTitle = PdfTitleText;
+    params.PdfAuthor.clear();
+    params.PdfCreator = PdfCreatorText;
+    params.PdfProducer = PdfProducerText;
+    for (const std::string& input : options.Inputs) {
+        // Read as it is coded; the document keeps only the JPEG data.
+        const std::unique_ptr<RowSource> image = OpenImageRows(input);
+        params.JpegQuality = options.Quality;
+        params.PdfCompression = PdfJpegCompression;
+        const PaperSize paper = PaperSizeForEntry(options.PaperEntry, image->Width(), image->Height());
+        params.PdfPaperWidth = paper.Width;
+        params.PdfPaperHeight = paper.Height;
+        params.PdfContinueLongPages = IsSheetEntry(options.PaperEntry) && options.ContinueLongPages;
+        params.PdfTitle = PdfTitleText;
+        AddPdfPage(*document, *image, params);
+    }
+    bool ioAborted = false;
+    ClosePdfDocument(document, params, ioAborted);
+    if (ioAborted) {
+        CutShort(output);
+    }
+}
+
+}  // namespace
+
+void ConvertImages(const ConvertOptions& options) {
+    ReplacingFile output(options.Output);
+    try {
+        if (options.Format == OutputFormat::Pdf) {
+            WritePdf(options, output);
+        } else {
+            WriteSingleFile(options, output);
+        }
+    } catch (const Error& error) {
+        throw Error(output.InTermsOfTarget(error.what()), error.Kind(),
+                    error.Path().empty() ? output.TargetPath() : error.Path());
+    }
+    output.Commit();
+}
+
+}  // namespace quoralt

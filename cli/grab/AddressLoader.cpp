@@ -1,0 +1,226 @@
+#include "cli/grab/AddressLoader.h"
+
+#include <webkit2/webkit2.h>
+
+#include "base/Error.h"
+#include "capture/AddressCompletion.h"
+#include "capture/MainLoopWait.h"
+
+namespace quoralt {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto Tick = std::chrono::milliseconds(100);
+// How long a failed load may go on showing WebKit's error page before we move on,
+// and how long the browser must be idle before the next address starts.
+constexpr auto FailureSettle = std::chrono::seconds(3);
+constexpr auto Quiet = std::chrono::milliseconds(150);
+constexpr auto StopLimit = std::chrono::seconds(3);
+// A web address starts loading at once; the browser starts no load at all for text it
+// cannot take as one.
+constexpr auto StartLimit = std::chrono::seconds(2);
+
+const char* const BlankPage = "about:blank";
+
+std::string Seconds(std::chrono::seconds limit) { return std::to_string(limit.count()) + " s"; }
+
+}  // namespace
+
+struct AddressLoader::WebKitSignals {
+    static void LoadChanged(WebKitWebView* view, WebKitLoadEvent step, gpointer data) {
+        auto* loader = static_cast<AddressLoader*>(data);
+        if (!loader->listening_) {
+            return;
+        }
+        loader->current_.Started = true;
+        if (step != WEBKIT_LOAD_COMMITTED) {
+            return;
+        }
+        const char* uri = webkit_web_view_get_uri(view);
+        const std::string address = uri != nullptr ? uri : "";
+        Navigation& navigation = loader->current_;
+        if (address == BlankPage && navigation.Requested != BlankPage) {
+            // WebKit refuses some ports without a failure and shows the blank page instead.
+            if (!navigation.Failure) {
+                navigation.Failure = "The address is not allowed (blocked port)";
+            }
+            return;
+        }
+        navigation.Committed = true;
+    }
+
+    static gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer data) {
+        if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+            return FALSE;
+        }
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        if (!webkit_response_policy_decision_is_main_frame_main_resource(response) ||
+            webkit_response_policy_decision_is_mime_type_supported(response)) {
+            return FALSE;
+        }
+        // What cannot be shown would be downloaded: refuse it, nothing is written.
+        auto* loader = static_cast<AddressLoader*>(data);
+        if (loader->listening_ && !loader->current_.Failure) {
+            const char* mimeType =
+                webkit_uri_response_get_mime_type(webkit_response_policy_decision_get_response(response));
+            loader->current_.Failure = std::string("The address is not a page that can be shown (") +
+                                       (mimeType != nullptr ? mimeType : "") + ")";
+        }
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+
+    static void ProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+        auto* loader = static_cast<AddressLoader*>(data);
+        if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+            return;  // ended by the run itself, after a page stopped answering
+        }
+        if (loader->listening_ && !loader->current_.Failure) {
+            loader->current_.Failure = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                                           ? "The page needed more memory than the browser allows"
+                                           : "The browser's page process ended unexpectedly";
+        }
+    }
+
+    static gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
+        auto* loader = static_cast<AddressLoader*>(data);
+        // Our own stops are not failures of the page.
+        if (loader->listening_ &&
+            !g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) &&
+            !loader->current_.Failure) {
+            loader->current_.Failure =
+                error != nullptr && error->message != nullptr ? error->message : "Load failed";
+        }
+        return FALSE;  // the browser layer decides about WebKit's error page
+    }
+};
+
+AddressLoader::AddressLoader(WebBrowser& browser, LoadLimits limits, Hooks hooks)
+    : browser_(browser), limits_(limits), hooks_(std::move(hooks)) {
+    connections_.push_back(browser_.signal_download_complete().connect([this] {
+        if (listening_ && !current_.FirstTransferDone) {
+            current_.FirstTransferDone = Clock::now();
+        }
+    }));
+    connections_.push_back(browser_.signal_document_complete().connect([this](const std::string& url) {
+        if (listening_ && !current_.CompletedUrl) {
+            current_.CompletedUrl = url;
+        }
+    }));
+    WebKitWebView* view = browser_.View();
+    webkitHandlers_.push_back(
+        g_signal_connect(view, "load-changed", G_CALLBACK(&WebKitSignals::LoadChanged), this));
+    webkitHandlers_.push_back(
+        g_signal_connect(view, "load-failed", G_CALLBACK(&WebKitSignals::LoadFailed), this));
+    webkitHandlers_.push_back(
+        g_signal_connect(view, "decide-policy", G_CALLBACK(&WebKitSignals::DecidePolicy), this));
+    webkitHandlers_.push_back(
+        g_signal_connect(view, "web-process-terminated", G_CALLBACK(&WebKitSignals::ProcessEnded), this));
+}
+
+AddressLoader::~AddressLoader() {
+    for (sigc::connection& connection : connections_) {
+        connection.disconnect();
+    }
+    for (unsigned long handler : webkitHandlers_) {
+        g_signal_handler_disconnect(browser_.View(), handler);
+    }
+}
+
+bool AddressLoader::QuietFor(std::chrono::milliseconds span) {
+    if (webkit_web_view_is_loading(browser_.View())) {
+        idleSince_.reset();
+        return false;
+    }
+    const auto now = Clock::now();
+    if (!idleSince_) {
+        idleSince_ = now;
+    }
+    return now - *idleSince_ >= span;
+}
+
+void AddressLoader::Settle() {
+    listening_ = false;
+    if (webkit_web_view_is_loading(browser_.View())) {
+        browser_.Stop();
+        RunMainLoopUntil([this] { return !webkit_web_view_is_loading(browser_.View()); }, StopLimit);
+    }
+    // Whatever the stopped page still reports is delivered now, to no one.
+    for (int round = 0; round < 10000 && g_main_context_pending(nullptr); ++round) {
+        g_main_context_iteration(nullptr, FALSE);
+    }
+    idleSince_.reset();
+}
+
+std::optional<LoadOutcome> AddressLoader::Decide(Clock::time_point start) {
+    using Kind = LoadOutcome::Kind;
+    Navigation& navigation = current_;
+    const auto now = Clock::now();
+    if (hooks_.Abandon && hooks_.Abandon()) {
+        return LoadOutcome{Kind::Failed, "Interrupted"};
+    }
+    if (navigation.Failure) {
+        // WebKit's error page follows most failures; wait for it, so that none of its
+        // events reach the next address.
+        if (!navigation.FailureSeen) {
+            navigation.FailureSeen = now;
+        }
+        if (navigation.CompletedUrl || QuietFor(Quiet) || now - start >= limits_.MaxWait ||
+            now - *navigation.FailureSeen >= FailureSettle) {
+            return LoadOutcome{Kind::Failed, *navigation.Failure};
+        }
+        return std::nullopt;
+    }
+    if (!navigation.Started && !navigation.CompletedUrl && now - start >= StartLimit &&
+        !webkit_web_view_is_loading(browser_.View())) {
+        return LoadOutcome{Kind::Failed, "not a web address"};
+    }
+    if (navigation.CompletedUrl) {
+        if (*navigation.CompletedUrl == BlankPage) {
+            return LoadOutcome{Kind::Failed, "The page is blank (about:blank); nothing to capture"};
+        }
+        return LoadOutcome{Kind::Complete, {}};
+    }
+    const bool timedOut = limits_.Timeout.count() > 0 && navigation.FirstTransferDone &&
+                          now - *navigation.FirstTransferDone >= limits_.Timeout;
+    if (timedOut && navigation.Committed) {
+        return LoadOutcome{Kind::AsItStands, "no more data after " + Seconds(limits_.Timeout)};
+    }
+    if (now - start >= limits_.MaxWait) {
+        if (navigation.Committed) {
+            return LoadOutcome{Kind::AsItStands, "not complete after " + Seconds(limits_.MaxWait)};
+        }
+        return LoadOutcome{Kind::Failed, "No answer within " + Seconds(limits_.MaxWait)};
+    }
+    return std::nullopt;
+}
+
+LoadOutcome AddressLoader::Load(const std::string& address) {
+    Settle();
+    current_ = Navigation{};
+    current_.Requested = CompleteAddress(address);
+    idleSince_.reset();
+    listening_ = true;
+    const auto start = Clock::now();
+    try {
+        browser_.Navigate(address);
+    } catch (const Error& error) {
+        listening_ = false;
+        return LoadOutcome{LoadOutcome::Kind::Failed, error.what()};
+    }
+    for (;;) {
+        if (std::optional<LoadOutcome> outcome = Decide(start)) {
+            listening_ = false;
+            return *outcome;
+        }
+        if (hooks_.Progress) {
+            hooks_.Progress(webkit_web_view_get_estimated_load_progress(browser_.View()));
+        }
+        // Wakes at the next tick, or at once when the document completes.
+        RunMainLoopUntil([&] { return current_.CompletedUrl.has_value(); }, Tick);
+    }
+}
+
+}  // namespace quoralt

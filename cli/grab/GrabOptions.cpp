@@ -1,0 +1,199 @@
+#include "cli/grab/GrabOptions.h"
+
+#include <functional>
+#include <map>
+
+#include "base/Error.h"
+#include "cli/common/CommandLine.h"
+
+namespace quoralt {
+namespace {
+
+void ParseViewport(const std::string& text, GrabOptions& options) {
+    const std::size_t x = Lower(text).find('x');
+    const std::optional<long long> width =
+        x == std::string::npos ? std::nullopt : WholeNumber(text.substr(0, x));
+    const std::optional<long long> height =
+        x == std::string::npos ? std::nullopt : WholeNumber(text.substr(x + 1));
+    // The renderer steps by the client size less 4 pixels, so tiny views are useless.
+    constexpr long long Smallest = 64;
+    constexpr long long Largest = 8192;
+    if (!width || !height || *width < Smallest || *height < Smallest || *width > Largest ||
+        *height > Largest) {
+        throw Error("--viewport wants WIDTHxHEIGHT, each from 64 to 8192, not \"" + text + "\"");
+    }
+    options.ViewportWidth = static_cast<int>(*width);
+    options.ViewportHeight = static_cast<int>(*height);
+}
+
+ImageSelection ParseSelection(const std::string& text) {
+    int corners[4] = {};
+    std::size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t comma = text.find(',', start);
+        const bool last = i == 3;
+        if (last != (comma == std::string::npos)) {
+            throw Error("--selection wants X1,Y1,X2,Y2, not \"" + text + "\"");
+        }
+        const std::string part = text.substr(start, last ? std::string::npos : comma - start);
+        const std::optional<long long> value = WholeNumber(part);
+        if (!value || *value < INT32_MIN || *value > INT32_MAX) {
+            throw Error("--selection wants four whole numbers X1,Y1,X2,Y2, not \"" + text + "\"");
+        }
+        corners[i] = static_cast<int>(*value);
+        start = comma + 1;
+    }
+    return ImageSelection{corners[0], corners[1], corners[2], corners[3]};
+}
+
+}  // namespace
+
+GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
+    GrabOptions options;
+    bool listGiven = false;
+    using Setter = std::function<void(const std::string&)>;
+    const std::map<std::string, Setter> valued{
+        {"--viewport", [&](const std::string& v) { ParseViewport(v, options); }},
+        {"--format", [&](const std::string& v) { options.Format = FormatOption(v); }},
+        {"--quality", [&](const std::string& v) { options.Quality = ClampedNumber("--quality", v, 1, 100); }},
+        {"--paper", [&](const std::string& v) { options.PaperSizeIndex = PaperOption(v); }},
+        {"--header", [&](const std::string& v) { options.Header = v; }},
+        {"--font",
+         [&](const std::string& v) {
+             if (v.empty()) {
+                 throw Error("--font wants a font name");
+             }
+             options.FontName = v;
+         }},
+        {"--font-size",
+         [&](const std::string& v) { options.FontSize = NumberIn("--font-size", v, 1, 1000); }},
+        {"--selection", [&](const std::string& v) { options.Selection = ParseSelection(v); }},
+        {"--timeout",
+         [&](const std::string& v) { options.TimeoutSeconds = ClampedNumber("--timeout", v, 0, 65535); }},
+        {"--max-wait",
+         [&](const std::string& v) { options.MaxWaitSeconds = NumberIn("--max-wait", v, 1, 86400); }},
+        {"--scale", [&](const std::string& v) { options.Scale = NumberIn("--scale", v, 1, 2); }},
+        {"--preload-wait",
+         [&](const std::string& v) { options.PreloadWaitSeconds = NumberIn("--preload-wait", v, 0, 86400); }},
+        {"-o",
+         [&](const std::string& v) {
+             if (v.empty()) {
+                 throw Error("-o wants a file or folder name");
+             }
+             options.Output = v;
+         }},
+        {"--cookies",
+         [&](const std::string& v) {
+             if (v.empty()) {
+                 throw Error("--cookies wants a file name");
+             }
+             options.CookiesFile = v;
+         }},
+        {"--user-agent", [&](const std::string& v) { options.UserAgent = v; }},
+        {"--list",
+         [&](const std::string& v) {
+             if (v.empty()) {
+                 throw Error("--list wants a file name");
+             }
+             options.ListFile = v;
+             listGiven = true;
+         }},
+    };
+
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+            options.Addresses.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (argument == "--help" || argument == "-h") {
+            options.Help = true;
+            continue;
+        }
+        if (argument == "--version") {
+            options.Version = true;
+            continue;
+        }
+        if (argument == "--no-preload") {
+            options.Preload = false;
+            continue;
+        }
+        if (argument == "--paper-split") {
+            options.ContinueLongPages = true;
+            continue;
+        }
+        auto [name, value] = SplitOptionArgument(argument);
+        const auto setter = valued.find(name);
+        if (setter == valued.end()) {
+            throw Error("unknown option " + name);
+        }
+        if (!value) {
+            if (i + 1 >= arguments.size()) {
+                throw Error(name + " wants a value");
+            }
+            value = arguments[++i];
+        }
+        setter->second(*value);
+    }
+
+    if (options.Help || options.Version) {
+        return options;
+    }
+    if (listGiven && !options.Addresses.empty()) {
+        throw Error("give addresses or --list, not both");
+    }
+    if (!listGiven && options.Addresses.empty()) {
+        throw Error("no address given");
+    }
+    return options;
+}
+
+const char* GrabUsage() {
+    return "Usage: quoralt-grab [options] (URL... | --list FILE)\n"
+           "Captures whole web pages without a window, as the Save of Quoralt writes them.\n"
+           "\n"
+           "  --viewport WxH        size of the browser's client area (default 1280x800)\n"
+           "  --format jpg|png|bmp|gif|pdf\n"
+           "                        output format (default: the extension of -o, otherwise jpg)\n"
+           "  --quality N           JPEG quality 1 to 100, also for PDF pages (default 75)\n"
+           "  --paper capture|a3|a4|a5|a6\n"
+           "                        PDF page size (default capture: the image's own size)\n"
+           "  --paper-split         a page taller than the paper's proportion continues on\n"
+           "                        further sheets at full width (default: fit on one sheet)\n"
+           "  --header TEXT         header line above each page; [url], [title], [date] and\n"
+           "                        [time] are replaced (default: no header)\n"
+           "  --font NAME           header font (default Verdana)\n"
+           "  --font-size N         header font size in points (default 12)\n"
+           "  --selection X1,Y1,X2,Y2\n"
+           "                        keep only this rectangle of each page, in page pixels\n"
+           "  --timeout S           capture a page as it stands S seconds after a transfer\n"
+           "                        completed (default 0: wait for the page to complete)\n"
+           "  --max-wait S          hard limit per address from the start of its loading;\n"
+           "                        the page is then captured as it stands (default 120)\n"
+           "  --scale N             device pixels per CSS pixel, 1 or 2 (default 1); 2 gives\n"
+           "                        twice the pixels each way and a header drawn as large\n"
+           "  --no-preload          capture the page as it is, without first scrolling\n"
+           "                        through it to load lazy images and content\n"
+           "  --preload-wait S      longest time to load lazy content before the capture,\n"
+           "                        counted inside --max-wait (default 10)\n"
+           "  -o OUTPUT             pdf: the document (or a folder for an automatic name);\n"
+           "                        otherwise the folder for automatically named files\n"
+           "                        (default: the current folder), or the file itself when\n"
+           "                        one address is given\n"
+           "  --list FILE           the addresses, one per line\n"
+           "  --cookies FILE        cookies in Netscape cookies.txt format (as curl and wget\n"
+           "                        read it), given to the browser before the first address;\n"
+           "                        without it nothing is kept from earlier runs\n"
+           "  --user-agent TEXT     the browser's User-Agent header\n"
+           "  --version             print the version and stop\n"
+           "\n"
+           "One line per address goes to standard error. Exit status: 0 when every address\n"
+           "was captured, 1 when some failed, 2 for a wrong command line.\n";
+}
+
+}  // namespace quoralt

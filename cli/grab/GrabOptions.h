@@ -1,0 +1,59 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "output/ImageCanvas.h"
+#include "output/OutputSettings.h"
+#include "cli/common/CommandLine.h"
+
+namespace quoralt {
+
+// The command line of quoralt-grab. Defaults are the main program's defaults.
+struct GrabOptions {
+    bool Help = false;
+    bool Version = false;
+    int ViewportWidth = 1280;
+    int ViewportHeight = 800;
+    // Unset: from the extension of Output, otherwise JPG.
+    std::optional<OutputFormat> Format;
+    int Quality = 75;
+    // Entry of the paper list: 0 capture size, 1 A3, 2 A4, 3 A5, 4 A6.
+    int PaperSizeIndex = 0;
+    // Long pages on A3 to A6: continue on further sheets instead of fitting one.
+    bool ContinueLongPages = false;
+    std::string Header;
+    std::string FontName = "Verdana";
+    int FontSize = 12;
+    // The automatic selection; unset means the whole page.
+    std::optional<ImageSelection> Selection;
+    // Seconds after a completed transfer before the page is captured as it stands; 0 waits for completion.
+    int TimeoutSeconds = 0;
+    // Hard limit per address from the start of its navigation.
+    int MaxWaitSeconds = 120;
+    // Beyond MaxWaitSeconds, what loading, capture and saving together may take before
+    // the address fails. Not on the command line.
+    int GraceSeconds = 15;
+    // Whether lazy content is loaded before the capture, and for how long at most
+    // (counted inside MaxWaitSeconds).
+    bool Preload = true;
+    int PreloadWaitSeconds = 10;
+    // Device pixels per CSS pixel (1 or 2): 2 gives twice the pixels and sharp text.
+    int Scale = 1;
+    std::string Output;
+    std::vector<std::string> Addresses;
+    std::string ListFile;
+    // A Netscape cookies.txt loaded before the first address; empty: none.
+    std::string CookiesFile;
+    // Empty: WebKit's own user agent.
+    std::string UserAgent;
+};
+
+// Reads the command line (without the program name). Throws Error with a one-line
+// reason for anything it cannot accept.
+GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments);
+
+const char* GrabUsage();
+
+}  // namespace quoralt

@@ -1,0 +1,188 @@
+#include "cli/grab/GrabRun.h"
+
+#include <chrono>
+#include <exception>
+#include <iostream>
+#include <new>
+
+#include "base/Error.h"
+#include "image/WaitDeadline.h"
+#include "output/AddressList.h"
+#include "cli/grab/AddressLoader.h"
+#include "cli/grab/AddressReport.h"
+#include "cli/grab/BrowserIdentity.h"
+#include "cli/grab/GrabOutput.h"
+#include "cli/grab/HiddenBrowser.h"
+#include "cli/grab/InterruptRelay.h"
+#include "cli/grab/WholePageCapture.h"
+
+namespace quoralt {
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+double SecondsSince(Steady::time_point start) {
+    return std::chrono::duration<double>(Steady::now() - start).count();
+}
+
+void Print(const std::string& line) { std::cerr << line << '\n' << std::flush; }
+
+// Runs one step of an address; its failure becomes the address's reason.
+template <typename Step>
+bool Attempt(AddressReport& report, Step step) {
+    try {
+        step();
+        return true;
+    } catch (const std::bad_alloc&) {
+        report.Reason = "Not enough memory for the page";
+    } catch (const std::exception& error) {
+        report.Reason = error.what();
+    }
+    return false;
+}
+
+// The stage an address is in, told to the relay as it starts; when the address's
+// time runs out, its failure names the stage.
+class StageWatch {
+public:
+    StageWatch(Steady::time_point deadline, std::string limitText)
+        : deadline_(deadline), limitText_(std::move(limitText)) {}
+
+    void Enter(const char* stage) {
+        stage_ = stage;
+        WorkerChannel::Tell(std::string("stage ") + stage);
+    }
+    // After a stage: a stage that ran past the deadline fails the address, whatever
+    // else it reported.
+    bool Overdue(AddressReport& report) const {
+        if (Steady::now() < deadline_) {
+            return false;
+        }
+        report.Captured = false;
+        report.Reason = "No result within " + limitText_ + " (stopped while " + stage_ + ")";
+        return true;
+    }
+
+private:
+    Steady::time_point deadline_;
+    std::string limitText_;
+    std::string stage_ = "loading";
+};
+
+// Captures the page the browser shows and saves it; a failure becomes the reason.
+void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& report, StageWatch& watch,
+                    std::chrono::milliseconds preloadBound) {
+    GrabbedPage page;
+    watch.Enter("capturing");
+    if (!Attempt(report, [&] { page = CaptureWholePage(browser, preloadBound); }) || watch.Overdue(report)) {
+        return;
+    }
+    report.Width = page.Image.Width();
+    report.Height = page.Image.Height();
+    watch.Enter("saving");
+    // The header's [url] is the browser's address after redirects, as in the main window.
+    report.Captured = Attempt(
+        report, [&] { report.Destination = output.SavePage(std::move(page.Image), page.Url, page.Title); });
+}
+
+}  // namespace
+
+int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vector<std::string>& addresses,
+            const StopRequests& stop) {
+    HiddenBrowser hidden(options.ViewportWidth, options.ViewportHeight);
+    WebBrowser& browser = hidden.Browser();
+    PrepareBrowserIdentity(
+        browser, options.UserAgent,
+        options.CookiesFile.empty() ? std::vector<CookieEntry>{} : ReadCookieFile(options.CookiesFile));
+    SystemClock clock;
+    GrabOutput output(options, plan, clock);
+    ProgressLine progress;
+
+    std::string current;
+    Steady::time_point started;
+    AddressLoader loader(browser,
+                         LoadLimits{std::chrono::seconds(options.TimeoutSeconds),
+                                    std::chrono::seconds(options.MaxWaitSeconds)},
+                         AddressLoader::Hooks{[&](double estimate) {
+                                                  const int percent = static_cast<int>(estimate * 100 + 0.5);
+                                                  progress.Show(current,
+                                                                "loading " + std::to_string(percent) + "%",
+                                                                SecondsSince(started));
+                                              },
+                                              [&] { return stop.Count >= 2; }});
+
+    try {
+        output.Begin();
+    } catch (const std::exception& error) {
+        Print(std::string("quoralt-grab: ") + error.what());
+        return 1;
+    }
+
+    const auto perAddress = std::chrono::seconds(options.MaxWaitSeconds + options.GraceSeconds);
+    const std::string limitText = std::to_string(perAddress.count()) + " s";
+    bool allCaptured = true;
+    bool stoppedEarly = false;
+    for (std::size_t index = 0; index < addresses.size(); ++index) {
+        const std::string& address = addresses[index];
+        if (stop.Count > 0) {
+            allCaptured = false;
+            stoppedEarly = true;
+            break;
+        }
+        current = address;
+        started = Steady::now();
+        WorkerChannel::Tell("address " + std::to_string(index + 1) + " " + AddressForLog(address));
+        // Every wait of this address, however deep, ends by its deadline.
+        const WaitDeadline deadline(started + perAddress);
+        StageWatch watch(started + perAddress, limitText);
+        AddressReport report;
+        report.Address = address;
+        const std::optional<std::string> notAnAddress = ReasonNotAnAddress(address);
+        const LoadOutcome loaded =
+            notAnAddress ? LoadOutcome{LoadOutcome::Kind::Failed, *notAnAddress} : loader.Load(address);
+        if (loaded.Result == LoadOutcome::Kind::Failed) {
+            report.Reason = loaded.Reason;
+        } else if (!watch.Overdue(report)) {
+            progress.Show(address, "capturing", SecondsSince(started));
+            // The preload counts inside the address's hard limit.
+            std::chrono::milliseconds preloadBound{0};
+            if (options.Preload) {
+                const auto left =
+                    std::chrono::seconds(options.MaxWaitSeconds) -
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - started);
+                preloadBound = std::max(std::chrono::milliseconds(0),
+                                        std::min<std::chrono::milliseconds>(
+                                            std::chrono::seconds(options.PreloadWaitSeconds), left));
+            }
+            CaptureAndSave(browser, output, report, watch, preloadBound);
+            if (report.Captured) {
+                report.Reason = loaded.Reason;  // a page taken as it stood says so
+            }
+        }
+        report.Seconds = SecondsSince(started);
+        progress.Clear();
+        Print(ReportLine(report));
+        allCaptured = allCaptured && report.Captured;
+        if (!report.Captured) {
+            // A page whose script never returns would leave every later address unanswered.
+            browser.EndPageProcessIfUnresponsive();
+        }
+        loader.Settle();
+    }
+
+    WorkerChannel::Tell("finish");
+    try {
+        if (!output.Finish()) {
+            Print("quoralt-grab: no page was captured, so no PDF file was written");
+        }
+    } catch (const std::exception& error) {
+        Print(std::string("quoralt-grab: the PDF file could not be written: ") + error.what());
+        return 1;
+    }
+    if (stoppedEarly) {
+        Print("quoralt-grab: stopped; the remaining addresses were not captured");
+    }
+    return allCaptured ? 0 : 1;
+}
+
+}  // namespace quoralt

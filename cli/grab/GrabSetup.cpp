@@ -1,0 +1,60 @@
+#include "cli/grab/GrabSetup.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+
+#include "base/Error.h"
+#include "output/AddressList.h"
+#include "cli/grab/CookieFile.h"
+
+namespace quoralt {
+namespace {
+
+std::vector<std::string> ReadList(const std::string& fileName) {
+    try {
+        return ReadAddressListFile(fileName);
+    } catch (const Error& error) {
+        throw Error("cannot read the list " + fileName + ": " + error.what());
+    }
+}
+
+}  // namespace
+
+std::optional<int> PrepareGrab(const std::vector<std::string>& arguments, GrabOptions& options,
+                               std::vector<std::string>& addresses, OutputPlan& plan) {
+    try {
+        options = ParseGrabArguments(arguments);
+        if (options.Help) {
+            std::cout << GrabUsage();
+            return 0;
+        }
+        if (options.Version) {
+            std::cout << "quoralt-grab " QUORALT_VERSION "\n";
+            return 0;
+        }
+        if (!options.CookiesFile.empty()) {
+            ReadCookieFile(options.CookiesFile);  // a bad file stops the run before it starts
+        }
+        addresses = options.ListFile.empty() ? options.Addresses : ReadList(options.ListFile);
+        plan = PlanOutput(options, addresses.size());
+    } catch (const Error& error) {
+        std::cerr << "quoralt-grab: " << error.what() << " (see --help)\n";
+        return GrabBadCommandLine;
+    }
+    return std::nullopt;
+}
+
+std::string GrabWorkerProgram() {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path folder = fs::read_symlink("/proc/self/exe", error).parent_path();
+    const fs::path besideUs = folder / "quoralt-grab-worker";
+    if (::access(besideUs.c_str(), X_OK) == 0) {
+        return besideUs.string();
+    }
+    return (folder / QUORALT_WORKER_FROM_BINDIR / "quoralt-grab-worker").lexically_normal().string();
+}
+
+}  // namespace quoralt

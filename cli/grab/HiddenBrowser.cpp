@@ -1,0 +1,63 @@
+#include "cli/grab/HiddenBrowser.h"
+
+#include <webkit2/webkit2.h>
+
+#include "base/Error.h"
+#include "capture/MainLoopWait.h"
+
+namespace quoralt {
+
+struct HiddenBrowser::Answers {
+    static gboolean ScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+        // Leaving the page is allowed; every other question is answered "no".
+        const bool leaving =
+            webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM;
+        if (leaving || webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_CONFIRM) {
+            webkit_script_dialog_confirm_set_confirmed(dialog, leaving);
+        }
+        return TRUE;
+    }
+    static gboolean Authenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer) {
+        webkit_authentication_request_cancel(request);
+        return TRUE;
+    }
+    static gboolean Permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+        webkit_permission_request_deny(request);
+        return TRUE;
+    }
+    static gboolean FileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer) {
+        webkit_file_chooser_request_cancel(request);
+        return TRUE;
+    }
+    static gboolean Print(WebKitWebView*, WebKitPrintOperation*, gpointer) { return TRUE; }
+};
+
+HiddenBrowser::HiddenBrowser(int width, int height) {
+    WebKitWebView* webView = browser_.View();
+    g_signal_connect(webView, "script-dialog", G_CALLBACK(&Answers::ScriptDialog), nullptr);
+    g_signal_connect(webView, "authenticate", G_CALLBACK(&Answers::Authenticate), nullptr);
+    g_signal_connect(webView, "permission-request", G_CALLBACK(&Answers::Permission), nullptr);
+    g_signal_connect(webView, "run-file-chooser", G_CALLBACK(&Answers::FileChooser), nullptr);
+    g_signal_connect(webView, "print", G_CALLBACK(&Answers::Print), nullptr);
+    // Nobody sees this view, and the capture is the engine's own drawing of the
+    // document either way. Without composited layers and the GL stack behind them,
+    // the page process needs about 50 MB less and a large capture's peak about 70 MB less.
+    browser_.SetCompositedLayers(false);
+
+    Gtk::Widget& view = browser_.Widget();
+    view.set_size_request(width, height);
+    window_.add(view);
+    // A view that was never shown has no viewport and cannot be captured.
+    window_.show_all();
+    const bool sized = RunMainLoopUntil(
+        [&] { return view.get_allocated_width() == width && view.get_allocated_height() == height; },
+        std::chrono::seconds(10));
+    if (!sized) {
+        throw Error("The browser view did not get its size of " + std::to_string(width) + "x" +
+                    std::to_string(height) + " pixels");
+    }
+}
+
+HiddenBrowser::~HiddenBrowser() { window_.remove(); }
+
+}  // namespace quoralt

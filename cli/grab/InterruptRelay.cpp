@@ -1,0 +1,223 @@
+#include "cli/grab/InterruptRelay.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+extern char** environ;
+
+namespace quoralt {
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+// What the relay knows of the worker's progress, from its reports.
+class WorkerProgress {
+public:
+    explicit WorkerProgress(const WorkerBounds& bounds)
+        : bounds_(bounds), deadline_(Steady::now() + bounds.StartUp) {}
+
+    void Take(const std::string& report) {
+        const auto now = Steady::now();
+        if (report.rfind("address ", 0) == 0) {
+            address_ = report.substr(8);
+            stage_ = "loading";
+            if (!firstAddress_) {
+                firstAddress_ = now;
+            }
+            // Each address gets its own limit, but the run as a whole never more
+            // than start-up plus the sum of them: a late address cannot borrow.
+            const auto total = *firstAddress_ + bounds_.PerAddress * bounds_.AddressCount;
+            deadline_ = std::min(now + bounds_.PerAddress, std::max(total, now));
+        } else if (report.rfind("stage ", 0) == 0) {
+            stage_ = report.substr(6);
+        } else if (report == "finish") {
+            stage_ = "writing the PDF file";
+            address_.clear();
+            deadline_ = now + bounds_.Finish;
+        }
+    }
+
+    Steady::time_point Deadline() const { return deadline_; }
+
+    std::string Overdue() const {
+        if (!firstAddress_) {
+            return "the browser did not start within " + std::to_string(bounds_.StartUp.count()) + " s";
+        }
+        if (address_.empty()) {
+            return "no answer while " + stage_;
+        }
+        return "no answer while " + stage_ + " address " + address_;
+    }
+
+private:
+    WorkerBounds bounds_;
+    Steady::time_point deadline_;
+    std::optional<Steady::time_point> firstAddress_;
+    std::string address_;
+    std::string stage_;
+};
+
+int ExitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 1; }
+
+// Reads whole lines from the channel as they come.
+class LineReader {
+public:
+    explicit LineReader(int fd) : fd_(fd) {}
+    // False at the end of the channel.
+    template <typename Handler>
+    bool Read(Handler handle) {
+        char buffer[4096];
+        const ssize_t count = ::read(fd_, buffer, sizeof buffer);
+        if (count < 0) {
+            return errno == EINTR || errno == EAGAIN;
+        }
+        if (count == 0) {
+            return false;
+        }
+        pending_.append(buffer, static_cast<std::size_t>(count));
+        for (std::size_t end = pending_.find('\n'); end != std::string::npos; end = pending_.find('\n')) {
+            handle(pending_.substr(0, end));
+            pending_.erase(0, end + 1);
+        }
+        return true;
+    }
+
+private:
+    int fd_;
+    std::string pending_;
+};
+
+int workerChannel = -1;
+int signalPipe[2] = {-1, -1};
+
+void NoteSignal(int signal) {
+    const int saved = errno;
+    const auto byte = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+}  // namespace
+
+int RunWorkerWithRelay(const std::string& workerProgram, const std::vector<std::string>& workerArguments,
+                       const WorkerBounds& bounds) {
+    // Signals reach this process through a pipe: a library may have started a thread of
+    // its own before main, with every signal unblocked, and any thread may take them.
+    if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        std::fprintf(stderr, "quoralt-grab: cannot start the worker: %s\n", std::strerror(errno));
+        return 1;
+    }
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGCHLD}) {
+        struct sigaction action {};
+        action.sa_handler = NoteSignal;
+        action.sa_flags = SA_RESTART | (signal == SIGCHLD ? SA_NOCLDSTOP : 0);
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+    }
+    int channel[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, channel) != 0) {
+        std::fprintf(stderr, "quoralt-grab: cannot start the worker: %s\n", std::strerror(errno));
+        return 1;
+    }
+    ::fcntl(channel[0], F_SETFD, FD_CLOEXEC);
+
+    std::vector<std::string> arguments{"quoralt-grab", "--relay-worker", std::to_string(channel[1]),
+                                       std::to_string(::getpid())};
+    arguments.insert(arguments.end(), workerArguments.begin(), workerArguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+
+    // The worker starts with the usual signal handling, in a process group of its own.
+    sigset_t relayed;
+    sigemptyset(&relayed);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGCHLD}) {
+        sigaddset(&relayed, signal);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &relayed);
+    pid_t child = -1;
+    const int spawned =
+        ::posix_spawn(&child, workerProgram.c_str(), nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    ::close(channel[1]);
+    if (spawned != 0) {
+        std::fprintf(stderr, "quoralt-grab: cannot start the worker %s: %s\n", workerProgram.c_str(),
+                     std::strerror(spawned));
+        return 1;
+    }
+
+    WorkerProgress progress(bounds);
+    LineReader reader(channel[0]);
+    bool channelOpen = true;
+    for (;;) {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            return ExitStatus(status);
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(progress.Deadline() - Steady::now());
+        if (left.count() <= 0) {
+            std::fprintf(stderr, "quoralt-grab: %s; the run was ended\n", progress.Overdue().c_str());
+            ::kill(-child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return 1;
+        }
+        pollfd waits[2] = {{signalPipe[0], POLLIN, 0}, {channel[0], POLLIN, 0}};
+        // Woken by a signal or a report; once a second in any case.
+        if (::poll(waits, channelOpen ? 2 : 1, static_cast<int>(std::min<long>(left.count(), 1000))) <= 0) {
+            continue;
+        }
+        if (channelOpen && (waits[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+            channelOpen = reader.Read([&](const std::string& report) { progress.Take(report); });
+        }
+        unsigned char signals[64];
+        const ssize_t count =
+            (waits[0].revents & POLLIN) != 0 ? ::read(signalPipe[0], signals, sizeof signals) : 0;
+        for (ssize_t i = 0; i < count; ++i) {
+            if (signals[i] != SIGCHLD) {
+                ::kill(child, signals[i] == SIGHUP ? SIGTERM : signals[i]);
+            }
+        }
+    }
+}
+
+namespace WorkerChannel {
+
+void Open(int fd) {
+    // WebKit's helpers must not hold the channel open after the worker ends.
+    if (::fcntl(fd, F_SETFD, FD_CLOEXEC) == 0) {
+        workerChannel = fd;
+    }
+}
+
+void Tell(const std::string& report) {
+    if (workerChannel < 0) {
+        return;
+    }
+    const std::string line = report + "\n";
+    // A relay that is gone raises no SIGPIPE; the worker dies with it anyway.
+    ::send(workerChannel, line.data(), line.size(), MSG_NOSIGNAL);
+}
+
+}  // namespace WorkerChannel
+
+}  // namespace quoralt

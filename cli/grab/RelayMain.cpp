@@ -1,0 +1,33 @@
+// quoralt-grab: reads the command line, then runs the worker program, which holds the
+// browser, and relays Ctrl+C to it alone.
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/grab/GrabSetup.h"
+#include "cli/grab/InterruptRelay.h"
+
+namespace {
+
+// What an address may take beyond the worker's own bound, after which the relay ends
+// the worker.
+constexpr int RelayGraceSeconds = 10;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    quoralt::GrabOptions options;
+    std::vector<std::string> addresses;
+    quoralt::OutputPlan plan;
+    if (const std::optional<int> status = quoralt::PrepareGrab(arguments, options, addresses, plan)) {
+        return *status;
+    }
+    quoralt::WorkerBounds bounds;
+    bounds.AddressCount = static_cast<int>(addresses.size());
+    bounds.PerAddress =
+        std::chrono::seconds(options.MaxWaitSeconds + quoralt::GrabWorkerGraceSeconds + RelayGraceSeconds);
+    bounds.Finish = std::chrono::seconds(60 + 2 * bounds.AddressCount);
+    return quoralt::RunWorkerWithRelay(quoralt::GrabWorkerProgram(), arguments, bounds);
+}

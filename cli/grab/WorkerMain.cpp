@@ -1,0 +1,136 @@
+// quoralt-grab-worker: the browser side of quoralt-grab, started by it for the run.
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <gtkmm/main.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Error.h"
+#include "cli/grab/GrabOptions.h"
+#include "cli/grab/GrabRun.h"
+#include "cli/grab/GrabSetup.h"
+#include "cli/grab/InterruptRelay.h"
+#include "cli/grab/OutputPlan.h"
+#include "cli/grab/PrivateDisplay.h"
+
+namespace {
+
+constexpr int Failed = quoralt::GrabFailed;
+constexpr int BadCommandLine = quoralt::GrabBadCommandLine;
+
+quoralt::StopRequests stopRequests;
+
+gboolean OnStopSignal(gpointer count) {
+    ++*static_cast<int*>(count);
+    return G_SOURCE_CONTINUE;
+}
+
+gboolean OnTerminateSignal(gpointer count) {
+    // Terminate ends the current address at once; the document is still completed.
+    *static_cast<int*>(count) += 2;
+    return G_SOURCE_CONTINUE;
+}
+
+std::unique_ptr<quoralt::PrivateDisplay> StartPrivateDisplay(const quoralt::GrabOptions& options) {
+    // The view is Scale times larger in device pixels.
+    auto display = quoralt::PrivateDisplay::Start(options.ViewportWidth * options.Scale,
+                                                  options.ViewportHeight * options.Scale);
+    ::setenv("DISPLAY", display->Name().c_str(), 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("GDK_BACKEND", "x11", 1);
+    return display;
+}
+
+// Brings up a display and GTK, then the run itself.
+int CaptureAll(const quoralt::GrabOptions& options, const quoralt::OutputPlan& plan,
+               const std::vector<std::string>& addresses) {
+    std::unique_ptr<quoralt::PrivateDisplay> display;
+    if (options.Scale != 1) {
+        // GDK reads the scale once, when it starts.
+        ::setenv("GDK_SCALE", std::to_string(options.Scale).c_str(), 1);
+    }
+    try {
+        if (!quoralt::DisplayConfigured() || options.Scale != 1) {
+            display = StartPrivateDisplay(options);
+        }
+        if (!gtk_init_check(nullptr, nullptr)) {
+            if (display) {
+                throw quoralt::Error("Cannot open the virtual display " + display->Name());
+            }
+            // The display named in the environment cannot be used: bring our own.
+            display = StartPrivateDisplay(options);
+            if (!gtk_init_check(nullptr, nullptr)) {
+                throw quoralt::Error("Cannot open the virtual display " + display->Name());
+            }
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "quoralt-grab: " << error.what() << "\n";
+        return Failed;
+    }
+    Gtk::Main::init_gtkmm_internals();
+    g_unix_signal_add(SIGINT, OnStopSignal, &stopRequests.Count);
+    g_unix_signal_add(SIGTERM, OnTerminateSignal, &stopRequests.Count);
+
+    int status = Failed;
+    try {
+        status = quoralt::RunGrab(options, plan, addresses, stopRequests);
+    } catch (const std::exception& error) {
+        std::cerr << "quoralt-grab: " << error.what() << "\n";
+        status = Failed;
+    }
+    if (display) {
+        // Nothing may talk to the display once it is gone.
+        gdk_display_close(gdk_display_get_default());
+    }
+    return status;
+}
+
+// The worker: started by the relay, ends with it.
+int RunAsWorker(const std::vector<std::string>& arguments) {
+    if (arguments.size() < 2) {
+        return BadCommandLine;
+    }
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (std::to_string(::getppid()) != arguments[1]) {
+        return Failed;  // the relay is already gone
+    }
+    quoralt::WorkerChannel::Open(std::atoi(arguments[0].c_str()));
+    const std::vector<std::string> rest(arguments.begin() + 2, arguments.end());
+    quoralt::GrabOptions options;
+    std::vector<std::string> addresses;
+    quoralt::OutputPlan plan;
+    if (const std::optional<int> status = quoralt::PrepareGrab(rest, options, addresses, plan)) {
+        return *status;
+    }
+    options.GraceSeconds = quoralt::GrabWorkerGraceSeconds;
+    return CaptureAll(options, plan, addresses);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.empty() || arguments.front() != quoralt::RelayWorkerFlag) {
+        std::cerr << "quoralt-grab-worker is started by quoralt-grab; run that instead\n";
+        return BadCommandLine;
+    }
+    int status = Failed;
+    try {
+        status = RunAsWorker({arguments.begin() + 1, arguments.end()});
+    } catch (const std::exception& error) {
+        std::cerr << "quoralt-grab: " << error.what() << "\n";
+    }
+    std::cout.flush();
+    std::cerr.flush();
+    return status;
+}
