@@ -13,9 +13,8 @@ namespace quoralt {
 // Save, Create new PDF, Close PDF, Grab from list, and the hooks the window calls.
 class CaptureOutput {
 public:
-    CaptureOutput(OutputWindow& window, OutputSettings& settings, Prompts& prompts, LogSink& log,
-                  MessagePump& pump, const Clock& clock, PdfDocumentSeams pdfSeams = {},
-                  ListCaptureLimits limits = {});
+    CaptureOutput(CaptureSession& session, OutputWindow& window, OutputSettings& settings, Prompts& prompts,
+                  LogSink& log, MessagePump& pump, const Clock& clock, ListCaptureLimits limits = {});
     CaptureOutput(const CaptureOutput&) = delete;
     CaptureOutput& operator=(const CaptureOutput&) = delete;
 
@@ -29,9 +28,9 @@ public:
 
     // The settings command closes an open document after asking its own question.
     void ClosePdfBeforeSettings() { pdfCommands_.CloseQuietly(); }
-    // The main window is going away: a running list ends at once and an open
-    // document is completed without a word.
-    void FinishAtExit() noexcept;
+    // The window is closing: an open document is written. When that fails the user
+    // chooses another name or to do without it; false keeps the window open.
+    bool ClosePdfAtExit() { return pdfCommands_.CloseAtExit(); }
 
     // From the window's browser events and capture on completion, for a running list.
     void DownloadBegan() { list_.DownloadBegan(); }
@@ -41,11 +40,12 @@ public:
     void AbandonList() { list_.Abandon(); }
     bool ListRunning() const { return list_.Running(); }
 
-    const OpenPdfDocument& Document() const { return document_; }
+    CaptureSession& Session() { return session_; }
+    const OpenPdfDocument& Document() const { return session_.Document(); }
 
 private:
+    CaptureSession& session_;
     OutputContext context_;
-    OpenPdfDocument document_;
     SavePipeline save_;
     PdfCommands pdfCommands_;
     ListCapture list_;

@@ -21,10 +21,10 @@ FileDialogOptions ListDialogOptions(const std::string& initialFolder) {
 // Gives the command back its caption and handler however the list ends.
 class CommandRestorer {
 public:
-    CommandRestorer(OutputWindow& window, std::function<void()> grab, bool& running)
-        : window_(window), grab_(std::move(grab)), running_(running) {}
+    CommandRestorer(OutputWindow& window, std::function<void()> grab, CaptureSession& session)
+        : window_(window), grab_(std::move(grab)), session_(session) {}
     ~CommandRestorer() {
-        running_ = false;
+        session_.EndList();
         window_.SetGrabFromListAction(kGrabFromListCaption, grab_);
         window_.SetListLabelVisible(false);
     }
@@ -34,17 +34,17 @@ public:
 private:
     OutputWindow& window_;
     std::function<void()> grab_;
-    bool& running_;
+    CaptureSession& session_;
 };
 
 }  // namespace
 
-ListCapture::ListCapture(OutputContext& context, SavePipeline& save, MessagePump& pump,
-                         ListCaptureLimits limits)
-    : context_(context), save_(save), pump_(pump), limits_(limits) {}
+ListCapture::ListCapture(OutputContext& context, CaptureSession& session, SavePipeline& save,
+                         MessagePump& pump, ListCaptureLimits limits)
+    : context_(context), session_(session), save_(save), pump_(pump), limits_(limits) {}
 
 void ListCapture::GrabFromList() {
-    if (running_) {
+    if (Running()) {
         return;
     }
     OutputWindow& window = context_.window;
@@ -54,11 +54,10 @@ void ListCapture::GrabFromList() {
     }
     window.SetListLabelVisible(true);
     window.SetGrabFromListAction(kStopCaption, [this] { StopClick(); });
-    running_ = true;
     abandoned_ = false;
+    session_.BeginList();
     const CommandRestorer restorer(
-        window, [this] { GrabFromList(); }, running_);
-    window.SetStopRequested(false);
+        window, [this] { GrabFromList(); }, session_);
 
     const std::optional<std::string> listFile =
         context_.prompts.AskOpenFile(ListDialogOptions(context_.settings.Path()));
@@ -80,7 +79,7 @@ void ListCapture::RunList(const std::vector<std::string>& addresses) {
         if (const std::optional<std::string> reason = ReasonNotAnAddress(address)) {
             // Never loaded: the browser would start nothing and the wait would be for nothing.
             context_.log.AppendLine("Webpage could not be grabbed (" + *reason + ") : " + shown);
-            if (window.StopRequested()) {
+            if (session_.State().StopRequested) {
                 return;
             }
             continue;
@@ -100,7 +99,9 @@ void ListCapture::RunList(const std::vector<std::string>& addresses) {
         const WaitDeadline deadline(started + WatchdogLimit());
         const PreloadDeadline preloadBy(started + AddressLimit());
         const std::int64_t watchdogAt = pump_.MonotonicMilliseconds() + WatchdogLimit().count();
+        session_.SetWaiting(true);
         Outcome outcome = GoAndWait(address, watchdogAt);
+        session_.SetWaiting(false);
         if (outcome == Outcome::Captured && pump_.MonotonicMilliseconds() >= watchdogAt) {
             outcome = Outcome::Overdue;
         }
@@ -136,7 +137,7 @@ void ListCapture::RunList(const std::vector<std::string>& addresses) {
             // No page came of this address, so none will enable Close PDF again.
             window.Report(OutputEvent::ListAddressNoPage);
         }
-        if (window.StopRequested()) {
+        if (session_.State().StopRequested) {
             return;
         }
     }
@@ -207,10 +208,10 @@ std::chrono::milliseconds ListCapture::AddressLimit() const {
 
 std::chrono::milliseconds ListCapture::WatchdogLimit() const { return AddressLimit() + limits_.Grace; }
 
-void ListCapture::StopClick() { context_.window.SetStopRequested(true); }
+void ListCapture::StopClick() { session_.RequestStop(); }
 
 void ListCapture::DownloadBegan() {
-    if (!running_) {
+    if (!Running()) {
         return;
     }
     downloadBegun_ = true;
@@ -220,13 +221,13 @@ void ListCapture::DownloadBegan() {
 }
 
 void ListCapture::CaptureSkippedBlankPage() {
-    if (running_ && reported_ == Outcome::Waiting) {
+    if (Running() && reported_ == Outcome::Waiting) {
         reported_ = Outcome::Blank;
     }
 }
 
 void ListCapture::CaptureFailed() {
-    if (running_ && reported_ == Outcome::Waiting) {
+    if (Running() && reported_ == Outcome::Waiting) {
         reported_ = Outcome::Failed;
     }
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "output/CaptureSession.h"
 #include "output/MessagePump.h"
 #include "output/OutputContext.h"
 #include "output/SavePipeline.h"
@@ -27,14 +28,15 @@ struct ListCaptureLimits {
 // while the list runs.
 class ListCapture {
 public:
-    ListCapture(OutputContext& context, SavePipeline& save, MessagePump& pump, ListCaptureLimits limits = {});
+    ListCapture(OutputContext& context, CaptureSession& session, SavePipeline& save, MessagePump& pump,
+                ListCaptureLimits limits = {});
 
     // The whole list capture. Failures of the list file and of Save propagate after
     // the command is restored; no address ends the list.
     void GrabFromList();
     // "Stop!": the list ends after the page being loaded has been saved.
     void StopClick();
-    bool Running() const { return running_; }
+    bool Running() const { return session_.State().ListRunning; }
 
     // A download of the page has begun. Only what completes after it belongs to the
     // address the list asked for: a completion of the page before (a load that the
@@ -61,10 +63,10 @@ private:
     std::chrono::milliseconds WatchdogLimit() const;
 
     OutputContext& context_;
+    CaptureSession& session_;
     SavePipeline& save_;
     MessagePump& pump_;
     ListCaptureLimits limits_;
-    bool running_ = false;
     bool abandoned_ = false;
     bool downloadBegun_ = false;
     Outcome reported_ = Outcome::Waiting;

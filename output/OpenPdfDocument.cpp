@@ -1,11 +1,30 @@
 #include "output/OpenPdfDocument.h"
 
+#include <filesystem>
+#include <iostream>
+#include <system_error>
 #include <utility>
 
 #include "base/Error.h"
 #include "image/ReplacingFile.h"
 
 namespace quoralt {
+namespace {
+
+// The file Create made holds nothing until the document is written; a name the
+// user never got a document under must not stay behind as an empty file.
+void RemoveEmptyFile(const std::string& fileName) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(fileName, error) &&
+        std::filesystem::file_size(fileName, error) == 0) {
+        std::filesystem::remove(fileName, error);
+    }
+    if (error) {
+        std::cerr << "quoralt: the empty file " << fileName << " stays: " << error.message() << '\n';
+    }
+}
+
+}  // namespace
 
 OpenPdfDocument::OpenPdfDocument(PdfDocumentSeams seams) : seams_(std::move(seams)) {}
 
@@ -26,13 +45,15 @@ void OpenPdfDocument::AddPage(const RasterImage& image, ImageIoParams& params) {
     AddPdfPage(*document_, image, params);
 }
 
-void OpenPdfDocument::Close(const ImageIoParams& params) {
+void OpenPdfDocument::CloseAs(const std::string& fileName, const ImageIoParams& params) {
     if (!document_) {
         return;
     }
+    // Copied: fileName may be fileName_ itself, which is cleared below.
+    const std::string targetName = fileName;
     // The whole file is written under a temporary name and takes the document's name
     // only once complete: a failed write leaves the name as it was since Create.
-    ReplacingFile output(fileName_);
+    ReplacingFile output(targetName);
     std::unique_ptr<FileOutputStream> target = std::move(document_->Output);
     try {
         document_->Output = std::make_unique<FileOutputStream>(output.TemporaryPath());
@@ -53,8 +74,21 @@ void OpenPdfDocument::Close(const ImageIoParams& params) {
         throw;
     }
     target->Close();
-    fileName_.clear();
     output.Commit();
+    if (targetName != fileName_) {
+        RemoveEmptyFile(fileName_);
+    }
+    fileName_.clear();
+}
+
+void OpenPdfDocument::Discard() {
+    if (!document_) {
+        return;
+    }
+    document_->Output->Close();
+    document_.reset();
+    RemoveEmptyFile(fileName_);
+    fileName_.clear();
 }
 
 }  // namespace quoralt

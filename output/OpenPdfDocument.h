@@ -29,7 +29,12 @@ public:
     // document's name; does nothing when no document is open. When the write fails it
     // throws Error, no partial file is left, and IsOpen() tells whether the document
     // is still there to be closed again.
-    void Close(const ImageIoParams& params);
+    void Close(const ImageIoParams& params) { CloseAs(fileName_, params); }
+    // The same under another name; the empty file the document was opened on is then
+    // removed. For a document whose own folder cannot take it.
+    void CloseAs(const std::string& fileName, const ImageIoParams& params);
+    // Drops the document and its pages and removes the empty file it was opened on.
+    void Discard();
 
 private:
     PdfDocumentSeams seams_;

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "image/ImageIoParams.h"
 #include "image/RasterImage.h"
 #include "output/ImageCanvas.h"
 
@@ -21,15 +20,14 @@ enum class OutputEvent {
 };
 
 // The main window as the output sees it: the preview, the address and title of the page,
-// the shared flags, the events that change the commands, and the list capture's label. The main window
+// the page flags, the events that change the commands, and the list capture's label. The main window
 // implements it; tests answer it with a fake.
 class OutputWindow {
 public:
     virtual ~OutputWindow() = default;
 
-    // The preview image and its parameter set.
+    // The preview image.
     virtual const RasterImage& PreviewImage() const = 0;
-    virtual ImageIoParams& PreviewIoParams() = 0;
     // The selection in image pixels, if the preview has one.
     virtual std::optional<ImageSelection> PreviewSelection() const = 0;
     // Replaces the preview image by its cropped or stamped form and shows it. No
@@ -47,15 +45,12 @@ public:
     // "Grab now!": captures the page as it stands. Failures are handled by the window.
     virtual void GrabNow() = 0;
 
-    // The main window flags the output reads and writes.
+    // The preview's page: whether its header is still to be stamped, and whether
+    // the page last asked for has been captured. The session holds the rest of the state.
     virtual bool HeaderPending() const = 0;
     virtual void SetHeaderPending(bool value) = 0;
     virtual bool PageReady() const = 0;
     virtual void SetPageReady(bool value) = 0;
-    virtual bool PdfOpen() const = 0;
-    virtual void SetPdfOpen(bool value) = 0;
-    virtual bool StopRequested() const = 0;
-    virtual void SetStopRequested(bool value) = 0;
 
     // Tells the window of an event that changes which commands are enabled.
     virtual void Report(OutputEvent event) = 0;

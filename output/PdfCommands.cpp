@@ -1,15 +1,13 @@
 #include "output/PdfCommands.h"
 
-#include <exception>
-#include <iostream>
-
+#include "base/Error.h"
 #include "output/OutputNames.h"
 #include "output/OutputTexts.h"
 
 namespace quoralt {
 
-PdfCommands::PdfCommands(OutputContext& context, OpenPdfDocument& document)
-    : context_(context), document_(document) {}
+PdfCommands::PdfCommands(OutputContext& context, CaptureSession& session)
+    : context_(context), session_(session) {}
 
 void PdfCommands::OnNewPdfClicked() {
     OutputSettings& settings = context_.settings;
@@ -27,18 +25,9 @@ void PdfCommands::OnNewPdfClicked() {
     if (name.empty()) {
         return;
     }
-    document_.Create(name);
-
-    ImageIoParams& params = context_.window.PreviewIoParams();
-    params.PdfTitle = kPdfTitle;
-    params.PdfAuthor.clear();
-    params.PdfCreator = kPdfCreator;
-    params.PdfProducer = kPdfProducer;
+    session_.OpenPdf(name);
     context_.log.AppendLine("PDF file " + name + " has been created and is open");
-
-    OutputWindow& window = context_.window;
-    window.SetPdfOpen(true);
-    window.Report(OutputEvent::PdfCreated);
+    context_.window.Report(OutputEvent::PdfCreated);
 }
 
 void PdfCommands::OnClosePdfClicked() {
@@ -46,41 +35,47 @@ void PdfCommands::OnClosePdfClicked() {
         return;
     }
     try {
-        document_.Close(context_.window.PreviewIoParams());
+        session_.ClosePdf();
     } catch (...) {
-        if (!document_.IsOpen()) {
-            ClosedState();  // the document is gone: the commands must not pretend otherwise
+        if (!session_.State().PdfOpen) {
+            // The document is gone: the commands must not pretend otherwise.
+            context_.window.Report(OutputEvent::PdfClosed);
         }
         throw;
     }
-    ClosedState();
+    context_.window.Report(OutputEvent::PdfClosed);
     context_.log.AppendLine("PDF file has been saved");
 }
 
-void PdfCommands::ClosedState() {
-    OutputWindow& window = context_.window;
-    window.SetPdfOpen(false);
-    window.Report(OutputEvent::PdfClosed);
-}
+void PdfCommands::CloseQuietly() { session_.ClosePdf(); }
 
-void PdfCommands::CloseQuietly() {
-    try {
-        document_.Close(context_.window.PreviewIoParams());
-    } catch (...) {
-        context_.window.SetPdfOpen(document_.IsOpen());
-        throw;
+bool PdfCommands::CloseAtExit() {
+    std::string name = session_.Document().FileName();
+    while (session_.State().PdfOpen) {
+        try {
+            session_.ClosePdfAs(name);
+            return true;
+        } catch (const Error& error) {
+            if (!session_.State().PdfOpen) {
+                throw;  // nothing is left to save elsewhere
+            }
+            const std::size_t pages = session_.Document().PageCount();
+            if (context_.prompts.AskYesNo(ErrorBoxText(error.what()) + "\r\n" + kSavePdfElsewhereQuestion)) {
+                const FileDialogOptions options =
+                    SaveDialogOptions(context_.settings.Path(), FormatFileFilter(OutputFormat::Pdf), "PDF");
+                if (const std::optional<std::string> other = context_.prompts.AskSaveFile(options)) {
+                    name = *other;
+                }
+                continue;
+            }
+            if (context_.prompts.AskYesNo(PdfPagesLostQuestion(pages))) {
+                session_.DiscardPdf();
+                return true;
+            }
+            return false;
+        }
     }
-    context_.window.SetPdfOpen(false);
-}
-
-void PdfCommands::FinishAtExit() noexcept {
-    try {
-        document_.Close(context_.window.PreviewIoParams());
-    } catch (const std::exception& error) {
-        // Nobody is left to show it to.
-        std::cerr << "quoralt: " << error.what() << '\n';
-    } catch (...) {
-    }
+    return true;
 }
 
 }  // namespace quoralt

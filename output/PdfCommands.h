@@ -1,15 +1,15 @@
 #pragma once
 
-#include "output/OpenPdfDocument.h"
+#include "output/CaptureSession.h"
 #include "output/OutputContext.h"
 
 namespace quoralt {
 
-// Create new PDF and Close PDF, and the two quiet ways a document ends: before the
-// settings dialog opens and when the program ends.
+// Create new PDF and Close PDF in the main window, and the quiet close before the
+// settings dialog opens.
 class PdfCommands {
 public:
-    PdfCommands(OutputContext& context, OpenPdfDocument& document);
+    PdfCommands(OutputContext& context, CaptureSession& session);
 
     // Create new PDF. Failures propagate; then no document is open and nothing changed.
     void OnNewPdfClicked();
@@ -19,14 +19,14 @@ public:
     // Closes the document without a question or a log line (the settings command has
     // asked its own question). Failures propagate.
     void CloseQuietly();
-    // The end of the program: an open document is completed without a word.
-    void FinishAtExit() noexcept;
+    // The window is closing: an open document is written. When that fails the user
+    // is told and may write it under another name, or do without it. Returns false
+    // when the user keeps the window open instead.
+    bool CloseAtExit();
 
 private:
-    void ClosedState();
-
     OutputContext& context_;
-    OpenPdfDocument& document_;
+    CaptureSession& session_;
 };
 
 }  // namespace quoralt

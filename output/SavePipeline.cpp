@@ -1,112 +1,54 @@
 #include "output/SavePipeline.h"
 
-#include <cerrno>
-#include <cstring>
-
-#include "base/Error.h"
-#include "image/ReplacingFile.h"
-#include "output/FormatLimits.h"
-#include "output/HeaderStamp.h"
-#include "output/HeaderText.h"
 #include "output/OutputNames.h"
 #include "output/OutputTexts.h"
-#include "writers/bmp/BmpWriter.h"
-#include "writers/gif/GifWriter.h"
-#include "writers/jpeg/JpegWriter.h"
-#include "writers/pdf/PdfPaper.h"
-#include "writers/png/PngWriter.h"
 
 namespace quoralt {
 
-SavePipeline::SavePipeline(OutputContext& context, OpenPdfDocument& document)
-    : context_(context), document_(document) {}
+SavePipeline::SavePipeline(OutputContext& context, CaptureSession& session)
+    : context_(context), session_(session) {}
+
+PageToSave SavePipeline::PreviewPage() const {
+    const OutputWindow& window = context_.window;
+    return PageToSave{window.PreviewImage(), window.PreviewSelection(), window.AddressText(),
+                      window.PageTitle(), window.HeaderPending()};
+}
 
 void SavePipeline::OnSaveClicked() {
-    if (context_.window.PreviewImage().Empty()) {
+    OutputWindow& window = context_.window;
+    if (window.PreviewImage().Empty()) {
         return;  // nothing has been captured yet: there is no page to save
     }
-    const OutputFormat format = ChosenOutputFormat(context_.settings);
-    if (format == OutputFormat::Pdf && !document_.IsOpen()) {
+    const OutputSettings& settings = context_.settings;
+    const OutputFormat format = ChosenOutputFormat(settings);
+    if (format == OutputFormat::Pdf && !session_.State().PdfOpen) {
         // Checked before the image is touched: nothing could take the page.
         context_.prompts.ShowNotice(kNoPdfOpenNotice);
         return;
     }
     // Refused before the preview changes, so the whole capture stays there to be
     // saved another way.
-    CheckFormatHoldsResult(format);
-    CropToSelection();
-    StampHeaderOnce();
+    const PageToSave page = PreviewPage();
+    session_.CheckFormatHolds(page, settings, format);
+    if (std::optional<RasterImage> prepared = session_.Prepared(page, settings)) {
+        window.SetPreviewImage(std::move(*prepared));
+    }
+    if (page.HeaderPending && !settings.Header().empty()) {
+        window.SetHeaderPending(false);
+    }
+
     if (format == OutputFormat::Pdf) {
-        AddPdfPage();
-    } else {
-        SaveSingleFile(format);
-    }
-}
-
-void SavePipeline::CropToSelection() {
-    OutputWindow& window = context_.window;
-    const std::optional<ImageSelection> selection = window.PreviewSelection();
-    if (!selection) {
+        session_.AddToPdf(window.PreviewImage(), settings);
+        window.Report(OutputEvent::PdfPageAdded);
+        context_.log.AppendLine("Page " + window.PageTitle() + " has been added to PDF file");
         return;
     }
-    std::optional<RasterImage> cropped = CroppedToSelection(window.PreviewImage(), *selection);
-    if (cropped) {
-        window.SetPreviewImage(std::move(*cropped));
-    }
-}
-
-std::optional<SavePipeline::HeaderLine> SavePipeline::PendingHeader() const {
-    const OutputWindow& window = context_.window;
-    const OutputSettings& settings = context_.settings;
-    const std::string header = settings.Header();
-    if (header.empty() || !window.HeaderPending()) {
-        return std::nullopt;
-    }
-    const LocalDateTime now = context_.clock.Now();
-    const HeaderValues values{window.AddressText(), window.PageTitle(), LocaleShortDate(now),
-                              LocaleLongTime(now)};
-    return HeaderLine{ExpandHeaderTemplate(header, values),
-                      HeaderFont{settings.FontName(), HeaderFontSizeFromText(settings.FontSizeText()),
-                                 settings.ForegroundColor(), settings.BackgroundColor()}};
-}
-
-void SavePipeline::CheckFormatHoldsResult(OutputFormat format) const {
-    const OutputWindow& window = context_.window;
-    ImageSize size = SizeAfterCrop(window.PreviewImage(), window.PreviewSelection());
-    if (const std::optional<HeaderLine> header = PendingHeader()) {
-        size.Height += HeaderLineHeight(header->Text, header->Font);
-    }
-    if (const std::optional<std::string> message = FormatLimitMessage(format, size.Width, size.Height)) {
-        throw Error(*message);
-    }
-}
-
-void SavePipeline::StampHeaderOnce() {
-    const std::optional<HeaderLine> header = PendingHeader();
-    if (!header) {
+    const std::string name = SingleFileName(format);
+    if (name.empty() || format == OutputFormat::None) {
         return;
     }
-    OutputWindow& window = context_.window;
-    window.SetPreviewImage(WithHeader(window.PreviewImage(), header->Text, header->Font));
-    window.SetHeaderPending(false);
-}
-
-void SavePipeline::AddPdfPage() {
-    OutputWindow& window = context_.window;
-    const RasterImage& image = window.PreviewImage();
-    ImageIoParams& params = window.PreviewIoParams();
-    params.JpegQuality = context_.settings.Quality();
-    params.PdfCompression = 4;  // JPEG
-    const int paperEntry = context_.settings.PaperSizeIndex();
-    const PaperSize paper =
-        PaperSizeForEntry(paperEntry, image.Width(), image.Height(), context_.settings.CaptureScale());
-    params.PdfPaperWidth = paper.Width;
-    params.PdfPaperHeight = paper.Height;
-    params.PdfContinueLongPages = IsSheetEntry(paperEntry) && context_.settings.ContinueLongPages();
-    params.PdfTitle = kPdfTitle;
-    document_.AddPage(image, params);
-    window.Report(OutputEvent::PdfPageAdded);
-    context_.log.AppendLine("Page " + window.PageTitle() + " has been added to PDF file");
+    session_.WriteFile(window.PreviewImage(), settings, format, name);
+    context_.log.AppendLine("File " + name + " saved...");
 }
 
 std::string SavePipeline::SingleFileName(OutputFormat format) {
@@ -122,53 +64,6 @@ std::string SavePipeline::SingleFileName(OutputFormat format) {
     const std::string name = AutomaticFileName(folder, now, context_.window.PageTitle(), extension);
     // Two Saves in the same second must not replace the first capture.
     return format == OutputFormat::None ? name : FreeFileName(name);
-}
-
-void SavePipeline::SaveSingleFile(OutputFormat format) {
-    const std::string name = SingleFileName(format);
-    if (name.empty() || format == OutputFormat::None) {
-        return;
-    }
-    const RasterImage& image = context_.window.PreviewImage();
-    ImageIoParams& params = context_.window.PreviewIoParams();
-    // Written under a temporary name in the same folder: a failed write leaves no
-    // file behind, and a file of that name stays as it was.
-    ReplacingFile output(name);
-    const std::string& temporary = output.TemporaryPath();
-    bool ioAborted = false;
-    errno = 0;
-    try {
-        switch (format) {
-            case OutputFormat::Jpg:
-                params.JpegQuality = context_.settings.Quality();
-                SaveJpegFile(temporary, image, params, ioAborted);
-                break;
-            case OutputFormat::Bmp:
-                SaveBmpFile(image, params, temporary, ioAborted);
-                break;
-            case OutputFormat::Gif:
-                params.GifInterlaced = false;
-                SaveGifFile(image, params, temporary, ioAborted);
-                break;
-            case OutputFormat::Png:
-                SavePngFile(image, params, temporary, ioAborted);
-                break;
-            case OutputFormat::Pdf:
-            case OutputFormat::None:
-                return;
-        }
-    } catch (const Error& error) {
-        throw Error(output.InTermsOfTarget(error.what()));
-    }
-    if (ioAborted) {
-        // A file the disk did not take whole is not a saved capture.
-        const int error = errno;
-        throw Error("Cannot write file \"" + FullPathOf(name) + "\". " +
-                        (error != 0 ? std::strerror(error) : "The output accepted fewer bytes than given"),
-                    ErrorKind::FileAccess, FullPathOf(name));
-    }
-    output.Commit();
-    context_.log.AppendLine("File " + name + " saved...");
 }
 
 }  // namespace quoralt

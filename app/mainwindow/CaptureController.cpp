@@ -46,7 +46,7 @@ void CaptureController::CaptureWholePage() {
         const PreviewSelection stored = parts_.Settings.StoredSelection();
         parts_.Preview.Select(stored.X1, stored.Y1, stored.X2, stored.Y2);
     }
-    parts_.Commands.ApplyRule(parts_.Settings.PdfChosen(), parts_.Flags.PdfOpen);
+    parts_.Commands.ApplyRule(parts_.Settings.PdfChosen(), parts_.Session.PdfOpen);
     parts_.Flags.PageReady = true;
 }
 

@@ -11,6 +11,7 @@
 #include "app/mainwindow/PageBrowser.h"
 #include "app/mainwindow/WindowSettings.h"
 #include "controls/preview/PreviewView.h"
+#include "output/SessionState.h"
 
 namespace quoralt {
 
@@ -22,6 +23,7 @@ public:
     struct Parts {
         PageBrowser& Browser;
         MainWindowFlags& Flags;
+        const SessionState& Session;
         CommandAvailability& Commands;
         const WindowSettings& Settings;
         NavigationController& Loading;

@@ -5,11 +5,34 @@ namespace quoralt {
 CommandAvailability::CommandAvailability(Action& save, Action& newPdf, Action& closePdf, Action& grabFromList)
     : save_(save), newPdf_(newPdf), closePdf_(closePdf), grabFromList_(grabFromList) {}
 
+CommandAvailability::States CommandAvailability::Current() const {
+    if (listRunning_) {
+        return keptDuringList_;
+    }
+    return {save_.Enabled(), newPdf_.Enabled(), closePdf_.Enabled(), grabFromList_.Enabled()};
+}
+
 void CommandAvailability::Set(bool save, bool newPdf, bool closePdf, bool grabFromList) {
+    if (listRunning_) {
+        // A list writes into the open document: nothing may close it or save in
+        // between. Its Stop stays available whatever the rule says.
+        keptDuringList_ = {save, newPdf, closePdf, grabFromList};
+        save = newPdf = closePdf = false;
+        grabFromList = true;
+    }
     save_.SetEnabled(save);
     newPdf_.SetEnabled(newPdf);
     closePdf_.SetEnabled(closePdf);
     grabFromList_.SetEnabled(grabFromList);
+}
+
+void CommandAvailability::ListRunning(bool running) {
+    if (running == listRunning_) {
+        return;
+    }
+    const States rule = Current();
+    listRunning_ = running;
+    Set(rule);
 }
 
 void CommandAvailability::ApplyRule(bool pdfChosen, bool pdfOpen) {
@@ -25,13 +48,13 @@ void CommandAvailability::ApplyRule(bool pdfChosen, bool pdfOpen) {
 void CommandAvailability::WindowCreated() { Set(true, true, true, true); }
 
 void CommandAvailability::DownloadBegins() {
-    save_.SetEnabled(false);
-    grabFromList_.SetEnabled(false);
+    const States now = Current();
+    Set(false, now.NewPdf, now.ClosePdf, false);
 }
 
 void CommandAvailability::DocumentCompleting() {
-    save_.SetEnabled(true);
-    grabFromList_.SetEnabled(true);
+    const States now = Current();
+    Set(true, now.NewPdf, now.ClosePdf, true);
 }
 
 void CommandAvailability::PdfCreated() { Set(true, false, true, true); }
@@ -39,16 +62,20 @@ void CommandAvailability::PdfCreated() { Set(true, false, true, true); }
 void CommandAvailability::PdfClosed() { Set(false, true, false, false); }
 
 void CommandAvailability::PdfPageAdded() {
-    save_.SetEnabled(false);
-    grabFromList_.SetEnabled(false);
+    const States now = Current();
+    Set(false, now.NewPdf, now.ClosePdf, false);
 }
 
 void CommandAvailability::ListAsksNextAddress() {
-    closePdfBeforeAddress_ = closePdf_.Enabled();
-    closePdf_.SetEnabled(false);
+    const States now = Current();
+    closePdfBeforeAddress_ = now.ClosePdf;
+    Set(now.Save, now.NewPdf, false, now.GrabFromList);
 }
 
-void CommandAvailability::ListAddressNoPage() { closePdf_.SetEnabled(closePdfBeforeAddress_); }
+void CommandAvailability::ListAddressNoPage() {
+    const States now = Current();
+    Set(now.Save, now.NewPdf, closePdfBeforeAddress_, now.GrabFromList);
+}
 
 void CommandAvailability::OutputReported(OutputEvent event) {
     switch (event) {
@@ -70,6 +97,6 @@ void CommandAvailability::OutputReported(OutputEvent event) {
     }
 }
 
-bool CommandAvailability::SaveEnabled() const { return save_.Enabled(); }
+bool CommandAvailability::SaveEnabled() const { return Current().Save; }
 
 }  // namespace quoralt

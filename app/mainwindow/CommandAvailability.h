@@ -7,7 +7,8 @@ namespace quoralt {
 
 // The one place that enables and disables the four commands. Nothing
 // recomputes the states by itself: each event sets them and they stay as set
-// until the next event.
+// until the next event. While a list runs, every command but its Stop is shown
+// disabled: the rule's states are kept meanwhile and come back when it ends.
 class CommandAvailability {
 public:
     CommandAvailability(Action& save, Action& newPdf, Action& closePdf, Action& grabFromList);
@@ -26,16 +27,29 @@ public:
     // An event the output reports, as one of the above.
     void OutputReported(OutputEvent event);
 
+    // A list capture started or ended.
+    void ListRunning(bool running);
+
+    // What the rule says of Save, whether or not a list hides it: the list saves
+    // its pages as a click on Save would.
     bool SaveEnabled() const;
 
 private:
+    struct States {
+        bool Save, NewPdf, ClosePdf, GrabFromList;
+    };
+    // The rule's states: the actions' own while no list runs, kept aside while one does.
+    States Current() const;
     void Set(bool save, bool newPdf, bool closePdf, bool grabFromList);
+    void Set(const States& states) { Set(states.Save, states.NewPdf, states.ClosePdf, states.GrabFromList); }
 
     Action& save_;
     Action& newPdf_;
     Action& closePdf_;
     Action& grabFromList_;
     bool closePdfBeforeAddress_ = false;
+    States keptDuringList_{};
+    bool listRunning_ = false;
 };
 
 }  // namespace quoralt

@@ -37,8 +37,8 @@ MainWindow::MainWindow(Services services)
       downloadTimer_(services.Clock, 1000, [this] { Guarded([this] { OnDownloadTimeout(); }); }),
       navigation_({services.Browser, flags_, commands_, services.Settings, addressEntry_, statusCaption_,
                    progressBar_, progressTimer_, downloadTimer_}),
-      capture_(
-          {services.Browser, flags_, commands_, services.Settings, navigation_, preview_, addressEntry_}),
+      capture_({services.Browser, flags_, session_, commands_, services.Settings, navigation_, preview_,
+                addressEntry_}),
       services_(std::move(services)) {
     set_title("Quoralt");
     set_default_size(ClientWidth, ClientHeight);
@@ -88,10 +88,6 @@ MainWindow::~MainWindow() {
     remove();
     progressTimer_.SetEnabled(false);
     downloadTimer_.SetEnabled(false);
-    if (outputHooks_.FinishOpenPdf) {
-        // The program is ending: an open document is written without a word.
-        SilentCall(outputHooks_.FinishOpenPdf);
-    }
 }
 
 void MainWindow::OnCreate() {
@@ -312,13 +308,28 @@ std::optional<ImageSelection> MainWindow::CurrentSelection() const {
     return ImageSelection{selection.X1, selection.Y1, selection.X2, selection.Y2};
 }
 
-void MainWindow::ApplyAvailabilityRule(bool pdfChosen) { commands_.ApplyRule(pdfChosen, flags_.PdfOpen); }
+void MainWindow::ApplyAvailabilityRule(bool pdfChosen) { commands_.ApplyRule(pdfChosen, session_.PdfOpen); }
+
+void MainWindow::ShowSessionState(const SessionState& state) {
+    const bool listChanged = state.ListRunning != session_.ListRunning;
+    session_ = state;
+    if (!listChanged) {
+        return;
+    }
+    commands_.ListRunning(state.ListRunning);
+    // The list drives the browser and writes the settings' document: the user's own
+    // navigation and the settings wait until it ends. Stop and "Grab now!" stay.
+    const bool free = !state.ListRunning;
+    for (Gtk::Widget* widget :
+         std::initializer_list<Gtk::Widget*>{&settingsMenuItem_, &addressEntry_, &goButton_, &goBackButton_,
+                                             &goForwardButton_, &reloadButton_, &goHomeButton_}) {
+        widget->set_sensitive(free);
+    }
+}
 
 // The window as the output sees it.
 
 const RasterImage& MainWindow::PreviewImage() const { return preview_.Image(); }
-
-ImageIoParams& MainWindow::PreviewIoParams() { return preview_.IoParams(); }
 
 std::optional<ImageSelection> MainWindow::PreviewSelection() const { return CurrentSelection(); }
 
@@ -366,7 +377,13 @@ void MainWindow::OnGoBackClicked() { navigation_.GoBack(); }
 
 void MainWindow::OnGoForwardClicked() { navigation_.GoForward(); }
 
-void MainWindow::OnStopClicked() { navigation_.StopLoading(); }
+void MainWindow::OnStopClicked() {
+    // The stop request goes first: stopping may complete the page the list waits for.
+    if (outputHooks_.BrowserStopped) {
+        outputHooks_.BrowserStopped();
+    }
+    navigation_.StopLoading();
+}
 
 void MainWindow::OnReloadClicked() { navigation_.Reload(); }
 
@@ -411,6 +428,10 @@ void MainWindow::OnRemoveSelectionClicked() { preview_.RemoveSelection(); }
 void MainWindow::OnExitClicked() { close(); }
 
 void MainWindow::OnSettingsClicked() {
+    // The settings may close the document the list writes into.
+    if (session_.ListRunning) {
+        return;
+    }
     if (applicationHooks_.ShowSettings) {
         applicationHooks_.ShowSettings();
     }
@@ -426,11 +447,15 @@ bool MainWindow::ConfirmClose() { return services_.UserPrompts.AskYesNo("Do you 
 
 bool MainWindow::OnClose() {
     // A failure to write the settings keeps the window open, with the error shown.
-    return GuardedCall(services_.UserPrompts, [this] {
+    // So does an open PDF document that cannot be written and that the user keeps.
+    bool mayClose = false;
+    GuardedCall(services_.UserPrompts, [this, &mayClose] {
         if (applicationHooks_.SaveSettings) {
             applicationHooks_.SaveSettings();
         }
+        mayClose = !outputHooks_.ClosePdfAtExit || outputHooks_.ClosePdfAtExit();
     });
+    return mayClose;
 }
 
 bool MainWindow::on_delete_event(GdkEventAny*) {

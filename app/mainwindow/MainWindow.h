@@ -35,6 +35,7 @@
 #include "controls/preview/PreviewView.h"
 #include "controls/prompts/Prompts.h"
 #include "output/OutputWindow.h"
+#include "output/SessionState.h"
 
 namespace quoralt {
 
@@ -80,7 +81,8 @@ public:
         std::function<void()> NewPdf;
         std::function<void()> ClosePdf;
         std::function<void()> GrabFromList;
-        std::function<void()> FinishOpenPdf;            // the window is destroyed
+        std::function<bool()> ClosePdfAtExit;           // a confirmed close; false keeps the window open
+        std::function<void()> BrowserStopped;           // the user stopped the browser
         std::function<void()> CaptureSkippedBlankPage;  // a completed "about:blank" captured nothing
         std::function<void()> CaptureFailed;            // a capture on completion failed
         std::function<void()> DownloadBegan;            // after the window handled a download begin
@@ -92,9 +94,13 @@ public:
     std::optional<ImageSelection> CurrentSelection() const;
     void ApplyAvailabilityRule(bool pdfChosen);
 
+    // Shows the capture session's state: the commands a list leaves available, and
+    // the open document for the availability rule.
+    void ShowSessionState(const SessionState& state);
+    const SessionState& ShownSessionState() const { return session_; }
+
     // OutputWindow
     const RasterImage& PreviewImage() const override;
-    ImageIoParams& PreviewIoParams() override;
     std::optional<ImageSelection> PreviewSelection() const override;
     void SetPreviewImage(RasterImage image) override;
     std::string AddressText() const override;
@@ -106,10 +112,6 @@ public:
     void SetHeaderPending(bool value) override { flags_.HeaderPending = value; }
     bool PageReady() const override { return flags_.PageReady; }
     void SetPageReady(bool value) override { flags_.PageReady = value; }
-    bool PdfOpen() const override { return flags_.PdfOpen; }
-    void SetPdfOpen(bool value) override { flags_.PdfOpen = value; }
-    bool StopRequested() const override { return flags_.StopRequested; }
-    void SetStopRequested(bool value) override { flags_.StopRequested = value; }
     void Report(OutputEvent event) override;
     bool SaveEnabled() const override;
     void SetGrabFromListAction(const std::string& caption, std::function<void()> handler) override;
@@ -167,6 +169,7 @@ private:
     ApplicationHooks applicationHooks_;
     OutputHooks outputHooks_;
     MainWindowFlags flags_;
+    SessionState session_;
 
     Action saveAction_;
     Action newPdfAction_;

@@ -64,27 +64,42 @@ private:
     MainWindow& mainWindow_;
 };
 
-MainWindowOutput::MainWindowOutput(MainWindow& mainWindow, SettingsDialog& settingsDialog, Prompts& prompts,
+MainWindowOutput::MainWindowOutput(CaptureSession& session, MainWindow& mainWindow,
+                                   SettingsDialog& settingsDialog, Prompts& prompts, const Clock& clock,
                                    ListCaptureLimits limits)
     : settings_(std::make_unique<SettingsPart>(settingsDialog)),
       log_(std::make_unique<LogPart>(mainWindow)),
-      output_(std::make_unique<CaptureOutput>(mainWindow, *settings_, prompts, *log_, pump_, clock_,
-                                              PdfDocumentSeams{}, limits)) {
+      output_(std::make_unique<CaptureOutput>(session, mainWindow, *settings_, prompts, *log_, pump_, clock,
+                                              limits)),
+      session_(session) {
     CaptureOutput& output = *output_;
     MainWindow::OutputHooks hooks;
     hooks.Save = [&output] { output.OnSaveClicked(); };
     hooks.NewPdf = [&output] { output.OnNewPdfClicked(); };
     hooks.ClosePdf = [&output] { output.OnClosePdfClicked(); };
     hooks.GrabFromList = [&output] { output.GrabFromList(); };
-    hooks.FinishOpenPdf = [&output] { output.FinishAtExit(); };
+    hooks.ClosePdfAtExit = [&output] {
+        // The list must not go on writing into a document that is being closed.
+        output.AbandonList();
+        return output.ClosePdfAtExit();
+    };
+    hooks.BrowserStopped = [&output] {
+        // Stopping the browser also ends a running list after its current address.
+        if (output.ListRunning()) {
+            output.StopClick();
+        }
+    };
     hooks.CaptureSkippedBlankPage = [&output] { output.CaptureSkippedBlankPage(); };
     hooks.CaptureFailed = [&output] { output.CaptureFailed(); };
     hooks.DownloadBegan = [&output] { output.DownloadBegan(); };
     mainWindow.SetOutputHooks(std::move(hooks));
+    mainWindow.ShowSessionState(session.State());
+    sessionObserver_ =
+        session.Observe([&mainWindow](const SessionState& state) { mainWindow.ShowSessionState(state); });
     // The window closes: a running list must not keep the program in its wait.
     mainWindow.signal_hide().connect([&output] { output.AbandonList(); });
 }
 
-MainWindowOutput::~MainWindowOutput() = default;
+MainWindowOutput::~MainWindowOutput() { session_.Forget(sessionObserver_); }
 
 }  // namespace quoralt

@@ -10,13 +10,14 @@ class MainWindow;
 class SettingsDialog;
 
 // Connects Save, Create new PDF, Close PDF and Grab from list to the main window:
-// the commands run the output's handlers, the output reads the settings dialog's
-// values, writes to the log panel and reaches the window as its OutputWindow, and
-// the window tells it when a capture ended without a page and when the program ends.
+// the commands run the output's handlers on the application's capture session, the
+// output reads the settings dialog's values, writes to the log panel and reaches the
+// window as its OutputWindow, the window shows the session's state, and it tells the
+// output when a capture ended without a page and when it closes.
 class MainWindowOutput {
 public:
-    MainWindowOutput(MainWindow& mainWindow, SettingsDialog& settingsDialog, Prompts& prompts,
-                     ListCaptureLimits limits = {});
+    MainWindowOutput(CaptureSession& session, MainWindow& mainWindow, SettingsDialog& settingsDialog,
+                     Prompts& prompts, const Clock& clock, ListCaptureLimits limits = {});
     ~MainWindowOutput();
     MainWindowOutput(const MainWindowOutput&) = delete;
     MainWindowOutput& operator=(const MainWindowOutput&) = delete;
@@ -30,8 +31,9 @@ private:
     std::unique_ptr<SettingsPart> settings_;
     std::unique_ptr<LogPart> log_;
     GlibMessagePump pump_;
-    SystemClock clock_;
     std::unique_ptr<CaptureOutput> output_;
+    CaptureSession& session_;
+    int sessionObserver_ = 0;
 };
 
 }  // namespace quoralt

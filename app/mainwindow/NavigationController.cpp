@@ -34,7 +34,6 @@ void NavigationController::GoForward() {
 }
 
 void NavigationController::StopLoading() {
-    parts_.Flags.StopRequested = true;
     SilentCall([this] { parts_.Browser.Stop(); });
 }
 

@@ -4,6 +4,9 @@
 #include <gtkmm/application.h>
 #include <gtkmm/icontheme.h>
 
+#include <exception>
+#include <iostream>
+
 #include "app/mainwindow/WebKitPageBrowser.h"
 #include "app/settings/ProgramFolders.h"
 #include "app/settings/Settings.h"
@@ -24,12 +27,11 @@ public:
         }
         return SelectionCorners{selection->X1, selection->Y1, selection->X2, selection->Y2};
     }
-    bool PdfOpen() override { return mainWindow_.PdfOpen(); }
+    bool PdfOpen() override { return application_.session_.State().PdfOpen; }
     void ClosePdfForSettings() override {
         if (application_.closePdfForSettings_) {
             application_.closePdfForSettings_();
         }
-        mainWindow_.SetPdfOpen(false);
     }
     void ApplyAvailabilityRule() override {
         mainWindow_.ApplyAvailabilityRule(application_.settings_.PdfChosen());
@@ -42,7 +44,8 @@ private:
 
 QuoraltApplication::QuoraltApplication(Prompts& prompts, TimerClock& clock, PageBrowser& browser,
                                        StartupOptions options)
-    : storeFile_(options.StoreFile.empty() ? SettingsStoreFile() : options.StoreFile) {
+    : storeFile_(options.StoreFile.empty() ? SettingsStoreFile() : options.StoreFile),
+      session_(outputClock_) {
     mainWindow_ = std::make_unique<MainWindow>(
         MainWindow::Services{prompts, clock, browser, settings_, options.InitialAddress});
     host_ = std::make_unique<SettingsHost>(*this, *mainWindow_);
@@ -52,7 +55,6 @@ QuoraltApplication::QuoraltApplication(Prompts& prompts, TimerClock& clock, Page
     settingsDialog_->set_transient_for(*mainWindow_);
     settings_.Attach(settingsDialog_.get());
 
-    mainWindow_->SetPdfOpen(false);
     // Kept as the name even where Verdana is not installed; the box then shows
     // the font that draws the header in its place.
     settingsDialog_->SetFontName("Verdana");
@@ -64,12 +66,22 @@ QuoraltApplication::QuoraltApplication(Prompts& prompts, TimerClock& clock, Page
     hooks.ShowAbout = [this](const std::string& version) { aboutDialog_->ShowAbout(version); };
     mainWindow_->SetApplicationHooks(std::move(hooks));
 
-    output_ = std::make_unique<MainWindowOutput>(*mainWindow_, *settingsDialog_, prompts);
+    output_ =
+        std::make_unique<MainWindowOutput>(session_, *mainWindow_, *settingsDialog_, prompts, outputClock_);
     closePdfForSettings_ = [this] { output_->Output().ClosePdfBeforeSettings(); };
 }
 
 QuoraltApplication::~QuoraltApplication() {
-    mainWindow_.reset();
+    DestroyMainWindow();
+    // The window's close handler writes an open document; a program ended without it
+    // (by the session manager, say) still writes it. Nobody is left to ask.
+    if (session_.State().PdfOpen) {
+        try {
+            session_.ClosePdf();
+        } catch (const std::exception& error) {
+            std::cerr << "quoralt: the PDF file could not be written: " << error.what() << '\n';
+        }
+    }
     settings_.Attach(nullptr);
 }
 

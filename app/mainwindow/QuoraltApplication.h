@@ -35,8 +35,12 @@ public:
     AboutDialog& About() { return *aboutDialog_; }
     SettingsDialog& SettingsWindow() { return *settingsDialog_; }
     CaptureOutput& Output() { return output_->Output(); }
+    CaptureSession& Session() { return session_; }
     // Destroys the main window now (as the end of the program does).
-    void DestroyMainWindow() { mainWindow_.reset(); }
+    void DestroyMainWindow() {
+        output_.reset();
+        mainWindow_.reset();
+    }
 
 private:
     class SettingsHost;
@@ -45,6 +49,9 @@ private:
     std::function<void()> closePdfForSettings_;
 
     std::string storeFile_;
+    SystemClock outputClock_;
+    // The open PDF document and the list run; the main window shows its state.
+    CaptureSession session_;
     DialogSettings settings_;
     std::unique_ptr<MainWindow> mainWindow_;
     std::unique_ptr<SettingsHost> host_;

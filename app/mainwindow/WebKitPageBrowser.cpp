@@ -3,10 +3,8 @@
 #include <optional>
 
 #include "base/Error.h"
-#include "capture/BitmapCopy.h"
-#include "capture/InnerScrollCapture.h"
-#include "capture/PageCapture.h"
 #include "capture/PagePreload.h"
+#include "capture/WholePageCapture.h"
 
 namespace quoralt {
 
@@ -35,19 +33,7 @@ WebKitPageBrowser::~WebKitPageBrowser() {
     }
 }
 
-PixelPoint WebKitPageBrowser::PageScrollSize() {
-    // The scrolling element, not the body: a standards-mode body's scroll size
-    // leaves out its margins and would squeeze every capture.
-    const ScrollElementLookup lookup = FindScrollElement(browser_);
-    if (lookup.Result != LookupResult::Ok || !lookup.Element) {
-        throw Error("Interface not supported", ErrorKind::Unsupported);
-    }
-    // A page that holds its content in one scroll area is captured as that area.
-    if (const std::optional<InnerScroller> inner = FindInnerScroller(browser_)) {
-        return PixelPoint{inner->Width, inner->Height};
-    }
-    return PixelPoint{lookup.Element->ScrollWidth(), lookup.Element->ScrollHeight()};
-}
+PixelPoint WebKitPageBrowser::PageScrollSize() { return MeasureWholePage(browser_); }
 
 void WebKitPageBrowser::RecoverIfUnresponsive() { browser_.EndPageProcessIfUnresponsive(); }
 
@@ -65,14 +51,8 @@ void WebKitPageBrowser::BringPageToRest(std::chrono::milliseconds bound) {
 }
 
 RasterImage WebKitPageBrowser::RenderWholePage(PixelPoint size) {
-    // Each fixed and sticky element once, as the engine draws the whole document.
-    RasterImage page = CaptureWholeDocument(browser_);
-    if (page.Width() == size.X && page.Height() == size.Y) {
-        return page;
-    }
-    RasterImage sized(size.X, size.Y);
-    StretchAnd(page, sized);
-    return sized;
+    // One pixel per CSS pixel, as the preview and the stored selection count them.
+    return DrawWholePage(browser_, size, WholePageOptions{});
 }
 
 }  // namespace quoralt

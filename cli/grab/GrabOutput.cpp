@@ -1,45 +1,13 @@
 #include "cli/grab/GrabOutput.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "base/Error.h"
+#include "controls/preview/PreviewModel.h"
 #include "output/OutputNames.h"
 
 namespace quoralt {
 
-std::optional<ImageSelection> GrabOutput::Window::PreviewSelection() const {
-    if (!Preview.HasSelection()) {
-        return std::nullopt;
-    }
-    const quoralt::PreviewSelection s = Preview.Selection();
-    return ImageSelection{s.X1, s.Y1, s.X2, s.Y2};
-}
-
-void GrabOutput::Window::SetPreviewImage(RasterImage image) {
-    Preview.SetImage(std::move(image));
-    Preview.RemoveSelection();
-}
-
-void GrabOutput::Answers::ShowNotice(const std::string& text) { throw Error(text); }
-
-void GrabOutput::Answers::ShowError(const std::string& text) { throw Error(text); }
-
-std::optional<std::string> GrabOutput::Answers::AskSaveFile(const FileDialogOptions&) {
-    if (NextName.empty()) {
-        return std::nullopt;
-    }
-    return std::exchange(NextName, {});
-}
-
 GrabOutput::GrabOutput(const GrabOptions& options, const OutputPlan& plan, const Clock& clock)
-    : options_(options),
-      plan_(plan),
-      clock_(clock),
-      settings_(options, plan.Format),
-      context_{window_, settings_, answers_, log_, clock_},
-      save_(context_, document_),
-      pdfCommands_(context_, document_) {}
+    : options_(options), plan_(plan), clock_(clock), settings_(options, plan.Format), session_(clock) {}
 
 std::string GrabOutput::FileNameFor(const std::string& title) const {
     if (!plan_.File.empty()) {
@@ -52,60 +20,47 @@ std::string GrabOutput::FileNameFor(const std::string& title) const {
 }
 
 void GrabOutput::Begin() {
-    if (!WritesDocument()) {
-        return;
-    }
-    answers_.NextName = FileNameFor({});
-    pdfCommands_.OnNewPdfClicked();
-    if (!document_.IsOpen()) {
-        throw Error("The PDF file could not be opened");
+    if (WritesDocument()) {
+        session_.OpenPdf(FileNameFor({}));
     }
 }
 
 std::string GrabOutput::SavePage(RasterImage page, const std::string& address, const std::string& title) {
     if (page.Empty()) {
-        throw Error("The page has no pixels");
+        throw Error("The page has no pixels", ErrorKind::InvalidInput);
     }
-    window_.Preview.RemoveSelection();
-    window_.Preview.TakeBitmap(std::move(page));
+    // The selection is taken as the preview takes a drawn one: corners in any order,
+    // held inside the picture.
+    PreviewModel preview;
+    preview.TakeBitmap(std::move(page));
     if (options_.Selection) {
         const ImageSelection& s = *options_.Selection;
-        window_.Preview.Select(s.X1, s.Y1, s.X2, s.Y2);
+        preview.Select(s.X1, s.Y1, s.X2, s.Y2);
     }
-    window_.Address = address;
-    window_.Title = title;
-    window_.Pending = true;
-
+    std::optional<ImageSelection> selection;
+    if (preview.HasSelection()) {
+        const PreviewSelection s = preview.Selection();
+        selection = ImageSelection{s.X1, s.Y1, s.X2, s.Y2};
+    }
+    const PageToSave toSave{preview.Image(), selection, address, title, true};
+    session_.CheckFormatHolds(toSave, settings_, plan_.Format);
+    std::optional<RasterImage> prepared = session_.Prepared(toSave, settings_);
+    const RasterImage& image = prepared ? *prepared : preview.Image();
     if (WritesDocument()) {
-        const std::size_t before = document_.PageCount();
-        save_.OnSaveClicked();
-        if (document_.PageCount() != before + 1) {
-            throw Error("The page was not added to the PDF file");
-        }
-        return document_.FileName() + ", page " + std::to_string(document_.PageCount());
+        return session_.AddToPdf(image, settings_).Describe();
     }
-    const std::string name = FileNameFor(title);
-    answers_.NextName = name;
-    save_.OnSaveClicked();
-    if (!answers_.NextName.empty()) {
-        answers_.NextName.clear();
-        throw Error("The page was not saved");
-    }
-    return name;
+    return session_.WriteFile(image, settings_, plan_.Format, FileNameFor(title)).Describe();
 }
 
 bool GrabOutput::Finish() {
-    if (!document_.IsOpen()) {
+    if (!session_.State().PdfOpen) {
         return true;
     }
-    const std::string name = document_.FileName();
-    const bool empty = document_.PageCount() == 0;
-    pdfCommands_.CloseQuietly();
-    if (empty) {
-        std::error_code ignored;
-        std::filesystem::remove(name, ignored);
+    if (session_.Document().PageCount() == 0) {
+        session_.DiscardPdf();
         return false;
     }
+    session_.ClosePdf();
     return true;
 }
 

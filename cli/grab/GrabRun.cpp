@@ -6,15 +6,16 @@
 #include <new>
 
 #include "base/Error.h"
-#include "image/WaitDeadline.h"
-#include "output/AddressList.h"
+#include "capture/PagePreload.h"
+#include "capture/WholePageCapture.h"
 #include "cli/grab/AddressLoader.h"
 #include "cli/grab/AddressReport.h"
 #include "cli/grab/BrowserIdentity.h"
 #include "cli/grab/GrabOutput.h"
 #include "cli/grab/HiddenBrowser.h"
 #include "cli/grab/InterruptRelay.h"
-#include "cli/grab/WholePageCapture.h"
+#include "image/WaitDeadline.h"
+#include "output/AddressList.h"
 
 namespace quoralt {
 namespace {
@@ -72,9 +73,21 @@ private:
 // Captures the page the browser shows and saves it; a failure becomes the reason.
 void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& report, StageWatch& watch,
                     std::chrono::milliseconds preloadBound) {
-    GrabbedPage page;
+    WholePage page;
     watch.Enter("capturing");
-    if (!Attempt(report, [&] { page = CaptureWholePage(browser, preloadBound); }) || watch.Overdue(report)) {
+    // Device pixels, so --scale 2 gives twice the pixels; nobody looks at the page
+    // afterwards, so it is let go before its drawing is copied.
+    WholePageOptions capture;
+    capture.Scale = WholePageOptions::Pixels::Device;
+    capture.After = PageAfterCapture::Released;
+    capture.EmptyPageFails = true;
+    const auto takePage = [&] {
+        if (preloadBound > std::chrono::milliseconds::zero()) {
+            BringPageToRest(browser, preloadBound);
+        }
+        page = CaptureWholePage(browser, capture);
+    };
+    if (!Attempt(report, takePage) || watch.Overdue(report)) {
         return;
     }
     report.Width = page.Image.Width();

@@ -15,11 +15,11 @@
 #include "capture/BitmapCopy.h"
 #include "capture/MainLoopWait.h"
 #include "capture/WebKitDocument.h"
+#include "cli/grab/HiddenBrowser.h"
 #include "image/readers/ImageReaders.h"
 #include "output/HeaderStamp.h"
 #include "tests/grab/GrabPages.h"
 #include "tests/grab/ToolRun.h"
-#include "cli/grab/HiddenBrowser.h"
 
 namespace quoralt {
 namespace {
@@ -275,6 +275,18 @@ TEST_F(GrabTool, PageOfSixtyThousandPixelsIsCapturedWhole) {
         }
     }
     EXPECT_GT(dark, 50);
+}
+
+TEST_F(GrabTool, APdfOfAPageTallerThanASheetIsASuccessThatNamesItsSheets) {
+    // 640 px wide on A4 at the width fit: a sheet holds about 905 px of the page.
+    const std::string address = Bands(640, 8000);
+    const ToolResult result = RunGrabTool(
+        {"--viewport", "640x480", "--paper", "a4", "--paper-split", "-o", "long.pdf", address}, run_);
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    const int sheets = PdfPages(dir_ / "long.pdf");  // qpdf --check passes, or -1
+    ASSERT_GT(sheets, 1);
+    const std::string expected = " -> long.pdf, pages 1-" + std::to_string(sheets);
+    EXPECT_NE(result.Err.find(expected), std::string::npos) << expected << "\n" << result.Err;
 }
 
 TEST_F(GrabTool, SelectionAndHeaderAsTheMainWindowsSave) {

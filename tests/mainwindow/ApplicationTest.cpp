@@ -166,7 +166,7 @@ TEST_F(Shutdown, LeavingWithAnOpenPdfDocumentLeavesAWholeFile) {
     fakeBrowser.FireDocumentComplete(fakeBrowser.Location);
     ASSERT_TRUE(Probe(mainWindow).Flags().PageReady);
     ASSERT_TRUE(Probe(mainWindow).NewPdfAction().Execute());
-    ASSERT_TRUE(Probe(mainWindow).Flags().PdfOpen);
+    ASSERT_TRUE(application->Session().State().PdfOpen);
     ASSERT_TRUE(Probe(mainWindow).SaveAction().Execute());
     prompts.YesNoAnswers = {true};
     RequestClose();
@@ -184,6 +184,42 @@ TEST_F(Shutdown, LeavingWithAnOpenPdfDocumentLeavesAWholeFile) {
     const std::string pages = "pdfinfo '" + documents[0].string() + "' | grep -q '^Pages: *1$'";
     EXPECT_EQ(std::system(pages.c_str()), 0);
     fs::remove_all(folder);
+}
+
+TEST_F(Shutdown, ADocumentThatCannotBeWrittenAtExitIsToldAndCanBeSavedElsewhere) {
+    const fs::path folder = fs::path(std::getenv("XDG_CONFIG_HOME")) / "unwritable";
+    const fs::path elsewhere = fs::path(std::getenv("XDG_CONFIG_HOME")) / "elsewhere.pdf";
+    fs::create_directories(folder);
+    Start(fakeBrowser);
+    MainWindow& mainWindow = application->Window();
+    Probe(application->SettingsWindow()).PathEntry().set_text(folder.string() + "/");
+    fakeBrowser.FireDocumentComplete(fakeBrowser.Location);
+    ASSERT_TRUE(Probe(mainWindow).NewPdfAction().Execute());
+    ASSERT_TRUE(Probe(mainWindow).SaveAction().Execute());
+    const std::string opened = application->Output().Document().FileName();
+    // Root may write into a read-only folder; a folder that is gone takes nothing from anyone.
+    fs::remove_all(folder);
+
+    // Exit, then not elsewhere and not without it: the window stays with its pages.
+    prompts.YesNoAnswers = {true, false, false};
+    RequestClose();
+    EXPECT_TRUE(mainWindow.get_visible());
+    ASSERT_EQ(prompts.Questions.size(), 3u);
+    EXPECT_NE(prompts.Questions[1].find(opened), std::string::npos) << prompts.Questions[1];
+    EXPECT_EQ(prompts.Questions[2], "Exit without the PDF file? Its 1 page will be lost.");
+    EXPECT_TRUE(application->Session().State().PdfOpen);
+
+    // Exit again and save it elsewhere.
+    prompts.Questions.clear();
+    prompts.YesNoAnswers = {true, true};
+    prompts.FileAnswers = {elsewhere.string()};
+    RequestClose();
+    EXPECT_FALSE(mainWindow.get_visible());
+    EXPECT_FALSE(application->Session().State().PdfOpen);
+    EXPECT_EQ(std::system(("qpdf --check '" + elsewhere.string() + "' >/dev/null 2>&1").c_str()), 0);
+    EXPECT_EQ(std::system(("pdfinfo '" + elsewhere.string() + "' | grep -q '^Pages: *1$'").c_str()), 0);
+    EXPECT_TRUE(prompts.Errors.empty());
+    fs::remove(elsewhere);
 }
 
 class RealBrowser : public ApplicationFixture {

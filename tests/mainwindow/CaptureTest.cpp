@@ -164,7 +164,9 @@ TEST_F(Capture, CommandsAfterACaptureFollowTheRule) {
          {Row{false, false, {true, false, false, true}}, Row{true, true, {true, false, true, true}},
           Row{true, false, {false, true, false, false}}}) {
         settings.Pdf = row.Pdf;
-        Probe(*mainWindow).Flags().PdfOpen = row.PdfOpen;
+        SessionState state;
+        state.PdfOpen = row.PdfOpen;
+        mainWindow->ShowSessionState(state);
         LoadPage();
         EXPECT_EQ(Commands(), row.Expected) << "PDF " << row.Pdf << ", open " << row.PdfOpen;
     }

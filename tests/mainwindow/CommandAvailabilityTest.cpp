@@ -79,6 +79,26 @@ TEST(CommandAvailability, EachEventChangesOnlyItsCommands) {
     }
 }
 
+// While a list runs only its Stop can be used; what the events say meanwhile is kept
+// and shown once the list ends, and the list still saves as the rule allows.
+TEST(CommandAvailability, AListLeavesOnlyItsStopAndKeepsTheRuleMeanwhile) {
+    Commands commands;
+    commands.Availability.PdfCreated();
+    commands.Availability.ListRunning(true);
+    EXPECT_EQ(commands.Get(), (States{false, false, false, true}));
+    EXPECT_TRUE(commands.Availability.SaveEnabled());
+
+    commands.Availability.DownloadBegins();
+    EXPECT_EQ(commands.Get(), (States{false, false, false, true}));
+    EXPECT_FALSE(commands.Availability.SaveEnabled());
+    commands.Availability.ApplyRule(true, true);
+    EXPECT_TRUE(commands.Availability.SaveEnabled());
+    commands.Availability.PdfPageAdded();
+
+    commands.Availability.ListRunning(false);
+    EXPECT_EQ(commands.Get(), (States{false, false, true, false}));
+}
+
 TEST(Action, DisabledActionDoesNotRun) {
     int runs = 0;
     Action action("&Save", {}, [&runs] { ++runs; });

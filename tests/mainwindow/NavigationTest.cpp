@@ -70,6 +70,11 @@ TEST_F(Navigation, CtrlLPutsTheFocusOnTheWholeAddress) {
 
 TEST_F(Navigation, ToolBarCallsTheBrowserAndDropsItsFailures) {
     browser.ToolFailure = "No page to go to";
+    // The stop request reaches the output before the browser stops.
+    std::vector<std::string> callsWhenStopAsked;
+    MainWindow::OutputHooks hooks;
+    hooks.BrowserStopped = [&] { callsWhenStopAsked = browser.ToolCalls; };
+    mainWindow->SetOutputHooks(std::move(hooks));
     for (Gtk::ToolButton* button : {&Probe(*mainWindow).GoBackButton(), &Probe(*mainWindow).GoForwardButton(),
                                     &Probe(*mainWindow).StopButton(), &Probe(*mainWindow).ReloadButton(),
                                     &Probe(*mainWindow).GoHomeButton()}) {
@@ -78,7 +83,7 @@ TEST_F(Navigation, ToolBarCallsTheBrowserAndDropsItsFailures) {
     EXPECT_EQ(browser.ToolCalls,
               (std::vector<std::string>{"GoBack", "GoForward", "Stop", "Refresh", "GoHome"}));
     EXPECT_TRUE(prompts.Silent());
-    EXPECT_TRUE(Probe(*mainWindow).Flags().StopRequested);
+    EXPECT_EQ(callsWhenStopAsked, (std::vector<std::string>{"GoBack", "GoForward"}));
     EXPECT_EQ(Probe(*mainWindow).StopButton().get_child()->get_tooltip_text(), "Stop");
     EXPECT_EQ(Probe(*mainWindow).GoBackButton().get_icon_name(), "go-previous");
 }

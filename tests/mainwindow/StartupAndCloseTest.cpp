@@ -1,5 +1,7 @@
 #include <gtkmm/accellabel.h>
 
+#include <functional>
+
 #include "tests/mainwindow/MainWindowFixture.h"
 
 namespace quoralt {
@@ -13,8 +15,7 @@ TEST_F(Startup, NavigatesOnceAndShowsTheWindowReadyForAnAddress) {
     EXPECT_EQ(Commands(), (std::array<bool, 4>{true, true, true, true}));
     EXPECT_TRUE(Probe(*mainWindow).Flags().HeaderPending);  // set by Go
     EXPECT_FALSE(Probe(*mainWindow).Flags().PageReady);
-    EXPECT_FALSE(Probe(*mainWindow).Flags().PdfOpen);
-    EXPECT_FALSE(Probe(*mainWindow).Flags().StopRequested);
+    EXPECT_EQ(mainWindow->ShownSessionState(), SessionState{});
     EXPECT_FALSE(Probe(*mainWindow).Flags().AddressSelected);
     EXPECT_TRUE(Probe(*mainWindow).AddressEntry().is_focus());
     EXPECT_EQ(mainWindow->get_title(), "Quoralt");
@@ -75,6 +76,9 @@ class Closing : public MainWindowFixture {
 protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
+        WatchSettingsSaves();
+    }
+    void WatchSettingsSaves() {
         MainWindow::ApplicationHooks hooks;
         hooks.SaveSettings = [this] {
             ++saves;
@@ -122,16 +126,46 @@ TEST_F(Closing, AFailedSettingsWriteIsShownAndKeepsTheWindowOpen) {
     EXPECT_TRUE(mainWindow->get_visible());
 }
 
-TEST_F(Closing, DestroyingTheWindowFinishesTheOpenDocumentSilently) {
-    int finishes = 0;
+TEST_F(Closing, TheOpenDocumentIsWrittenAfterTheSettingsUnderTheSameGuard) {
+    struct Case {
+        const char* Name;
+        std::function<bool()> ClosePdf;
+        bool WindowStays;
+        std::vector<std::string> Errors;
+    };
+    for (const Case& c : {Case{"written", [] { return true; }, false, {}},
+                          Case{"kept by the user", [] { return false; }, true, {}},
+                          Case{"failed", []() -> bool { throw Error("disk full"); }, true, {"disk full."}}}) {
+        // A fresh window for each case: a closed one stays closed.
+        Open();
+        WatchSettingsSaves();
+        int settingsSavesBefore = -1;
+        MainWindow::OutputHooks hooks;
+        hooks.ClosePdfAtExit = [&] {
+            settingsSavesBefore = saves;
+            return c.ClosePdf();
+        };
+        mainWindow->SetOutputHooks(std::move(hooks));
+        saves = 0;
+        prompts.Errors.clear();
+        prompts.YesNoAnswers = {true};
+        RequestClose();
+        EXPECT_EQ(settingsSavesBefore, 1) << c.Name;
+        EXPECT_EQ(mainWindow->get_visible(), c.WindowStays) << c.Name;
+        EXPECT_EQ(prompts.Errors, c.Errors) << c.Name;
+    }
+}
+
+TEST_F(Closing, DestroyingTheWindowWritesNothingItself) {
+    int closes = 0;
     MainWindow::OutputHooks hooks;
-    hooks.FinishOpenPdf = [&finishes] {
-        ++finishes;
-        throw Error("disk full");
+    hooks.ClosePdfAtExit = [&closes] {
+        ++closes;
+        return true;
     };
     mainWindow->SetOutputHooks(std::move(hooks));
     mainWindow.reset();
-    EXPECT_EQ(finishes, 1);
+    EXPECT_EQ(closes, 0);
     EXPECT_TRUE(prompts.Silent());
     EXPECT_FALSE(browser.EventsConnected());
 }

@@ -95,7 +95,7 @@ TEST_F(SingleFileSave, EmptyTitleEndsInTheStampAndAnUnderscore) {
     output.OnSaveClicked();
     const std::string name = Stamped("", "gif");
     EXPECT_EQ(ReadWholeFile(name).substr(0, 6), "GIF89a");
-    EXPECT_FALSE(window.Params.GifInterlaced);
+    EXPECT_FALSE(session.WriterParams().GifInterlaced);
 }
 
 TEST_F(SingleFileSave, TwoSavesInOneSecondGiveTwoFiles) {
@@ -119,7 +119,7 @@ TEST_F(SingleFileSave, TwoSavesInOneSecondGiveTwoFiles) {
 TEST_F(SingleFileSave, QualityGoesToTheJpegAndBitmapsAreWrittenToo) {
     settings.QualityValue = 33;
     output.OnSaveClicked();
-    EXPECT_EQ(window.Params.JpegQuality, 33);
+    EXPECT_EQ(session.WriterParams().JpegQuality, 33);
 
     settings.Format = OutputFormat::Bmp;
     output.OnSaveClicked();

@@ -255,6 +255,66 @@ TEST_F(ListCaptureProgram, StopWhilePageThreeLoadsEndsTheRunAfterPageThree) {
     EXPECT_TRUE(NearColour(TopLeftColour(pdf, 3), 0x40, 0x40, 0xc0));  // the page being loaded
 }
 
+TEST_F(ListCaptureProgram, WhileAListRunsOnlyItsStopIsAvailable) {
+    MainWindow& mainWindow = application->Window();
+    auto probe = Probe(mainWindow);
+    bool settingsShown = false;
+    application->SettingsWindow().signal_show().connect([&] {
+        settingsShown = true;
+        Glib::signal_idle().connect_once([&] { application->SettingsWindow().response(0); });
+    });
+    struct Seen {
+        bool Save, NewPdf, ClosePdf, Settings, Go, Stop;
+        bool ClosePdfRan, PdfOpenAfter, StopRan;
+    };
+    std::optional<Seen> seen;
+    sigc::connection watcher = Glib::signal_timeout().connect(
+        [&] {
+            if (seen || !application->Session().State().Waiting ||
+                application->Output().Document().PageCount() != 1) {
+                return true;
+            }
+            Seen now{};
+            now.Save = probe.SaveAction().Enabled();
+            now.NewPdf = probe.NewPdfAction().Enabled();
+            now.ClosePdf = probe.ClosePdfAction().Enabled();
+            now.Settings = probe.SettingsMenuItem().is_sensitive();
+            now.Go = probe.GoButton().is_sensitive();
+            now.Stop = probe.GrabFromListAction().Enabled();
+            // The settings would close the document the list writes into.
+            prompts.YesNoAnswers.push_back(true);
+            mainWindow.OnSettingsClicked();
+            prompts.YesNoAnswers.push_back(true);
+            now.ClosePdfRan = probe.ClosePdfAction().Execute();
+            now.PdfOpenAfter = application->Session().State().PdfOpen;
+            now.StopRan = probe.GrabFromListAction().Execute();
+            seen = now;
+            return false;
+        },
+        10);
+    RunList(server.Url("/page/First") + "\n" + server.Url("/slow/1500/Second") + "\n" +
+            server.Url("/page/Third") + "\n");
+    watcher.disconnect();
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_FALSE(seen->Save);
+    EXPECT_FALSE(seen->NewPdf);
+    EXPECT_FALSE(seen->ClosePdf);
+    EXPECT_FALSE(seen->Settings);
+    EXPECT_FALSE(seen->Go);
+    EXPECT_TRUE(seen->Stop);
+    EXPECT_FALSE(settingsShown);
+    EXPECT_FALSE(seen->ClosePdfRan);
+    EXPECT_TRUE(seen->PdfOpenAfter);
+    EXPECT_TRUE(seen->StopRan);
+    EXPECT_TRUE(prompts.Errors.empty()) << prompts.Errors.front();
+    // Stop ends the list once the page it waits for is saved.
+    EXPECT_EQ(LinesStartingWith("Grabbing webpage from list : "), 2);
+    EXPECT_FALSE(application->Output().ListRunning());
+    EXPECT_TRUE(probe.SettingsMenuItem().is_sensitive());
+    ClosePdf();
+    EXPECT_EQ(PageCount(), "2\n");
+}
+
 TEST_F(ListCaptureProgram, ClosingTheWindowDuringAListEndsItAndKeepsThePages) {
     MainWindow& mainWindow = application->Window();
     prompts.YesNoAnswers.push_back(true);  // "Do you really want to exit ?"

@@ -142,9 +142,9 @@ protected:
         countdown = 0;
         window.Image = RasterImage(8 + static_cast<int>(window.Navigations.size()), 8);
         window.Title = "Title of " + window.Address;
-        window.Enabled[Command::Save] = window.Open;
-        window.Enabled[Command::GrabFromList] = window.Open;
-        window.Enabled[Command::ClosePdf] = window.Open;
+        window.Enabled[Command::Save] = session.State().PdfOpen;
+        window.Enabled[Command::GrabFromList] = session.State().PdfOpen;
+        window.Enabled[Command::ClosePdf] = session.State().PdfOpen;
         window.Ready = true;
     }
 
@@ -173,7 +173,8 @@ protected:
     ListCaptureLimits limits{std::chrono::milliseconds(2000), 5};
     // Pages whose encoding fails, as a full disk would.
     std::function<bool(const RasterImage&)> failEncoding;
-    CaptureOutput output{window, settings, prompts, log, pump, clock, EncodingThatCanFail(), limits};
+    CaptureSession session{clock, EncodingThatCanFail()};
+    CaptureOutput output{session, window, settings, prompts, log, pump, clock, limits};
     std::map<std::string, ScriptedPage> pages;
     ScriptedPage current;
     bool beginPending = false;
@@ -293,7 +294,7 @@ TEST_F(ListRun, StopWhilePageThreeLoadsEndsAfterPageThree) {
     Run("1\n2\n3\n4\n5\n");
     EXPECT_EQ(window.Navigations, (Lines{"1", "2", "3"}));
     EXPECT_EQ(output.Document().PageCount(), 3u);
-    EXPECT_TRUE(window.Stop);
+    EXPECT_TRUE(session.State().StopRequested);
     EXPECT_EQ(window.GrabCaption, "Grab from list");
 }
 

@@ -69,14 +69,11 @@ enum class Command { Save, NewPdf, ClosePdf, GrabFromList };
 class FakeWindow : public OutputWindow {
 public:
     RasterImage Image;
-    ImageIoParams Params;
     std::optional<ImageSelection> Selection;
     std::string Address;
     std::string Title;
     bool Header = true;
     bool Ready = false;
-    bool Open = false;
-    bool Stop = false;
     std::map<Command, bool> Enabled{{Command::Save, true},
                                     {Command::NewPdf, true},
                                     {Command::ClosePdf, true},
@@ -92,7 +89,6 @@ public:
     int GrabNowCount = 0;
 
     const RasterImage& PreviewImage() const override { return Image; }
-    ImageIoParams& PreviewIoParams() override { return Params; }
     std::optional<ImageSelection> PreviewSelection() const override { return Selection; }
     void SetPreviewImage(RasterImage image) override {
         Image = std::move(image);
@@ -118,10 +114,6 @@ public:
     void SetHeaderPending(bool value) override { Header = value; }
     bool PageReady() const override { return Ready; }
     void SetPageReady(bool value) override { Ready = value; }
-    bool PdfOpen() const override { return Open; }
-    void SetPdfOpen(bool value) override { Open = value; }
-    bool StopRequested() const override { return Stop; }
-    void SetStopRequested(bool value) override { Stop = value; }
     void Report(OutputEvent event) override {
         Events.push_back(event);
         switch (event) {
@@ -306,7 +298,8 @@ struct OutputFakesSet {
 
 // The output layer wired to those fakes.
 struct OutputRig : OutputFakesSet {
-    CaptureOutput output{window, settings, prompts, log, pump, clock};
+    CaptureSession session{clock};
+    CaptureOutput output{session, window, settings, prompts, log, pump, clock};
 };
 
 }  // namespace quoralt::testing

@@ -58,8 +58,8 @@ protected:
     void PageCompletes(RasterImage image) {
         window.Image = std::move(image);
         window.Header = true;
-        window.Enabled[Command::Save] = window.Open;
-        window.Enabled[Command::GrabFromList] = window.Open;
+        window.Enabled[Command::Save] = session.State().PdfOpen;
+        window.Enabled[Command::GrabFromList] = session.State().PdfOpen;
     }
 
     bool QpdfAccepts(const std::string& file) const {
@@ -74,14 +74,14 @@ TEST_F(PdfDocumentCommands, CreateOpensAnEmptyFileNamedAfterTheOpeningTime) {
     EXPECT_EQ(std::filesystem::file_size(name), 0u);
     EXPECT_EQ(settings.PathText, folder.Path() + "/");
     EXPECT_EQ(log.Lines, std::vector<std::string>{"PDF file " + name + " has been created and is open"});
-    EXPECT_TRUE(window.Open);
+    EXPECT_TRUE(session.State().PdfOpen);
     EXPECT_TRUE(window.Enabled[Command::Save]);
     EXPECT_TRUE(window.Enabled[Command::GrabFromList]);
     EXPECT_TRUE(window.Enabled[Command::ClosePdf]);
     EXPECT_FALSE(window.Enabled[Command::NewPdf]);
-    EXPECT_EQ(window.Params.PdfTitle, kPdfTitle);
-    EXPECT_EQ(window.Params.PdfCreator, "Orvessa Quoralt");
-    EXPECT_EQ(window.Params.PdfProducer, "Orvessa Quoralt v1.2");
+    EXPECT_EQ(session.WriterParams().PdfTitle, kPdfTitle);
+    EXPECT_EQ(session.WriterParams().PdfCreator, "Orvessa Quoralt");
+    EXPECT_EQ(session.WriterParams().PdfProducer, "Orvessa Quoralt v1.2");
 
     PageCompletes(Solid(40, 30, 255, 0, 0));
     output.OnSaveClicked();
@@ -111,7 +111,7 @@ TEST_F(PdfDocumentCommands, PagesComeInSaveOrderEachWithItsOwnPaperSize) {
         EXPECT_FALSE(window.Enabled[Command::GrabFromList]);
         EXPECT_EQ(log.Lines.back(), "Page Page has been added to PDF file");
     }
-    EXPECT_EQ(window.Params.PdfCompression, 4);
+    EXPECT_EQ(session.WriterParams().PdfCompression, 4);
     EXPECT_EQ(output.Document().PageCount(), 5u);
 
     prompts.YesNoAnswers.push_back(true);
@@ -156,7 +156,6 @@ TEST_F(PdfDocumentCommands, LongPagesContinueOnFurtherSheetsOfPaperOnly) {
 
 TEST_F(PdfDocumentCommands, InformationHoldsOnlyTitleCreatorProducerAndDate) {
     output.OnNewPdfClicked();
-    window.Params.PdfSubject.clear();
     PageCompletes(Solid(10, 10, 1, 2, 3));
     output.OnSaveClicked();
     prompts.YesNoAnswers.push_back(true);
@@ -178,13 +177,13 @@ TEST_F(PdfDocumentCommands, CloseAsksFirstThenSavesTheFile) {
                                        "You will not be able to add more pages to this file,\r\n"
                                        "but you can still create a new one."});
     EXPECT_TRUE(output.Document().IsOpen());
-    EXPECT_TRUE(window.Open);
+    EXPECT_TRUE(session.State().PdfOpen);
     EXPECT_EQ(log.Lines.size(), 1u);
 
     prompts.YesNoAnswers.push_back(true);
     output.OnClosePdfClicked();
     EXPECT_FALSE(output.Document().IsOpen());
-    EXPECT_FALSE(window.Open);
+    EXPECT_FALSE(session.State().PdfOpen);
     EXPECT_EQ(log.Lines.back(), "PDF file has been saved");
     EXPECT_FALSE(window.Enabled[Command::Save]);
     EXPECT_FALSE(window.Enabled[Command::GrabFromList]);
@@ -197,19 +196,83 @@ TEST_F(PdfDocumentCommands, CloseAsksFirstThenSavesTheFile) {
 }
 
 TEST_F(PdfDocumentCommands, LeavingTheProgramCompletesTheOpenDocumentWithoutAWord) {
-    {
-        CaptureOutput leaving{window, settings, prompts, log, pump, clock};
-        leaving.OnNewPdfClicked();
-        PageCompletes(Solid(30, 30, 0, 0, 255));
-        leaving.OnSaveClicked();
-        log.Lines.clear();
-        leaving.FinishAtExit();
-        EXPECT_FALSE(leaving.Document().IsOpen());
-    }
+    output.OnNewPdfClicked();
+    PageCompletes(Solid(30, 30, 0, 0, 255));
+    output.OnSaveClicked();
+    log.Lines.clear();
+    EXPECT_TRUE(output.ClosePdfAtExit());
+    EXPECT_FALSE(output.Document().IsOpen());
+    EXPECT_FALSE(session.State().PdfOpen);
     EXPECT_TRUE(log.Lines.empty());
-    EXPECT_TRUE(prompts.Questions.empty());
+    EXPECT_TRUE(prompts.Silent());
     EXPECT_TRUE(QpdfAccepts(AutomaticName()));
     EXPECT_NE(PdfInfo(AutomaticName()).find("Pages:           1"), std::string::npos);
+}
+
+// The document's folder is gone by the time the program ends (a removed or unmounted
+// folder; a read-only one behaves the same for a user, but not for root).
+class LeavingWithAnUnwritableDocument : public PdfDocumentCommands {
+protected:
+    LeavingWithAnUnwritableDocument() {
+        settings.PathText = documentFolder;
+        std::filesystem::create_directory(documentFolder);
+        output.OnNewPdfClicked();
+        PageCompletes(Solid(30, 30, 0, 0, 255));
+        output.OnSaveClicked();
+        opened = output.Document().FileName();
+        std::filesystem::remove_all(documentFolder);
+    }
+
+    const std::string documentFolder = folder.File("gone");
+    std::string opened;
+};
+
+TEST_F(LeavingWithAnUnwritableDocument, TheUserSavesItElsewhere) {
+    const std::string elsewhere = folder.File("kept.pdf");
+    prompts.YesNoAnswers = {true};
+    prompts.FileAnswers = {elsewhere};
+    EXPECT_TRUE(output.ClosePdfAtExit());
+
+    ASSERT_EQ(prompts.Questions.size(), 1u);
+    EXPECT_NE(prompts.Questions[0].find("Cannot create file"), std::string::npos) << prompts.Questions[0];
+    EXPECT_NE(prompts.Questions[0].find(opened), std::string::npos) << prompts.Questions[0];
+    EXPECT_NE(prompts.Questions[0].find("save the PDF file under another name"), std::string::npos);
+    EXPECT_FALSE(session.State().PdfOpen);
+    EXPECT_TRUE(QpdfAccepts(elsewhere));
+    EXPECT_NE(PdfInfo(elsewhere).find("Pages:           1"), std::string::npos);
+}
+
+TEST_F(LeavingWithAnUnwritableDocument, KeepingTheWindowOpenKeepsThePages) {
+    // Not elsewhere, and not without the file: the window stays and nothing is lost.
+    prompts.YesNoAnswers = {false, false};
+    EXPECT_FALSE(output.ClosePdfAtExit());
+    ASSERT_EQ(prompts.Questions.size(), 2u);
+    EXPECT_EQ(prompts.Questions[1], "Exit without the PDF file? Its 1 page will be lost.");
+    EXPECT_TRUE(session.State().PdfOpen);
+    EXPECT_EQ(output.Document().PageCount(), 1u);
+
+    // The folder is back: the next try writes the document under its own name.
+    std::filesystem::create_directory(documentFolder);
+    prompts.Questions.clear();
+    EXPECT_TRUE(output.ClosePdfAtExit());
+    EXPECT_TRUE(prompts.Questions.empty());
+    EXPECT_TRUE(QpdfAccepts(opened));
+}
+
+TEST_F(LeavingWithAnUnwritableDocument, TheUserMayDoWithoutIt) {
+    prompts.YesNoAnswers = {false, true};
+    EXPECT_TRUE(output.ClosePdfAtExit());
+    EXPECT_FALSE(session.State().PdfOpen);
+    EXPECT_FALSE(output.Document().IsOpen());
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{});
+}
+
+TEST_F(PdfDocumentCommands, ADocumentGivenUpLeavesNoEmptyFile) {
+    output.OnNewPdfClicked();
+    ASSERT_TRUE(std::filesystem::exists(AutomaticName()));
+    session.DiscardPdf();
+    EXPECT_FALSE(std::filesystem::exists(AutomaticName()));
+    EXPECT_FALSE(session.State().PdfOpen);
 }
 
 TEST_F(PdfDocumentCommands, SaveWithNoDocumentOpenOnlyTellsTheUser) {
@@ -263,7 +326,7 @@ TEST_F(PdfDocumentCommands, FileThatCannotBeCreatedOpensNothing) {
     settings.PathText = folder.File("missing");
     EXPECT_THROW(output.OnNewPdfClicked(), Error);
     EXPECT_FALSE(output.Document().IsOpen());
-    EXPECT_FALSE(window.Open);
+    EXPECT_FALSE(session.State().PdfOpen);
     EXPECT_TRUE(window.Enabled[Command::NewPdf]);
     EXPECT_TRUE(log.Lines.empty());
 }
@@ -287,7 +350,7 @@ TEST_F(PdfDocumentCommands, AFailedCloseIsShownAndNeverReportedAsSaved) {
     // The document stays open with its page, so Close can be tried again.
     EXPECT_TRUE(output.Document().IsOpen());
     EXPECT_EQ(output.Document().PageCount(), 1u);
-    EXPECT_TRUE(window.Open);
+    EXPECT_TRUE(session.State().PdfOpen);
     EXPECT_TRUE(window.Enabled[Command::ClosePdf]);
     EXPECT_FALSE(window.Enabled[Command::NewPdf]);
     prompts.YesNoAnswers.push_back(true);
@@ -300,7 +363,7 @@ TEST_F(PdfDocumentCommands, SettingsCloseIsQuiet) {
     output.OnNewPdfClicked();
     log.Lines.clear();
     output.ClosePdfBeforeSettings();
-    EXPECT_FALSE(window.Open);
+    EXPECT_FALSE(session.State().PdfOpen);
     EXPECT_TRUE(log.Lines.empty());
     EXPECT_TRUE(prompts.Questions.empty());
     EXPECT_TRUE(QpdfAccepts(AutomaticName()));

@@ -1,0 +1,49 @@
+#include "capture/WholePageCapture.h"
+
+#include <optional>
+
+#include "base/Error.h"
+#include "capture/BitmapCopy.h"
+#include "capture/InnerScrollCapture.h"
+
+namespace quoralt {
+
+PixelPoint MeasureWholePage(WebBrowser& browser) {
+    // The scrolling element, not the body: a standards-mode body's scroll size
+    // leaves out its margins and would squeeze every capture.
+    const ScrollElementLookup lookup = FindScrollElement(browser);
+    if (lookup.Result != LookupResult::Ok || !lookup.Element) {
+        throw Error("Interface not supported", ErrorKind::Unsupported);
+    }
+    // A page that holds its content in one scroll area is captured as that area.
+    if (const std::optional<InnerScroller> inner = FindInnerScroller(browser)) {
+        return PixelPoint{inner->Width, inner->Height};
+    }
+    return PixelPoint{lookup.Element->ScrollWidth(), lookup.Element->ScrollHeight()};
+}
+
+RasterImage DrawWholePage(WebBrowser& browser, PixelPoint size, const WholePageOptions& options) {
+    if (options.EmptyPageFails && (size.X <= 0 || size.Y <= 0)) {
+        throw Error("The page has no size", ErrorKind::BadData);
+    }
+    RasterImage page = CaptureWholeDocument(browser, options.SnapshotLimit, options.After);
+    if (options.Scale == WholePageOptions::Pixels::Device ||
+        (page.Width() == size.X && page.Height() == size.Y)) {
+        return page;
+    }
+    RasterImage sized(size.X, size.Y);
+    StretchAnd(page, sized);
+    return sized;
+}
+
+WholePage CaptureWholePage(WebBrowser& browser, const WholePageOptions& options) {
+    const PixelPoint size = MeasureWholePage(browser);
+    WholePage page;
+    // Read before the page is let go: an ended page process takes its title along.
+    page.Url = browser.LocationURL();
+    page.Title = browser.LocationName();
+    page.Image = DrawWholePage(browser, size, options);
+    return page;
+}
+
+}  // namespace quoralt

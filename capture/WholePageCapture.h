@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+
+#include "capture/PageCapture.h"
+#include "capture/PageRenderer.h"
+#include "capture/WebBrowser.h"
+#include "image/RasterImage.h"
+
+namespace quoralt {
+
+// How a whole-page capture is taken. The main window and quoralt-grab differ only here.
+struct WholePageOptions {
+    // Css: the picture has one pixel per CSS pixel of the page, as the preview shows it.
+    // Device: it keeps the engine's device pixels (a view scaled by 2 gives twice as many).
+    enum class Pixels { Css, Device };
+    Pixels Scale = Pixels::Css;
+    // What becomes of the page once it is drawn.
+    PageAfterCapture After = PageAfterCapture::Kept;
+    // Beyond this many device pixels on a side the page is drawn in tiles.
+    int SnapshotLimit = LargestSnapshotSide;
+    // A page without width or height is a failure rather than an empty picture.
+    bool EmptyPageFails = false;
+};
+
+// A captured page with the address and title it had when it was drawn.
+struct WholePage {
+    RasterImage Image;
+    std::string Url;  // after redirects
+    std::string Title;
+};
+
+// The size of the page in CSS pixels: the scroll size of the document's scrolling
+// element, or of the one scroll area that holds a page's content. Throws Error
+// "Interface not supported" when there is no HTML document with a root to measure.
+PixelPoint MeasureWholePage(WebBrowser& browser);
+
+// The page drawn whole (each fixed and sticky element once), for a page measured at
+// size. Throws Error.
+RasterImage DrawWholePage(WebBrowser& browser, PixelPoint size, const WholePageOptions& options);
+
+// Measures and draws the page. The address and title are read before the page can
+// be let go.
+WholePage CaptureWholePage(WebBrowser& browser, const WholePageOptions& options);
+
+}  // namespace quoralt

@@ -1,0 +1,211 @@
+#include "output/CaptureSession.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "base/Error.h"
+#include "image/ReplacingFile.h"
+#include "output/FormatLimits.h"
+#include "output/HeaderStamp.h"
+#include "output/HeaderText.h"
+#include "output/OutputNames.h"
+#include "output/OutputTexts.h"
+#include "writers/bmp/BmpWriter.h"
+#include "writers/gif/GifWriter.h"
+#include "writers/jpeg/JpegWriter.h"
+#include "writers/pdf/PdfPaper.h"
+#include "writers/png/PngWriter.h"
+
+namespace quoralt {
+
+std::string SavedPage::Describe() const {
+    if (FirstSheet == 0) {
+        return FileName;
+    }
+    if (LastSheet <= FirstSheet) {
+        return FileName + ", page " + std::to_string(FirstSheet);
+    }
+    return FileName + ", pages " + std::to_string(FirstSheet) + "-" + std::to_string(LastSheet);
+}
+
+struct CaptureSession::HeaderLine {
+    std::string Text;
+    HeaderFont Font;
+};
+
+CaptureSession::CaptureSession(const Clock& clock, PdfDocumentSeams pdfSeams)
+    : clock_(clock), document_(std::move(pdfSeams)) {}
+
+int CaptureSession::Observe(std::function<void(const SessionState&)> observer) {
+    observers_.emplace_back(nextObserver_, std::move(observer));
+    return nextObserver_++;
+}
+
+void CaptureSession::Forget(int observer) {
+    std::erase_if(observers_, [observer](const auto& entry) { return entry.first == observer; });
+}
+
+void CaptureSession::Change(const std::function<void(SessionState&)>& change) {
+    SessionState next = state_;
+    change(next);
+    if (next == state_) {
+        return;
+    }
+    state_ = next;
+    // A copy: an observer may forget itself or others meanwhile.
+    const auto observers = observers_;
+    for (const auto& [number, observer] : observers) {
+        observer(state_);
+    }
+}
+
+void CaptureSession::OpenPdf(const std::string& fileName) {
+    document_.Create(fileName);
+    params_.PdfTitle = kPdfTitle;
+    params_.PdfAuthor.clear();
+    params_.PdfCreator = kPdfCreator;
+    params_.PdfProducer = kPdfProducer;
+    Change([](SessionState& state) { state.PdfOpen = true; });
+}
+
+void CaptureSession::ClosePdf() { ClosePdfAs(document_.FileName()); }
+
+void CaptureSession::ClosePdfAs(const std::string& fileName) {
+    try {
+        document_.CloseAs(fileName, params_);
+    } catch (...) {
+        const bool open = document_.IsOpen();
+        Change([open](SessionState& state) { state.PdfOpen = open; });
+        throw;
+    }
+    Change([](SessionState& state) { state.PdfOpen = false; });
+}
+
+void CaptureSession::DiscardPdf() {
+    document_.Discard();
+    Change([](SessionState& state) { state.PdfOpen = false; });
+}
+
+std::optional<CaptureSession::HeaderLine> CaptureSession::PendingHeader(
+    const PageToSave& page, const OutputSettings& settings) const {
+    const std::string header = settings.Header();
+    if (header.empty() || !page.HeaderPending) {
+        return std::nullopt;
+    }
+    const LocalDateTime now = clock_.Now();
+    const HeaderValues values{page.Address, page.Title, LocaleShortDate(now), LocaleLongTime(now)};
+    return HeaderLine{ExpandHeaderTemplate(header, values),
+                      HeaderFont{settings.FontName(), HeaderFontSizeFromText(settings.FontSizeText()),
+                                 settings.ForegroundColor(), settings.BackgroundColor()}};
+}
+
+void CaptureSession::CheckFormatHolds(const PageToSave& page, const OutputSettings& settings,
+                                      OutputFormat format) const {
+    ImageSize size = SizeAfterCrop(page.Image, page.Selection);
+    if (const std::optional<HeaderLine> header = PendingHeader(page, settings)) {
+        size.Height += HeaderLineHeight(header->Text, header->Font);
+    }
+    if (const std::optional<std::string> message = FormatLimitMessage(format, size.Width, size.Height)) {
+        throw Error(*message, ErrorKind::TooLarge);
+    }
+}
+
+std::optional<RasterImage> CaptureSession::Prepared(const PageToSave& page,
+                                                    const OutputSettings& settings) const {
+    std::optional<RasterImage> cropped;
+    if (page.Selection) {
+        cropped = CroppedToSelection(page.Image, *page.Selection);
+    }
+    const std::optional<HeaderLine> header = PendingHeader(page, settings);
+    if (!header) {
+        return cropped;
+    }
+    return WithHeader(cropped ? *cropped : page.Image, header->Text, header->Font);
+}
+
+SavedPage CaptureSession::AddToPdf(const RasterImage& image, const OutputSettings& settings) {
+    if (!document_.IsOpen()) {
+        throw Error(kNoPdfOpenNotice, ErrorKind::WrongState);
+    }
+    params_.JpegQuality = settings.Quality();
+    params_.PdfCompression = 4;  // JPEG
+    const int paperEntry = settings.PaperSizeIndex();
+    const PaperSize paper =
+        PaperSizeForEntry(paperEntry, image.Width(), image.Height(), settings.CaptureScale());
+    params_.PdfPaperWidth = paper.Width;
+    params_.PdfPaperHeight = paper.Height;
+    params_.PdfContinueLongPages = IsSheetEntry(paperEntry) && settings.ContinueLongPages();
+    params_.PdfTitle = kPdfTitle;
+    const std::size_t before = document_.PageCount();
+    document_.AddPage(image, params_);
+    // A long page continued over several sheets adds more than one.
+    return SavedPage{document_.FileName(), before + 1, document_.PageCount()};
+}
+
+SavedPage CaptureSession::WriteFile(const RasterImage& image, const OutputSettings& settings,
+                                    OutputFormat format, const std::string& fileName) {
+    // Written under a temporary name in the same folder: a failed write leaves no
+    // file behind, and a file of that name stays as it was.
+    ReplacingFile output(fileName);
+    const std::string& temporary = output.TemporaryPath();
+    bool ioAborted = false;
+    errno = 0;
+    try {
+        switch (format) {
+            case OutputFormat::Jpg:
+                params_.JpegQuality = settings.Quality();
+                SaveJpegFile(temporary, image, params_, ioAborted);
+                break;
+            case OutputFormat::Bmp:
+                SaveBmpFile(image, params_, temporary, ioAborted);
+                break;
+            case OutputFormat::Gif:
+                params_.GifInterlaced = false;
+                SaveGifFile(image, params_, temporary, ioAborted);
+                break;
+            case OutputFormat::Png:
+                SavePngFile(image, params_, temporary, ioAborted);
+                break;
+            case OutputFormat::Pdf:
+            case OutputFormat::None:
+                throw Error("No single-file format is chosen", ErrorKind::WrongState);
+        }
+    } catch (const Error& error) {
+        throw Error(output.InTermsOfTarget(error.what()), error.Kind(), FullPathOf(fileName));
+    }
+    if (ioAborted) {
+        // A file the disk did not take whole is not a saved capture.
+        const int error = errno;
+        throw Error("Cannot write file \"" + FullPathOf(fileName) + "\". " +
+                        (error != 0 ? std::strerror(error) : "The output accepted fewer bytes than given"),
+                    ErrorKind::FileAccess, FullPathOf(fileName));
+    }
+    output.Commit();
+    return SavedPage{fileName, 0, 0};
+}
+
+void CaptureSession::BeginList() {
+    Change([](SessionState& state) {
+        state.ListRunning = true;
+        state.StopRequested = false;
+        state.Waiting = false;
+    });
+}
+
+void CaptureSession::EndList() {
+    Change([](SessionState& state) {
+        state.ListRunning = false;
+        state.Waiting = false;
+    });
+}
+
+void CaptureSession::SetWaiting(bool waiting) {
+    Change([waiting](SessionState& state) { state.Waiting = waiting; });
+}
+
+void CaptureSession::RequestStop() {
+    Change([](SessionState& state) { state.StopRequested = true; });
+}
+
+}  // namespace quoralt

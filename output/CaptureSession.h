@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "image/ImageIoParams.h"
+#include "image/OutputFormat.h"
+#include "image/RasterImage.h"
+#include "output/Clock.h"
+#include "output/ImageCanvas.h"
+#include "output/OpenPdfDocument.h"
+#include "output/OutputSettings.h"
+#include "output/SessionState.h"
+
+namespace quoralt {
+
+// A captured page as Save sees it: the picture, the part of it that was selected,
+// and what its header names. HeaderPending is false once the header is on the picture,
+// so a second Save of the same page stamps no second line.
+struct PageToSave {
+    const RasterImage& Image;
+    std::optional<ImageSelection> Selection;
+    std::string Address;
+    std::string Title;
+    bool HeaderPending = true;
+};
+
+// Where a saved page went: a file of its own, or sheets of the open PDF document.
+struct SavedPage {
+    std::string FileName;
+    // Sheets of the document, counted from 1; both 0 for a file of its own.
+    std::size_t FirstSheet = 0;
+    std::size_t LastSheet = 0;
+
+    // "name", "name, page 3" or "name, pages 3-7".
+    std::string Describe() const;
+};
+
+// The output side of capturing: the open PDF document, the state of a list run, and
+// the plain operations on a captured page. It knows no window: the main window and
+// quoralt-grab both drive sessions, and several sessions can live in one process, each
+// with its own document and state.
+class CaptureSession {
+public:
+    explicit CaptureSession(const Clock& clock, PdfDocumentSeams pdfSeams = {});
+    CaptureSession(const CaptureSession&) = delete;
+    CaptureSession& operator=(const CaptureSession&) = delete;
+
+    const SessionState& State() const { return state_; }
+    // Called after every change of State(), until Forget is given the number it returns.
+    int Observe(std::function<void(const SessionState&)> observer);
+    void Forget(int observer);
+
+    // The open document (or none).
+    const OpenPdfDocument& Document() const { return document_; }
+    // The parameters the writers were last given.
+    const ImageIoParams& WriterParams() const { return params_; }
+    // Creates the file and opens an empty document on it. Throws Error when the file
+    // cannot be created or a document is already open.
+    void OpenPdf(const std::string& fileName);
+    // Writes the document whole under its name. On failure it throws Error and
+    // State().PdfOpen tells whether the document is still there to be closed again.
+    void ClosePdf();
+    // The same under another name, for a document its own folder cannot take.
+    void ClosePdfAs(const std::string& fileName);
+    // Drops the open document with its pages; its empty file is removed.
+    void DiscardPdf();
+
+    // Throws Error naming the format's limit when the page, cropped and stamped as Save
+    // would do it, cannot be written in that format. Nothing changes.
+    void CheckFormatHolds(const PageToSave& page, const OutputSettings& settings, OutputFormat format) const;
+    // The page as Save writes it: cropped to its selection, then with the header line
+    // above it when one is set and pending; nullopt when neither changes the picture.
+    std::optional<RasterImage> Prepared(const PageToSave& page, const OutputSettings& settings) const;
+    // Appends a prepared picture to the open document, continued on further sheets
+    // when the settings say so. Throws Error when no document is open.
+    SavedPage AddToPdf(const RasterImage& image, const OutputSettings& settings);
+    // Writes a prepared picture as one file. A failed write leaves no file behind and
+    // an existing file of that name as it was.
+    SavedPage WriteFile(const RasterImage& image, const OutputSettings& settings, OutputFormat format,
+                        const std::string& fileName);
+
+    // The list run's state.
+    void BeginList();
+    void EndList();
+    void SetWaiting(bool waiting);
+    void RequestStop();
+
+private:
+    struct HeaderLine;
+    std::optional<HeaderLine> PendingHeader(const PageToSave& page, const OutputSettings& settings) const;
+    void Change(const std::function<void(SessionState&)>& change);
+
+    const Clock& clock_;
+    OpenPdfDocument document_;
+    // The writers' parameters: the open document's information and the last settings.
+    ImageIoParams params_;
+    SessionState state_;
+    std::vector<std::pair<int, std::function<void(const SessionState&)>>> observers_;
+    int nextObserver_ = 1;
+};
+
+}  // namespace quoralt

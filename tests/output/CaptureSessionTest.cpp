@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/Error.h"
+#include "output/CaptureSession.h"
+#include "tests/output/OutputFakes.h"
+
+namespace quoralt {
+namespace {
+
+using testing::FixedClock;
+using testing::NearColour;
+using testing::Quoted;
+using testing::RunCommand;
+using testing::TempFolder;
+using testing::TopLeftColour;
+
+RasterImage Filled(int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    RasterImage image(width, height);
+    image.Fill(blue, green, red);
+    return image;
+}
+
+int PageCount(const std::string& file) {
+    return std::stoi(RunCommand("qpdf --show-npages " + Quoted(file)).Output);
+}
+
+bool QpdfAccepts(const std::string& file) {
+    return RunCommand("qpdf --check " + Quoted(file) + " >/dev/null").ExitCode == 0;
+}
+
+// Adds a captured page to the session's document as Save does.
+SavedPage AddPage(CaptureSession& session, const testing::FakeSettings& settings, const RasterImage& image) {
+    const PageToSave page{image, std::nullopt, "http://127.0.0.1/", "Page", true};
+    session.CheckFormatHolds(page, settings, OutputFormat::Pdf);
+    const std::optional<RasterImage> prepared = session.Prepared(page, settings);
+    return session.AddToPdf(prepared ? *prepared : image, settings);
+}
+
+TEST(CaptureSession, TwoSessionsInOneProcessKeepTheirOwnDocumentsAndState) {
+    TempFolder folder;
+    FixedClock clock;
+    testing::FakeSettings settings;
+    CaptureSession red(clock);
+    CaptureSession blue(clock);
+    std::vector<SessionState> redSeen;
+    std::vector<SessionState> blueSeen;
+    red.Observe([&](const SessionState& state) { redSeen.push_back(state); });
+    blue.Observe([&](const SessionState& state) { blueSeen.push_back(state); });
+
+    red.OpenPdf(folder.File("red.pdf"));
+    blue.OpenPdf(folder.File("blue.pdf"));
+    red.BeginList();
+    // Interleaved, as two captures finishing in turn.
+    EXPECT_EQ(AddPage(red, settings, Filled(40, 30, 255, 0, 0)).Describe(),
+              folder.File("red.pdf") + ", page 1");
+    EXPECT_EQ(AddPage(blue, settings, Filled(40, 30, 0, 0, 255)).Describe(),
+              folder.File("blue.pdf") + ", page 1");
+    EXPECT_EQ(AddPage(red, settings, Filled(40, 30, 255, 0, 0)).Describe(),
+              folder.File("red.pdf") + ", page 2");
+    red.RequestStop();
+
+    EXPECT_TRUE(red.State().ListRunning);
+    EXPECT_TRUE(red.State().StopRequested);
+    EXPECT_FALSE(blue.State().ListRunning);
+    EXPECT_FALSE(blue.State().StopRequested);
+    EXPECT_EQ(red.Document().PageCount(), 2u);
+    EXPECT_EQ(blue.Document().PageCount(), 1u);
+
+    blue.ClosePdf();
+    EXPECT_TRUE(red.State().PdfOpen);
+    EXPECT_FALSE(blue.State().PdfOpen);
+    red.EndList();
+    red.ClosePdf();
+
+    // Each observer heard only its own session.
+    EXPECT_EQ(blueSeen,
+              (std::vector<SessionState>{{true, false, false, false}, {false, false, false, false}}));
+    ASSERT_FALSE(redSeen.empty());
+    EXPECT_EQ(redSeen.back(), (SessionState{false, false, false, true}));
+
+    EXPECT_TRUE(QpdfAccepts(folder.File("red.pdf")));
+    EXPECT_TRUE(QpdfAccepts(folder.File("blue.pdf")));
+    EXPECT_EQ(PageCount(folder.File("red.pdf")), 2);
+    EXPECT_EQ(PageCount(folder.File("blue.pdf")), 1);
+    EXPECT_TRUE(NearColour(TopLeftColour(folder.File("red.pdf"), 2), 255, 0, 0));
+    EXPECT_TRUE(NearColour(TopLeftColour(folder.File("blue.pdf"), 1), 0, 0, 255));
+}
+
+TEST(CaptureSession, ALongPageOnSheetsNamesEverySheetItTook) {
+    TempFolder folder;
+    FixedClock clock;
+    testing::FakeSettings settings;
+    settings.PaperSize = 2;  // A4
+    settings.ContinueLong = true;
+    CaptureSession session(clock);
+    session.OpenPdf(folder.File("long.pdf"));
+    EXPECT_EQ(AddPage(session, settings, Filled(100, 100, 0, 255, 0)).Describe(),
+              folder.File("long.pdf") + ", page 1");
+    // About four and a half sheets of A4 at the width fit.
+    const SavedPage saved = AddPage(session, settings, Filled(100, 640, 255, 0, 0));
+    EXPECT_EQ(saved.FirstSheet, 2u);
+    EXPECT_GT(saved.LastSheet, saved.FirstSheet);
+    EXPECT_EQ(saved.Describe(), folder.File("long.pdf") + ", pages 2-" + std::to_string(saved.LastSheet));
+    session.ClosePdf();
+    EXPECT_TRUE(QpdfAccepts(folder.File("long.pdf")));
+    EXPECT_EQ(PageCount(folder.File("long.pdf")), static_cast<int>(saved.LastSheet));
+}
+
+TEST(CaptureSession, AFailedWriteKeepsItsKindAndPath) {
+    TempFolder folder;
+    FixedClock clock;
+    testing::FakeSettings settings;
+    CaptureSession session(clock);
+    const std::string name = folder.File("missing/page.png");
+    try {
+        session.WriteFile(Filled(4, 4, 1, 2, 3), settings, OutputFormat::Png, name);
+        FAIL() << "written into a folder that does not exist";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.Kind(), ErrorKind::FileAccess) << ErrorKindName(error.Kind());
+        EXPECT_NE(std::string(error.what()).find(name), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace quoralt
