@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "image/PendingTemporaries.h"
+
 namespace quoralt {
 
 // A temporary file in the target's folder that takes the target's name only
@@ -11,8 +13,9 @@ namespace quoralt {
 // through one: a writer fills TemporaryPath(), then Commit renames it.
 class ReplacingFile {
 public:
-    // Throws Error("Cannot create file \"<full target path>\". <reason>"). A target
-    // that is a device or a pipe is written in place: TemporaryPath() is the target.
+    // Throws Error("Cannot create file \"<full target path>\". <reason>"). Any number
+    // may be alive at once. A target that is a device or a pipe is written in place:
+    // TemporaryPath() is the target.
     explicit ReplacingFile(const std::string& target);
     ~ReplacingFile();  // removes the temporary file unless committed
     ReplacingFile(const ReplacingFile&) = delete;
@@ -31,6 +34,7 @@ private:
     std::string target_;
     std::string temporary_;
     bool committed_ = false;
+    int pendingSlot_ = UntrackedTemporary;  // where an interrupt finds the temporary file
 };
 
 // Writes contents as the whole file through a ReplacingFile, on the disk before it
@@ -38,8 +42,9 @@ private:
 // target as it was when any step fails.
 void WriteFileReplacing(const std::string& target, std::string_view contents);
 
-// Makes an interrupted run remove its temporary file, and makes a file-size
-// limit a short write instead of a fatal signal.
+// Makes an interrupted run (SIGINT, SIGTERM, SIGHUP) remove the temporary files of
+// every ReplacingFile alive, and makes a file-size limit a short write instead of a
+// fatal signal.
 void InstallOutputFileSignalHandlers();
 
 }  // namespace quoralt
