@@ -15,6 +15,7 @@
 #include "base/Error.h"
 #include "image/OutputStream.h"
 #include "image/PendingTemporaries.h"
+#include "image/WriteErrors.h"
 
 namespace quoralt {
 namespace {
@@ -28,7 +29,7 @@ void RemovePendingAndDie(int signalNumber) {
 }
 
 [[noreturn]] void CannotCreate(const std::string& fullPath, const std::string& reason) {
-    throw Error("Cannot create file \"" + fullPath + "\". " + reason);
+    throw Error("Cannot create file \"" + fullPath + "\". " + reason, ErrorKind::FileAccess, fullPath);
 }
 
 mode_t CurrentUmask() {
@@ -145,7 +146,7 @@ void WriteFileReplacing(const std::string& target, std::string_view contents) {
         error = errno;
     }
     if (error != 0) {
-        CannotCreate(output.TargetPath(), std::strerror(error));
+        throw ShortWriteError(output.TargetPath(), error);
     }
     output.Commit();
 }

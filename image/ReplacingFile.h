@@ -13,9 +13,9 @@ namespace quoralt {
 // through one: a writer fills TemporaryPath(), then Commit renames it.
 class ReplacingFile {
 public:
-    // Throws Error("Cannot create file \"<full target path>\". <reason>"). Any number
-    // may be alive at once. A target that is a device or a pipe is written in place:
-    // TemporaryPath() is the target.
+    // Throws Error("Cannot create file \"<full target path>\". <reason>", FileAccess,
+    // <full target path>). Any number may be alive at once. A target that is a device or a pipe is written in
+    // place: TemporaryPath() is the target.
     explicit ReplacingFile(const std::string& target);
     ~ReplacingFile();  // removes the temporary file unless committed
     ReplacingFile(const ReplacingFile&) = delete;
@@ -38,8 +38,9 @@ private:
 };
 
 // Writes contents as the whole file through a ReplacingFile, on the disk before it
-// takes the target's name. Throws Error("Cannot create file ...") and leaves the
-// target as it was when any step fails.
+// takes the target's name. Leaves the target as it was when any step fails: throws
+// Error("Cannot create file ...") when the file cannot be made, ShortWriteError
+// (image/WriteErrors.h) when the disk does not take the contents.
 void WriteFileReplacing(const std::string& target, std::string_view contents);
 
 // Makes an interrupted run (SIGINT, SIGTERM, SIGHUP) remove the temporary files of

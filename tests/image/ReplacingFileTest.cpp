@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/Error.h"
 #include "image/PendingTemporaries.h"
 #include "image/ReplacingFile.h"
 #include "tests/support/ForkedChild.h"
@@ -184,6 +185,20 @@ TEST(ReplacingFile, AnInterruptWithAFullTableLeavesOnlyTheUntrackedFile) {
     const std::vector<std::string> left = folder.Names();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left.front().rfind(".f" + std::to_string(MaxPendingTemporaries) + ".", 0), 0u) << left.front();
+}
+
+TEST(ReplacingFile, CreationFailureIsAFileAccessErrorNamingTheTarget) {
+    ScratchFolder folder;
+    const std::string target = folder.File("missing/out.jpg");
+    try {
+        ReplacingFile file(target);
+        FAIL() << "no error";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot create file \"" + target + "\". No such file or directory");
+        EXPECT_EQ(error.Kind(), ErrorKind::FileAccess);
+        EXPECT_EQ(error.Path(), target);
+    }
 }
 
 }  // namespace
