@@ -122,6 +122,10 @@ std::string ReplacingFile::InTermsOfTarget(const std::string& message) const {
     return result;
 }
 
+Error ReplacingFile::InTermsOfTarget(const Error& error) const {
+    return Error(InTermsOfTarget(std::string(error.what())), error.Kind(), InTermsOfTarget(error.Path()));
+}
+
 void WriteFileReplacing(const std::string& target, std::string_view contents) {
     ReplacingFile output(target);
     const int fd = ::open(output.TemporaryPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/Error.h"
 #include "image/PendingTemporaries.h"
 
 namespace quoralt {
@@ -29,6 +30,8 @@ public:
 
     // A writer's message names the temporary file; the user knows the target.
     std::string InTermsOfTarget(const std::string& message) const;
+    // The same error with the target in its message and path; the kind is kept.
+    Error InTermsOfTarget(const Error& error) const;
 
 private:
     std::string target_;

@@ -201,5 +201,32 @@ TEST(ReplacingFile, CreationFailureIsAFileAccessErrorNamingTheTarget) {
     }
 }
 
+// A writer's error about the temporary file reaches the user about the target, and
+// keeps what failed and where.
+TEST(ReplacingFile, ErrorsAreRetoldInTermsOfTheTarget) {
+    ScratchFolder folder;
+    const ReplacingFile file(folder.File("page.pdf"));
+    const std::string& temporary = file.TemporaryPath();
+    const std::string target = folder.File("page.pdf");
+    const struct {
+        Error Given;
+        std::string Message;
+        std::string Path;
+    } cases[] = {
+        {Error("Cannot write file \"" + temporary + "\". File too large", ErrorKind::FileAccess, temporary),
+         "Cannot write file \"" + target + "\". File too large", target},
+        {Error("Invalid JPEG data", ErrorKind::BadData), "Invalid JPEG data", ""},
+        {Error("Cannot read image \"/in.png\": truncated", ErrorKind::BadData, "/in.png"),
+         "Cannot read image \"/in.png\": truncated", "/in.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Message);
+        const Error retold = file.InTermsOfTarget(c.Given);
+        EXPECT_EQ(std::string(retold.what()), c.Message);
+        EXPECT_EQ(retold.Kind(), c.Given.Kind());
+        EXPECT_EQ(retold.Path(), c.Path);
+    }
+}
+
 }  // namespace
 }  // namespace quoralt
