@@ -9,30 +9,27 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "base/Error.h"
 #include "image/OutputStream.h"
+#include "image/PendingTemporaries.h"
+#include "image/WriteErrors.h"
 
 namespace quoralt {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The temporary file a signal handler must remove; set only while it exists.
-char pendingTemporary[4096];
-volatile std::sig_atomic_t havePendingTemporary = 0;
-
 void RemovePendingAndDie(int signalNumber) {
-    if (havePendingTemporary != 0) {
-        ::unlink(pendingTemporary);
-    }
+    RemovePendingTemporaries();
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
 }
 
 [[noreturn]] void CannotCreate(const std::string& fullPath, const std::string& reason) {
-    throw Error("Cannot create file \"" + fullPath + "\". " + reason);
+    throw Error("Cannot create file \"" + fullPath + "\". " + reason, ErrorKind::FileAccess, fullPath);
 }
 
 mode_t CurrentUmask() {
@@ -44,7 +41,7 @@ mode_t CurrentUmask() {
 }  // namespace
 
 void InstallOutputFileSignalHandlers() {
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signalNumber : TerminationSignals) {
         std::signal(signalNumber, RemovePendingAndDie);
     }
     std::signal(SIGXFSZ, SIG_IGN);
@@ -74,9 +71,19 @@ ReplacingFile::ReplacingFile(const std::string& target) : target_(FullPathOf(tar
         (targetPath.parent_path() / ("." + targetPath.filename().string() + ".XXXXXX")).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    int fd = -1;
+    int createError = 0;
+    {
+        // Created and registered before an interrupt can end the run in between.
+        const HeldTerminationSignals held;
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        createError = errno;
+        if (fd >= 0) {
+            pendingSlot_ = RegisterPendingTemporary(name.data());
+        }
+    }
     if (fd < 0) {
-        CannotCreate(target_, std::strerror(errno));
+        CannotCreate(target_, std::strerror(createError));
     }
     // mkstemp makes the file private; the result gets the permissions of the file it
     // replaces, or the usual ones.
@@ -85,17 +92,14 @@ ReplacingFile::ReplacingFile(const std::string& target) : target_(FullPathOf(tar
              ::stat(target_.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (0666 & ~CurrentUmask()));
     ::close(fd);
     temporary_ = name.data();
-    if (temporary_.size() < sizeof pendingTemporary) {
-        std::memcpy(pendingTemporary, temporary_.c_str(), temporary_.size() + 1);
-        havePendingTemporary = 1;
-    }
 }
 
 ReplacingFile::~ReplacingFile() {
-    havePendingTemporary = 0;
+    // Removed before it is forgotten: an interrupt in between only repeats the unlink.
     if (!committed_) {
         ::unlink(temporary_.c_str());
     }
+    UnregisterPendingTemporary(pendingSlot_);
 }
 
 void ReplacingFile::Commit() {
@@ -105,8 +109,8 @@ void ReplacingFile::Commit() {
     if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
         CannotCreate(target_, std::strerror(errno));
     }
-    havePendingTemporary = 0;
     committed_ = true;
+    UnregisterPendingTemporary(std::exchange(pendingSlot_, UntrackedTemporary));
 }
 
 std::string ReplacingFile::InTermsOfTarget(const std::string& message) const {
@@ -116,6 +120,10 @@ std::string ReplacingFile::InTermsOfTarget(const std::string& message) const {
         result.replace(at, temporary_.size(), target_);
     }
     return result;
+}
+
+Error ReplacingFile::InTermsOfTarget(const Error& error) const {
+    return Error(InTermsOfTarget(std::string(error.what())), error.Kind(), InTermsOfTarget(error.Path()));
 }
 
 void WriteFileReplacing(const std::string& target, std::string_view contents) {
@@ -142,7 +150,7 @@ void WriteFileReplacing(const std::string& target, std::string_view contents) {
         error = errno;
     }
     if (error != 0) {
-        CannotCreate(output.TargetPath(), std::strerror(error));
+        throw ShortWriteError(output.TargetPath(), error);
     }
     output.Commit();
 }

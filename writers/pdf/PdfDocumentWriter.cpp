@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/Error.h"
+#include "image/WriteErrors.h"
 #include "writers/jpeg/JpegWriter.h"
 #include "writers/pdf/PdfSheets.h"
 #include "writers/pdf/WriteFailureWatch.h"
@@ -346,8 +347,7 @@ void ClosePdfDocument(std::unique_ptr<PdfDocument>& document, const ImageIoParam
     output.Flush();
     if (output.Failed()) {
         ioAborted = true;
-        throw Error("Cannot write file \"" + file.FullPath() + "\". " + output.Reason(),
-                    ErrorKind::FileAccess, file.FullPath());
+        throw ShortWriteError(file.FullPath(), output.SavedErrno());
     }
     undo.Done = true;
     file.Close();

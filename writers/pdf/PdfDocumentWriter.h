@@ -65,7 +65,7 @@ void AddPdfPage(PdfDocument& document, RowSource& rows, ImageIoParams& params);
 // null. When writing fails the document stays as it was, open, so that it can be closed
 // again once the output takes it and no page is lost. Null document: does nothing.
 // A write the output does not fully accept (a full disk) sets ioAborted and throws
-// Error("Cannot write file \"<full path>\". <reason>"): the program never reports it as saved.
+// ShortWriteError (image/WriteErrors.h): the program never reports it as saved.
 void ClosePdfDocument(std::unique_ptr<PdfDocument>& document, const ImageIoParams& params);
 void ClosePdfDocument(std::unique_ptr<PdfDocument>& document, const ImageIoParams& params, bool& ioAborted);
 

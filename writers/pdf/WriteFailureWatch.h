@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cerrno>
-#include <cstring>
-#include <string>
 
 #include "image/OutputStream.h"
 
@@ -22,8 +20,7 @@ public:
         errno = 0;
         const std::size_t written = target_.Write(data, count);
         if (written < count) {
-            failed_ = true;
-            reason_ = errno != 0 ? std::strerror(errno) : "The output accepted fewer bytes than given";
+            Fail();
         }
         return written;
     }
@@ -35,19 +32,24 @@ public:
         }
         errno = 0;
         if (!target_.Flush()) {
-            failed_ = true;
-            reason_ = errno != 0 ? std::strerror(errno) : "The output accepted fewer bytes than given";
+            Fail();
         }
         return !failed_;
     }
 
     bool Failed() const { return failed_; }
-    const std::string& Reason() const { return reason_; }
+    // The errno of the first refused write; 0 when the target gave no reason.
+    int SavedErrno() const { return savedErrno_; }
 
 private:
+    void Fail() {
+        failed_ = true;
+        savedErrno_ = errno;
+    }
+
     OutputStream& target_;
     bool failed_ = false;
-    std::string reason_;
+    int savedErrno_ = 0;
 };
 
 }  // namespace quoralt
