@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/common/CommandLine.h"
 #include "output/ImageCanvas.h"
 #include "output/OutputSettings.h"
-#include "cli/common/CommandLine.h"
 
 namespace quoralt {
 

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "cli/grab/GrabOptions.h"
+#include "cli/grab/OutputPlan.h"
 #include "controls/preview/PreviewModel.h"
 #include "output/Clock.h"
 #include "output/LogSink.h"
@@ -10,8 +12,6 @@
 #include "output/OutputContext.h"
 #include "output/PdfCommands.h"
 #include "output/SavePipeline.h"
-#include "cli/grab/GrabOptions.h"
-#include "cli/grab/OutputPlan.h"
 
 namespace quoralt {
 

@@ -6,8 +6,6 @@
 #include <new>
 
 #include "base/Error.h"
-#include "image/WaitDeadline.h"
-#include "output/AddressList.h"
 #include "cli/grab/AddressLoader.h"
 #include "cli/grab/AddressReport.h"
 #include "cli/grab/BrowserIdentity.h"
@@ -15,6 +13,8 @@
 #include "cli/grab/HiddenBrowser.h"
 #include "cli/grab/InterruptRelay.h"
 #include "cli/grab/WholePageCapture.h"
+#include "image/WaitDeadline.h"
+#include "output/AddressList.h"
 
 namespace quoralt {
 namespace {

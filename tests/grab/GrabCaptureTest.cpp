@@ -15,11 +15,11 @@
 #include "capture/BitmapCopy.h"
 #include "capture/MainLoopWait.h"
 #include "capture/WebKitDocument.h"
+#include "cli/grab/HiddenBrowser.h"
 #include "image/readers/ImageReaders.h"
 #include "output/HeaderStamp.h"
 #include "tests/grab/GrabPages.h"
 #include "tests/grab/ToolRun.h"
-#include "cli/grab/HiddenBrowser.h"
 
 namespace quoralt {
 namespace {

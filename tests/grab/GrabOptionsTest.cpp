@@ -4,10 +4,10 @@
 #include <fstream>
 
 #include "base/Error.h"
-#include "tests/grab/ToolRun.h"
 #include "cli/grab/AddressReport.h"
 #include "cli/grab/GrabOptions.h"
 #include "cli/grab/OutputPlan.h"
+#include "tests/grab/ToolRun.h"
 
 namespace quoralt {
 namespace {
