@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/mainwindow/ClipboardImage.h"
+#include "base/Version.h"
 #include "output/ImageCanvas.h"
 
 namespace quoralt {
@@ -293,6 +294,8 @@ void MainWindow::LogPanelAppend(const std::string& line) {
 }
 
 std::string MainWindow::LogPanelText() const { return logView_.get_buffer()->get_text(); }
+
+std::string MainWindow::StatusBarText() const { return VersionText; }
 
 void MainWindow::SetApplicationHooks(ApplicationHooks hooks) { applicationHooks_ = std::move(hooks); }
 

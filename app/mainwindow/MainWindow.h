@@ -50,8 +50,6 @@ class MainWindowProbe;
 // code they pass failures on; bound to GTK they show them in the error box.
 class MainWindow : public Gtk::Window, public OutputWindow {
 public:
-    static constexpr const char* VersionText = " Version 1.21 (a)";
-
     struct Services {
         Prompts& UserPrompts;
         TimerClock& Clock;
@@ -118,7 +116,7 @@ public:
     // Part of the log panel: one line per completed operation.
     void LogPanelAppend(const std::string& line);
     std::string LogPanelText() const;
-    std::string StatusBarText() const { return VersionText; }
+    std::string StatusBarText() const;
     PageBrowser& Browser() { return services_.Browser; }
     Prompts& UserPrompts() { return services_.UserPrompts; }
     // Runs a handler as GTK callbacks run it: failures go to the error box.

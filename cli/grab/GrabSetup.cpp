@@ -6,8 +6,9 @@
 #include <iostream>
 
 #include "base/Error.h"
-#include "output/AddressList.h"
+#include "base/Version.h"
 #include "cli/grab/CookieFile.h"
+#include "output/AddressList.h"
 
 namespace quoralt {
 namespace {
@@ -31,7 +32,7 @@ std::optional<int> PrepareGrab(const std::vector<std::string>& arguments, GrabOp
             return 0;
         }
         if (options.Version) {
-            std::cout << "quoralt-grab " QUORALT_VERSION "\n";
+            std::cout << "quoralt-grab " << VersionNumber << "\n";
             return 0;
         }
         if (!options.CookiesFile.empty()) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Version.h"
 #include "image/OutputStream.h"
 #include "image/readers/ImageReaders.h"
 #include "writers/bmp/BmpWriter.h"
@@ -273,6 +274,13 @@ TEST_F(ConvertToolTest, HelpGoesToStandardOutput) {
     const RunResult run = Convert({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out.rfind("Usage: quoralt-convert [options] -o OUTPUT INPUT...", 0), 0u);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(ConvertToolTest, VersionIsTheProjectVersion) {
+    const RunResult run = Convert({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "quoralt-convert " + std::string(VersionNumber) + "\n");
     EXPECT_EQ(run.err, "");
 }
 

@@ -11,6 +11,7 @@
 #include "app/mainwindow/WebKitPageBrowser.h"
 #include "app/settings/ProgramFolders.h"
 #include "app/settings/Settings.h"
+#include "base/Version.h"
 #include "capture/SurfaceCopy.h"
 #include "image/readers/ImageReaders.h"
 #include "tests/mainwindow/FakePageBrowser.h"
@@ -154,7 +155,7 @@ TEST_F(ApplicationFixture, AboutShowsTheStatusBarVersion) {
     about.signal_show().connect(
         [&about] { Glib::signal_idle().connect_once([&about] { about.response(0); }); });
     Probe(application->Window()).AboutQuoraltMenuItem().activate();
-    EXPECT_EQ(Probe(about).VersionLabel().get_text(), " Version 1.21 (a)");
+    EXPECT_EQ(Probe(about).VersionLabel().get_text(), VersionText);
 }
 
 TEST_F(Shutdown, LeavingWithAnOpenPdfDocumentLeavesAWholeFile) {

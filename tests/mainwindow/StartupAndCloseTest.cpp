@@ -1,5 +1,6 @@
 #include <gtkmm/accellabel.h>
 
+#include "base/Version.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 
 namespace quoralt {
@@ -22,7 +23,7 @@ TEST_F(Startup, NavigatesOnceAndShowsTheWindowReadyForAnAddress) {
     EXPECT_FALSE(Probe(*mainWindow).ListWaitNotice().get_visible());
     EXPECT_FALSE(Probe(*mainWindow).ProgressTimer().Enabled());
     EXPECT_FALSE(Probe(*mainWindow).DownloadTimer().Enabled());
-    EXPECT_EQ(mainWindow->StatusBarText(), " Version 1.21 (a)");
+    EXPECT_EQ(mainWindow->StatusBarText(), VersionText);
     EXPECT_TRUE(browser.EventsConnected());
 }
 
