@@ -96,7 +96,7 @@ void SavePipeline::AddPdfPage() {
     const RasterImage& image = window.PreviewImage();
     ImageIoParams& params = window.PreviewIoParams();
     params.JpegQuality = context_.settings.Quality();
-    params.PdfCompression = 4;  // JPEG
+    params.PdfCompression = PdfCompression::Jpeg;
     const int paperEntry = context_.settings.PaperSizeIndex();
     const PaperSize paper =
         PaperSizeForEntry(paperEntry, image.Width(), image.Height(), context_.settings.CaptureScale());

@@ -18,7 +18,6 @@ namespace {
 constexpr const char* PdfTitleText = "Webpage snapshot by Orvessa Quoralt";
 constexpr const char* PdfCreatorText = "Orvessa Quoralt";
 constexpr const char* PdfProducerText = "Orvessa Quoralt v1.2";
-constexpr std::uint8_t PdfJpegCompression = 4;
 
 [[noreturn]] void CutShort(const ReplacingFile& output) {
     throw Error("Cannot write file \"" + output.TargetPath() +
@@ -66,7 +65,7 @@ void WritePdf(const ConvertOptions& options, const ReplacingFile& output) {
         // Read as it is coded; the document keeps only the JPEG data.
         const std::unique_ptr<RowSource> image = OpenImageRows(input);
         params.JpegQuality = options.Quality;
-        params.PdfCompression = PdfJpegCompression;
+        params.PdfCompression = PdfCompression::Jpeg;
         const PaperSize paper = PaperSizeForEntry(options.PaperEntry, image->Width(), image->Height());
         params.PdfPaperWidth = paper.Width;
         params.PdfPaperHeight = paper.Height;

@@ -111,7 +111,7 @@ TEST_F(PdfDocumentCommands, PagesComeInSaveOrderEachWithItsOwnPaperSize) {
         EXPECT_FALSE(window.Enabled[Command::GrabFromList]);
         EXPECT_EQ(log.Lines.back(), "Page Page has been added to PDF file");
     }
-    EXPECT_EQ(window.Params.PdfCompression, 4);
+    EXPECT_EQ(window.Params.PdfCompression, PdfCompression::Jpeg);
     EXPECT_EQ(output.Document().PageCount(), 5u);
 
     prompts.YesNoAnswers.push_back(true);
