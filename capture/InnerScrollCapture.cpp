@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "base/Error.h"
+#include "base/IgnoredFailure.h"
 #include "capture/SurfaceCopy.h"
 
 namespace quoralt {
@@ -71,7 +72,7 @@ public:
         try {
             browser_.EvaluateScript("window.__quoraltScroller && window.__quoraltScroller.restore(), 0");
         } catch (const Error&) {
-            // The page went away; nothing is left to restore.
+            LogIgnoredFailure("the page went away; nothing is left to restore");
         }
     }
     ScrollerRestorer(const ScrollerRestorer&) = delete;

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "image/WaitDeadline.h"
-
 namespace quoralt {
 
 namespace {
@@ -72,14 +70,10 @@ InputHoldOff::~InputHoldOff() {
     }
 }
 
-bool InputHoldOff::Active() { return holdOffDepth > 0; }
-
 bool RunMainLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     if (done()) {
         return true;
     }
-    // A page's whole time may be bounded, beyond this one wait.
-    limit = WaitDeadline::Cap(limit);
     InputHoldOff holdOff;
     bool timedOut = false;
     const auto interval = static_cast<guint>(std::max<std::chrono::milliseconds::rep>(limit.count(), 0));

@@ -6,8 +6,9 @@
 namespace quoralt {
 
 // Runs the default main context until done() is true or limit has passed;
-// returns done(). A WaitDeadline in force shortens the limit. Keyboard, mouse and close requests that arrive
-// meanwhile are held back (see InputHoldOff) so that no user command runs inside the wait.
+// returns done(). Callers bound by a page's whole time pass its WaitBound's Cap(limit). Keyboard, mouse and
+// close requests that arrive meanwhile are held back (see InputHoldOff) so that no user command runs inside
+// the wait.
 bool RunMainLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
 // While at least one InputHoldOff exists, keyboard, mouse and window-close
@@ -19,8 +20,6 @@ public:
     ~InputHoldOff();
     InputHoldOff(const InputHoldOff&) = delete;
     InputHoldOff& operator=(const InputHoldOff&) = delete;
-
-    static bool Active();
 };
 
 }  // namespace quoralt

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/Error.h"
+#include "base/IgnoredFailure.h"
 #include "capture/InnerScrollCapture.h"
 #include "capture/PinnedTiles.h"
 #include "capture/SurfaceCopy.h"
@@ -79,7 +80,7 @@ RasterImage CaptureWholeDocument(WebBrowser& browser, int snapshotLimit, PageAft
             }
             return SurfaceToRasterReleasing(std::move(drawing));
         } catch (const Error&) {
-            // Too large for the engine after all (the page grew); tiles can take it.
+            LogIgnoredFailure("too large for one snapshot after all (the page grew); tiles take it");
         }
     }
     LayersWhileStepping layers(browser);

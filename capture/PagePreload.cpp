@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "base/Error.h"
+#include "base/IgnoredFailure.h"
 
 namespace quoralt {
 
@@ -107,7 +108,8 @@ bool PreloadStepsThroughPage(WebBrowser& browser) {
         return browser.EvaluateScript(std::string("String(") + WatchedExpression + ")", AnswerGrace) ==
                "true";
     } catch (const Error&) {
-        return false;  // a page that does not answer is not stepped through either
+        LogIgnoredFailure("a page that does not answer is not stepped through either");
+        return false;
     }
 }
 

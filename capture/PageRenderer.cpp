@@ -5,16 +5,16 @@
 
 #include "base/Error.h"
 #include "capture/BitmapCopy.h"
-#include "image/WaitDeadline.h"
 
 namespace quoralt {
 
 namespace {
 
-// A page's time is bounded as a whole (WaitDeadline): once it is over, every wait
-// returns at once, so the tiles must stop too rather than run on without pictures.
-void StopPastTheDeadline() {
-    if (WaitDeadline::Passed()) {
+// A page's time is bounded as a whole (its browser's WaitBound): once it is over,
+// every wait returns at once, so the tiles must stop too rather than run on without
+// pictures.
+void StopPastTheDeadline(const BrowserControl& browser) {
+    if (browser.DeadlinePassed()) {
         throw Error("The page took too long to capture");
     }
 }
@@ -42,13 +42,13 @@ int ScrollTopTo(WebElement& element, int offset) {
 }
 
 // Paints one column of tiles, from the bottom of the page to the top.
-void PaintColumn(WebElement& element, int x, int right, int scrollHeight, int clientHeight,
-                 RasterImage& painted, RasterImage& canvas) {
+void PaintColumn(const BrowserControl& browser, WebElement& element, int x, int right, int scrollHeight,
+                 int clientHeight, RasterImage& painted, RasterImage& canvas) {
     int y = scrollHeight;
     std::optional<int> bottom;
     std::optional<int> previous;
     for (;;) {
-        StopPastTheDeadline();
+        StopPastTheDeadline(browser);
         y = ScrollTopTo(element, y);
         if (previous && y >= *previous) {
             // The document does not scroll any further up; stop rather than loop.
@@ -120,7 +120,7 @@ RasterImage RenderWholePage(BrowserControl& browser, PixelPoint requestedSize) {
     std::optional<int> right;
     std::optional<int> previous;
     for (;;) {
-        StopPastTheDeadline();
+        StopPastTheDeadline(browser);
         x = ScrollLeftTo(element, x);
         if (previous && x >= *previous) {
             break;  // no further to the left; stop rather than loop
@@ -129,7 +129,7 @@ RasterImage RenderWholePage(BrowserControl& browser, PixelPoint requestedSize) {
         if (!right) {
             right = x + clientWidth;
         }
-        PaintColumn(element, x, *right, scrollHeight, clientHeight, painted, canvas);
+        PaintColumn(browser, element, x, *right, scrollHeight, clientHeight, painted, canvas);
         if (x == 0) {
             break;
         }

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "base/Error.h"
+#include "base/IgnoredFailure.h"
 #include "capture/SurfaceCopy.h"
 
 namespace quoralt {
@@ -120,7 +121,7 @@ public:
         try {
             browser_.EvaluateScript(RestoreScript);
         } catch (const Error&) {
-            // The page went away or does not answer; nothing is left to restore.
+            LogIgnoredFailure("the page went away or does not answer; nothing is left to restore");
         }
     }
     PinsRestorer(const PinsRestorer&) = delete;

@@ -105,6 +105,7 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
     WebKitWebView* View = nullptr;
     Gtk::Widget* Widget = nullptr;
     bool Closed = false;
+    WaitBound Bound;
 
     sigc::signal<void()> DownloadBegin;
     sigc::signal<void()> DownloadComplete;
@@ -410,7 +411,7 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
         auto state = std::make_shared<AsyncState<Result>>();
         GCancellable* cancellable = g_cancellable_new();
         start(cancellable, new std::shared_ptr<AsyncState<Result>>(state));
-        const bool answered = RunMainLoopUntil([&] { return state->Done; }, limit);
+        const bool answered = RunMainLoopUntil([&] { return state->Done; }, Bound.Cap(limit));
         if (!answered) {
             g_cancellable_cancel(cancellable);
         }
@@ -678,6 +679,10 @@ void WebBrowser::EndPageProcess() {
 }
 
 bool WebBrowser::IsFrozen() const { return impl_->FrozenWindow != nullptr; }
+
+void WebBrowser::SetWaitBound(const WaitBound& bound) { impl_->Bound = bound; }
+
+const WaitBound& WebBrowser::Bound() const { return impl_->Bound; }
 
 void WebBrowser::SetCompositedLayers(bool on) {
     webkit_settings_set_hardware_acceleration_policy(

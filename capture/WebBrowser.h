@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "base/WaitBound.h"
 #include "capture/WebDocument.h"
 
 struct _WebKitWebView;
@@ -111,6 +112,12 @@ public:
     void SetCompositedLayers(bool on);
     bool CompositedLayers() const;
     CaptureLock LockForCapture() override;
+
+    // Every wait on the page ends by this bound (none by default): the caller's time
+    // for the whole page, however many waits it takes.
+    void SetWaitBound(const WaitBound& bound);
+    const WaitBound& Bound() const;
+    bool DeadlinePassed() const override { return Bound().Passed(); }
 
 private:
     struct Impl;

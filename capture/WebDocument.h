@@ -88,6 +88,8 @@ public:
     virtual std::shared_ptr<WebDocument> Document() = 0;
     // Freezes the view's redraw and holds off events until the lock is released.
     virtual CaptureLock LockForCapture() = 0;
+    // Whether the time for the whole page is over: then no wait would answer.
+    virtual bool DeadlinePassed() const { return false; }
 };
 
 }  // namespace quoralt

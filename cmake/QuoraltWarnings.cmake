@@ -7,11 +7,6 @@ function(quoralt_warnings target)
   endif()
 endfunction()
 
-# A program that prints its version for --version.
-function(quoralt_program_version target)
-  target_compile_definitions(${target} PRIVATE QUORALT_VERSION="${PROJECT_VERSION}")
-endfunction()
-
 # Adds every subfolder of the current folder that has a CMakeLists.txt, in name order.
 function(quoralt_add_subfolders)
   file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)

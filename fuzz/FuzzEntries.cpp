@@ -243,7 +243,7 @@ int PdfWriter(const std::uint8_t* data, std::size_t size) {
     ImageIoParams params;
     const int pages = input.Between(0, 3);
     for (int page = 0; page < pages; ++page) {
-        params.PdfCompression = static_cast<std::uint8_t>(input.Between(0, 6));
+        params.PdfCompression = static_cast<PdfCompression>(input.Between(0, 6));
         params.JpegQuality = static_cast<std::uint8_t>(input.Between(1, 100));
         params.PdfPaperWidth = input.Between(-10, 20000);
         params.PdfPaperHeight = input.Between(-10, 20000);

@@ -13,6 +13,23 @@ struct RgbColor {
     bool operator==(const RgbColor&) const = default;
 };
 
+// The codes below keep their numbers (the fuzz targets set them from raw bytes); a
+// writer reads a code it does not name as its fallback, so any byte is a valid value.
+
+// The colour space of the JPEG data; an unnamed code writes RGB.
+enum class JpegColorSpace : std::uint8_t { Rgb = 0, Grey = 1, YCbCr = 2, Cmyk = 3, Ycck = 4 };
+
+// libjpeg's DCT; an unnamed code leaves libjpeg's default.
+enum class JpegDctMethod : std::uint8_t { SlowInteger = 0, FastInteger = 1, Float = 2 };
+
+// Luminance sampling factors, horizontal by vertical, against 1x1 for chroma (YCbCr
+// only); an unnamed code leaves libjpeg's default.
+enum class JpegChromaSubsampling : std::uint8_t { TwoByOne = 0, TwoByTwo = 1, OneByOne = 2 };
+
+// How PDF page images are coded: JPEG with the JPEG fields, LZW is refused, and every
+// other code (Uncompressed among them) stores the RGB rows as they are.
+enum class PdfCompression : std::uint8_t { Uncompressed = 2, Jpeg = 4, Lzw = 5 };
+
 // The parameter set of the preview image, read by the writers when they write.
 // Every field starts with the value a fresh parameter set has.
 struct ImageIoParams {
@@ -24,15 +41,16 @@ struct ImageIoParams {
 
     // JPEG encoding.
     std::int32_t JpegQuality = 80;
-    std::uint8_t JpegColorSpace = 2;  // 0 RGB, 1 grey, 2 YCbCr, 3 CMYK, 4 YCCK
-    std::uint8_t JpegDctMethod = 0;   // 0 slow integer, 1 fast integer, 2 float
+    // Each field has its type's name: the type is spelled with its namespace here.
+    quoralt::JpegColorSpace JpegColorSpace = quoralt::JpegColorSpace::YCbCr;
+    quoralt::JpegDctMethod JpegDctMethod = quoralt::JpegDctMethod::SlowInteger;
     bool JpegOptimalHuffman = false;
     std::int32_t JpegSmooth = 0;
     bool JpegProgressive = false;
-    std::uint8_t JpegChromaSubsampling = 1;  // 0 2x1, 1 2x2, 2 1x1
+    quoralt::JpegChromaSubsampling JpegChromaSubsampling = quoralt::JpegChromaSubsampling::TwoByTwo;
 
     // PDF document.
-    std::uint8_t PdfCompression = 2;
+    quoralt::PdfCompression PdfCompression = quoralt::PdfCompression::Uncompressed;
     std::int32_t PdfPaperWidth = 595;   // points
     std::int32_t PdfPaperHeight = 842;  // points
     // A capture taller than the sheet's proportion: false scales it onto one sheet,

@@ -40,7 +40,6 @@ public:
     void AbandonList() { list_.Abandon(); }
     bool ListRunning() const { return list_.Running(); }
 
-    CaptureSession& Session() { return session_; }
     const OpenPdfDocument& Document() const { return session_.Document(); }
 
 private:

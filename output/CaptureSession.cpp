@@ -1,11 +1,11 @@
 #include "output/CaptureSession.h"
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "base/Error.h"
 #include "image/ReplacingFile.h"
+#include "image/WriteErrors.h"
 #include "output/FormatLimits.h"
 #include "output/HeaderStamp.h"
 #include "output/HeaderText.h"
@@ -129,7 +129,7 @@ SavedPage CaptureSession::AddToPdf(const RasterImage& image, const OutputSetting
         throw Error(kNoPdfOpenNotice, ErrorKind::WrongState);
     }
     params_.JpegQuality = settings.Quality();
-    params_.PdfCompression = 4;  // JPEG
+    params_.PdfCompression = PdfCompression::Jpeg;
     const int paperEntry = settings.PaperSizeIndex();
     const PaperSize paper =
         PaperSizeForEntry(paperEntry, image.Width(), image.Height(), settings.CaptureScale());
@@ -172,14 +172,11 @@ SavedPage CaptureSession::WriteFile(const RasterImage& image, const OutputSettin
                 throw Error("No single-file format is chosen", ErrorKind::WrongState);
         }
     } catch (const Error& error) {
-        throw Error(output.InTermsOfTarget(error.what()), error.Kind(), FullPathOf(fileName));
+        throw output.InTermsOfTarget(error);
     }
     if (ioAborted) {
         // A file the disk did not take whole is not a saved capture.
-        const int error = errno;
-        throw Error("Cannot write file \"" + FullPathOf(fileName) + "\". " +
-                        (error != 0 ? std::strerror(error) : "The output accepted fewer bytes than given"),
-                    ErrorKind::FileAccess, FullPathOf(fileName));
+        throw ShortWriteError(fileName, errno);
     }
     output.Commit();
     return SavedPage{fileName, 0, 0};

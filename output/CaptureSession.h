@@ -23,7 +23,7 @@ namespace quoralt {
 // so a second Save of the same page stamps no second line.
 struct PageToSave {
     const RasterImage& Image;
-    std::optional<ImageSelection> Selection;
+    std::optional<PixelRect> Selection;
     std::string Address;
     std::string Title;
     bool HeaderPending = true;

@@ -8,7 +8,7 @@
 
 namespace quoralt {
 
-std::optional<RasterImage> CroppedToSelection(const RasterImage& image, const ImageSelection& selection) {
+std::optional<RasterImage> CroppedToSelection(const RasterImage& image, const PixelRect& selection) {
     const int left = std::clamp(std::min(selection.X1, selection.X2), 0, image.Width());
     const int right = std::clamp(std::max(selection.X1, selection.X2), 0, image.Width());
     const int top = std::clamp(std::min(selection.Y1, selection.Y2), 0, image.Height());
@@ -26,7 +26,7 @@ std::optional<RasterImage> CroppedToSelection(const RasterImage& image, const Im
     return cropped;
 }
 
-ImageSize SizeAfterCrop(const RasterImage& image, const std::optional<ImageSelection>& selection) {
+ImageSize SizeAfterCrop(const RasterImage& image, const std::optional<PixelRect>& selection) {
     if (!selection) {
         return {image.Width(), image.Height()};
     }

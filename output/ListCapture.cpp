@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/Error.h"
-#include "image/WaitDeadline.h"
 #include "output/AddressList.h"
 #include "output/OutputTexts.h"
 
@@ -35,6 +34,22 @@ private:
     OutputWindow& window_;
     std::function<void()> grab_;
     CaptureSession& session_;
+};
+
+// Bounds the window's page for one address of the list, and lifts the bounds
+// however the address ends: they are the list's alone.
+class PageBoundsScope {
+public:
+    PageBoundsScope(OutputWindow& window, const WaitBound& wholePage, const WaitBound& preload)
+        : window_(window) {
+        window_.SetPageBounds(wholePage, preload);
+    }
+    ~PageBoundsScope() { window_.SetPageBounds({}, {}); }
+    PageBoundsScope(const PageBoundsScope&) = delete;
+    PageBoundsScope& operator=(const PageBoundsScope&) = delete;
+
+private:
+    OutputWindow& window_;
 };
 
 }  // namespace
@@ -95,9 +110,9 @@ void ListCapture::RunList(const std::vector<std::string>& addresses) {
         downloadBegun_ = false;
 
         // Every wait of this address, the browser's own included, ends by its deadline.
-        const auto started = WaitDeadline::Clock::now();
-        const WaitDeadline deadline(started + WatchdogLimit());
-        const PreloadDeadline preloadBy(started + AddressLimit());
+        const auto started = WaitBound::Clock::now();
+        const PageBoundsScope bounds(window, WaitBound(started + WatchdogLimit()),
+                                     WaitBound(started + AddressLimit()));
         const std::int64_t watchdogAt = pump_.MonotonicMilliseconds() + WatchdogLimit().count();
         session_.SetWaiting(true);
         Outcome outcome = GoAndWait(address, watchdogAt);

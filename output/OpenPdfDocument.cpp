@@ -64,7 +64,7 @@ void OpenPdfDocument::CloseAs(const std::string& fileName, const ImageIoParams& 
         } else {
             fileName_.clear();
         }
-        throw Error(output.InTermsOfTarget(error.what()));
+        throw output.InTermsOfTarget(error);
     } catch (...) {
         if (document_) {
             document_->Output = std::move(target);

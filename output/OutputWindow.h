@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "base/WaitBound.h"
 #include "image/RasterImage.h"
 #include "output/ImageCanvas.h"
 
@@ -29,7 +30,7 @@ public:
     // The preview image.
     virtual const RasterImage& PreviewImage() const = 0;
     // The selection in image pixels, if the preview has one.
-    virtual std::optional<ImageSelection> PreviewSelection() const = 0;
+    virtual std::optional<PixelRect> PreviewSelection() const = 0;
     // Replaces the preview image by its cropped or stamped form and shows it. No
     // selection remains: the whole new image is what was selected.
     virtual void SetPreviewImage(RasterImage image) = 0;
@@ -44,6 +45,9 @@ public:
     virtual void Go() = 0;
     // "Grab now!": captures the page as it stands. Failures are handled by the window.
     virtual void GrabNow() = 0;
+    // The time a list address has: every wait on its page ends by wholePage, and the
+    // page's preload pass, which it can do without, by preload. Default bounds lift them.
+    virtual void SetPageBounds(const WaitBound& wholePage, const WaitBound& preload) = 0;
 
     // The preview's page: whether its header is still to be stamped, and whether
     // the page last asked for has been captured. The session holds the rest of the state.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/settings/ProgramFolders.h"
+#include "base/IgnoredFailure.h"
 
 namespace quoralt {
 
@@ -48,7 +49,7 @@ AboutDialog::AboutDialog() : Gtk::Dialog("About", true), openAddress_(OpenAddres
         try {
             OnWebSiteClicked();
         } catch (...) {
-            // A failure to open the web site is ignored.
+            LogIgnoredFailure("the About box opens the web site only as a courtesy");
         }
     });
     closeButton_.signal_clicked().connect([this] { OnCloseClicked(); });

@@ -9,17 +9,11 @@
 #include "controls/colorbox/ColorBox.h"
 #include "controls/fontpicker/FontPicker.h"
 #include "controls/prompts/Prompts.h"
+#include "image/PixelRect.h"
 
 namespace quoralt {
 
 // The preview's selection in image pixels: its two corners.
-struct SelectionCorners {
-    int X1 = 0;
-    int Y1 = 0;
-    int X2 = 0;
-    int Y2 = 0;
-};
-
 namespace testing {
 class SettingsDialogProbe;
 }
@@ -29,7 +23,7 @@ class SettingsDialogHost {
 public:
     virtual ~SettingsDialogHost() = default;
     // The preview's selection; nullopt when there is none.
-    virtual std::optional<SelectionCorners> CurrentSelection() = 0;
+    virtual std::optional<PixelRect> CurrentSelection() = 0;
     virtual bool PdfOpen() = 0;
     // Closes the open PDF document (no log line) and clears PdfOpen.
     virtual void ClosePdfForSettings() = 0;

@@ -31,7 +31,6 @@ public:
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     void SetHandler(std::function<void()> handler) { handler_ = std::move(handler); }
-    const Shortcut& Keys() const { return shortcut_; }
 
     // Runs the handler when the action is enabled; what code clicking its
     // button does. Failures go to the caller. Returns whether it ran.

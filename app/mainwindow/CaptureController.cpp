@@ -1,7 +1,5 @@
 #include "app/mainwindow/CaptureController.h"
 
-#include "image/WaitDeadline.h"
-
 namespace quoralt {
 
 CaptureController::CaptureController(Parts parts) : parts_(parts) {}
@@ -32,7 +30,7 @@ void CaptureController::DocumentComplete(const std::string& url) {
 
 void CaptureController::CaptureWholePage() {
     // In a list, the pass counts inside the address's own limit.
-    const std::chrono::milliseconds preloadBound = PreloadDeadline::Cap(PreloadBound);
+    const std::chrono::milliseconds preloadBound = parts_.PreloadBound.Cap(PreloadBound);
     if (parts_.Settings.Preload() && preloadBound > std::chrono::milliseconds::zero()) {
         parts_.Browser.BringPageToRest(preloadBound);
     }
@@ -43,7 +41,7 @@ void CaptureController::CaptureWholePage() {
     parts_.Preview.Fit();
     // The preview works in image pixels throughout.
     if (parts_.Settings.AutoSelect()) {
-        const PreviewSelection stored = parts_.Settings.StoredSelection();
+        const PixelRect stored = parts_.Settings.StoredSelection();
         parts_.Preview.Select(stored.X1, stored.Y1, stored.X2, stored.Y2);
     }
     parts_.Commands.ApplyRule(parts_.Settings.PdfChosen(), parts_.Session.PdfOpen);

@@ -10,6 +10,7 @@
 #include "app/mainwindow/NavigationController.h"
 #include "app/mainwindow/PageBrowser.h"
 #include "app/mainwindow/WindowSettings.h"
+#include "base/WaitBound.h"
 #include "controls/preview/PreviewView.h"
 #include "output/SessionState.h"
 
@@ -24,6 +25,8 @@ public:
         PageBrowser& Browser;
         MainWindowFlags& Flags;
         const SessionState& Session;
+        // A list address's preload must end by this; unbounded otherwise.
+        const WaitBound& PreloadBound;
         CommandAvailability& Commands;
         const WindowSettings& Settings;
         NavigationController& Loading;

@@ -10,7 +10,7 @@ int DialogSettings::DownloadTimeout() const {
 
 bool DialogSettings::AutoSelect() const { return dialog_ != nullptr && dialog_->Take().AutoSelect; }
 
-PreviewSelection DialogSettings::StoredSelection() const {
+PixelRect DialogSettings::StoredSelection() const {
     if (dialog_ == nullptr) {
         return {};
     }

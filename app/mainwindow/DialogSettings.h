@@ -15,7 +15,7 @@ public:
 
     int DownloadTimeout() const override;
     bool AutoSelect() const override;
-    PreviewSelection StoredSelection() const override;
+    PixelRect StoredSelection() const override;
     bool PdfChosen() const override;
     bool Preload() const override;
 

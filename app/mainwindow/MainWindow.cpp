@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/mainwindow/ClipboardImage.h"
+#include "base/Version.h"
 #include "output/ImageCanvas.h"
 
 namespace quoralt {
@@ -37,8 +38,8 @@ MainWindow::MainWindow(Services services)
       downloadTimer_(services.Clock, 1000, [this] { Guarded([this] { OnDownloadTimeout(); }); }),
       navigation_({services.Browser, flags_, commands_, services.Settings, addressEntry_, statusCaption_,
                    progressBar_, progressTimer_, downloadTimer_}),
-      capture_({services.Browser, flags_, session_, commands_, services.Settings, navigation_, preview_,
-                addressEntry_}),
+      capture_({services.Browser, flags_, session_, preloadBound_, commands_, services.Settings, navigation_,
+                preview_, addressEntry_}),
       services_(std::move(services)) {
     set_title("Quoralt");
     set_default_size(ClientWidth, ClientHeight);
@@ -91,7 +92,7 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::OnCreate() {
-    SilentCall([this] { OnGoClicked(); });
+    SilentCall([this] { OnGoClicked(); }, "the first page need not load for the program to start");
 }
 
 void MainWindow::Guarded(const std::function<void()>& handler) {
@@ -290,6 +291,8 @@ void MainWindow::LogPanelAppend(const std::string& line) {
 
 std::string MainWindow::LogPanelText() const { return logView_.get_buffer()->get_text(); }
 
+std::string MainWindow::StatusBarText() const { return VersionText; }
+
 void MainWindow::SetApplicationHooks(ApplicationHooks hooks) { applicationHooks_ = std::move(hooks); }
 
 void MainWindow::SetOutputHooks(OutputHooks hooks) {
@@ -300,12 +303,11 @@ void MainWindow::SetOutputHooks(OutputHooks hooks) {
     grabFromListAction_.SetHandler(outputHooks_.GrabFromList);
 }
 
-std::optional<ImageSelection> MainWindow::CurrentSelection() const {
+std::optional<PixelRect> MainWindow::CurrentSelection() const {
     if (!preview_.HasSelection()) {
         return std::nullopt;
     }
-    const auto selection = preview_.Selection();
-    return ImageSelection{selection.X1, selection.Y1, selection.X2, selection.Y2};
+    return preview_.Selection();
 }
 
 void MainWindow::ApplyAvailabilityRule(bool pdfChosen) { commands_.ApplyRule(pdfChosen, session_.PdfOpen); }
@@ -331,7 +333,7 @@ void MainWindow::ShowSessionState(const SessionState& state) {
 
 const RasterImage& MainWindow::PreviewImage() const { return preview_.Image(); }
 
-std::optional<ImageSelection> MainWindow::PreviewSelection() const { return CurrentSelection(); }
+std::optional<PixelRect> MainWindow::PreviewSelection() const { return CurrentSelection(); }
 
 void MainWindow::SetPreviewImage(RasterImage image) {
     preview_.RemoveSelection();
@@ -348,6 +350,11 @@ void MainWindow::Go() { OnGoClicked(); }
 
 void MainWindow::GrabNow() {
     Guarded([this] { OnGrabNowClicked(); });
+}
+
+void MainWindow::SetPageBounds(const WaitBound& wholePage, const WaitBound& preload) {
+    services_.Browser.SetWaitBound(wholePage);
+    preloadBound_ = preload.Within(wholePage);
 }
 
 void MainWindow::Report(OutputEvent event) {
@@ -488,8 +495,7 @@ void MainWindow::OnCopyImageClicked() {
     std::optional<RasterImage> part;
     if (preview_.HasSelection()) {
         const auto selection = preview_.Selection();
-        part =
-            CroppedToSelection(image, ImageSelection{selection.X1, selection.Y1, selection.X2, selection.Y2});
+        part = CroppedToSelection(image, selection);
     }
     // No crop when nothing is selected, or when the selection is the whole image.
     PutImageOnClipboard(part ? *part : image);

@@ -51,8 +51,6 @@ class MainWindowProbe;
 // code they pass failures on; bound to GTK they show them in the error box.
 class MainWindow : public Gtk::Window, public OutputWindow {
 public:
-    static constexpr const char* VersionText = " Version 1.21 (a)";
-
     struct Services {
         Prompts& UserPrompts;
         TimerClock& Clock;
@@ -91,7 +89,7 @@ public:
 
     // For the settings dialog: the preview's selection, and the availability rule
     // of the four commands for the chosen format and the open document.
-    std::optional<ImageSelection> CurrentSelection() const;
+    std::optional<PixelRect> CurrentSelection() const;
     void ApplyAvailabilityRule(bool pdfChosen);
 
     // Shows the capture session's state: the commands a list leaves available, and
@@ -101,13 +99,14 @@ public:
 
     // OutputWindow
     const RasterImage& PreviewImage() const override;
-    std::optional<ImageSelection> PreviewSelection() const override;
+    std::optional<PixelRect> PreviewSelection() const override;
     void SetPreviewImage(RasterImage image) override;
     std::string AddressText() const override;
     void SetAddressText(const std::string& text) override;
     std::string PageTitle() const override;
     void Go() override;
     void GrabNow() override;
+    void SetPageBounds(const WaitBound& wholePage, const WaitBound& preload) override;
     bool HeaderPending() const override { return flags_.HeaderPending; }
     void SetHeaderPending(bool value) override { flags_.HeaderPending = value; }
     bool PageReady() const override { return flags_.PageReady; }
@@ -120,9 +119,8 @@ public:
     // Part of the log panel: one line per completed operation.
     void LogPanelAppend(const std::string& line);
     std::string LogPanelText() const;
-    std::string StatusBarText() const { return VersionText; }
+    std::string StatusBarText() const;
     PageBrowser& Browser() { return services_.Browser; }
-    Prompts& UserPrompts() { return services_.UserPrompts; }
     // Runs a handler as GTK callbacks run it: failures go to the error box.
     void Guarded(const std::function<void()>& handler);
 
@@ -170,6 +168,8 @@ private:
     OutputHooks outputHooks_;
     MainWindowFlags flags_;
     SessionState session_;
+    // When a list address's preload pass must end (none outside a list).
+    WaitBound preloadBound_;
 
     Action saveAction_;
     Action newPdfAction_;

@@ -26,23 +26,23 @@ void NavigationController::AddressClicked() {
 void NavigationController::AddressLeft() { parts_.Flags.AddressSelected = false; }
 
 void NavigationController::GoBack() {
-    SilentCall([this] { parts_.Browser.GoBack(); });
+    SilentCall([this] { parts_.Browser.GoBack(); }, "the tool bar shows no errors");
 }
 
 void NavigationController::GoForward() {
-    SilentCall([this] { parts_.Browser.GoForward(); });
+    SilentCall([this] { parts_.Browser.GoForward(); }, "the tool bar shows no errors");
 }
 
 void NavigationController::StopLoading() {
-    SilentCall([this] { parts_.Browser.Stop(); });
+    SilentCall([this] { parts_.Browser.Stop(); }, "the tool bar shows no errors");
 }
 
 void NavigationController::Reload() {
-    SilentCall([this] { parts_.Browser.Refresh(); });
+    SilentCall([this] { parts_.Browser.Refresh(); }, "the tool bar shows no errors");
 }
 
 void NavigationController::GoHome() {
-    SilentCall([this] { parts_.Browser.GoHome(); });
+    SilentCall([this] { parts_.Browser.GoHome(); }, "the tool bar shows no errors");
 }
 
 void NavigationController::DownloadBegin() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "base/WaitBound.h"
 #include "capture/PageRenderer.h"
 #include "image/RasterImage.h"
 
@@ -52,6 +53,8 @@ public:
     // Ends the page's process when it no longer answers (a script that never returns),
     // so that the next address loads in a fresh one.
     virtual void RecoverIfUnresponsive() {}
+    // Every wait on the page ends by this bound: a list address's whole time.
+    virtual void SetWaitBound(const WaitBound& bound) { (void)bound; }
 };
 
 }  // namespace quoralt

@@ -20,13 +20,7 @@ public:
     SettingsHost(QuoraltApplication& application, MainWindow& mainWindow)
         : application_(application), mainWindow_(mainWindow) {}
 
-    std::optional<SelectionCorners> CurrentSelection() override {
-        const auto selection = mainWindow_.CurrentSelection();
-        if (!selection) {
-            return std::nullopt;
-        }
-        return SelectionCorners{selection->X1, selection->Y1, selection->X2, selection->Y2};
-    }
+    std::optional<PixelRect> CurrentSelection() override { return mainWindow_.CurrentSelection(); }
     bool PdfOpen() override { return application_.session_.State().PdfOpen; }
     void ClosePdfForSettings() override {
         if (application_.closePdfForSettings_) {

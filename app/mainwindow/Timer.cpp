@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "base/IgnoredFailure.h"
+
 namespace quoralt {
 
 GlibTimerClock::~GlibTimerClock() {
@@ -19,7 +21,7 @@ int GlibTimerClock::Start(unsigned intervalMs, std::function<void()> tick) {
             try {
                 tick();
             } catch (...) {
-                // Handlers show their own failures; nothing may reach GLib.
+                LogIgnoredFailure("a timer's handler shows its own failures; nothing may reach GLib");
             }
             return true;
         },

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "base/Error.h"
+#include "base/IgnoredFailure.h"
 #include "capture/PagePreload.h"
 #include "capture/WholePageCapture.h"
 
@@ -45,6 +46,7 @@ void WebKitPageBrowser::BringPageToRest(std::chrono::milliseconds bound) {
         try {
             still.emplace(cover_, browser_.SnapshotVisible());
         } catch (const Error&) {
+            LogIgnoredFailure("without a still picture the user sees the page stepped through");
         }
     }
     quoralt::BringPageToRest(browser_, bound);

@@ -34,6 +34,7 @@ public:
     void BringPageToRest(std::chrono::milliseconds bound) override;
     RasterImage RenderWholePage(PixelPoint size) override;
     void RecoverIfUnresponsive() override;
+    void SetWaitBound(const WaitBound& bound) override { browser_.SetWaitBound(bound); }
 
     WebBrowser& Layer() { return browser_; }
     const ViewCover& Cover() const { return cover_; }

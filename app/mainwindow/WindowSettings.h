@@ -15,7 +15,7 @@ public:
     // Whether every captured page gets the stored selection.
     virtual bool AutoSelect() const = 0;
     // The stored selection's two corners (SelX1, SelY1) and (SelX2, SelY2).
-    virtual PreviewSelection StoredSelection() const = 0;
+    virtual PixelRect StoredSelection() const = 0;
     // Whether PDF is the chosen output format.
     virtual bool PdfChosen() const = 0;
     // Whether the page is brought to rest (lazy content loaded) before it is captured.

@@ -41,8 +41,6 @@ public:
     // ("Cannot create file ...") when it cannot; the old file then stays.
     void Flush();
 
-    const std::string& File() const { return file_; }
-
 private:
     RegistryStore(std::string file, std::string keyPath, RegistryFile contents);
     const RegKey& Key() const;

@@ -5,6 +5,7 @@
 #include "app/settings/Settings.h"
 #include "app/settings/SettingsTable.h"
 #include "base/Error.h"
+#include "base/IgnoredFailure.h"
 
 namespace quoralt {
 namespace {
@@ -118,6 +119,7 @@ void LoadSettings(SettingsControls& controls, const std::string& storeFile) {
     } catch (...) {
         // The outer guard: the load never shows a failure (an unreadable file, no
         // memory); what was reached stays.
+        LogIgnoredFailure("the settings load keeps what it reached");
     }
 }
 
@@ -140,8 +142,9 @@ void SaveSettings(const SettingsControls& controls, const std::string& storeFile
         }
         store->Flush();
     } catch (const Error&) {
-        // Colours that cannot be written are dropped without a word: the main
-        // group is already safe on disk.
+        // Colours that cannot be written are dropped without a word to the user:
+        // the main group is already safe on disk.
+        LogIgnoredFailure("the colours are dropped; the other settings are saved");
     }
 }
 

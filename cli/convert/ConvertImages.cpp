@@ -1,8 +1,11 @@
 #include "cli/convert/ConvertImages.h"
 
+#include <cerrno>
+
 #include "base/Error.h"
 #include "image/ImageIoParams.h"
 #include "image/ReplacingFile.h"
+#include "image/WriteErrors.h"
 #include "image/readers/ImageReaders.h"
 #include "writers/bmp/BmpWriter.h"
 #include "writers/gif/GifWriter.h"
@@ -18,13 +21,8 @@ namespace {
 constexpr const char* PdfTitleText = "Webpage snapshot by Orvessa Quoralt";
 constexpr const char* PdfCreatorText = "Orvessa Quoralt";
 constexpr const char* PdfProducerText = "Orvessa Quoralt v1.2";
-constexpr std::uint8_t PdfJpegCompression = 4;
 
-[[noreturn]] void CutShort(const ReplacingFile& output) {
-    throw Error("Cannot write file \"" + output.TargetPath() +
-                    "\". The output took fewer bytes than written (is the disk full?)",
-                ErrorKind::FileAccess, output.TargetPath());
-}
+[[noreturn]] void CutShort(const ReplacingFile& output) { throw ShortWriteError(output.TargetPath(), errno); }
 
 void WriteSingleFile(const ConvertOptions& options, const ReplacingFile& output) {
     ImageIoParams params;
@@ -66,7 +64,7 @@ void WritePdf(const ConvertOptions& options, const ReplacingFile& output) {
         // Read as it is coded; the document keeps only the JPEG data.
         const std::unique_ptr<RowSource> image = OpenImageRows(input);
         params.JpegQuality = options.Quality;
-        params.PdfCompression = PdfJpegCompression;
+        params.PdfCompression = PdfCompression::Jpeg;
         const PaperSize paper = PaperSizeForEntry(options.PaperEntry, image->Width(), image->Height());
         params.PdfPaperWidth = paper.Width;
         params.PdfPaperHeight = paper.Height;
@@ -92,8 +90,9 @@ void ConvertImages(const ConvertOptions& options) {
             WriteSingleFile(options, output);
         }
     } catch (const Error& error) {
-        throw Error(output.InTermsOfTarget(error.what()), error.Kind(),
-                    error.Path().empty() ? output.TargetPath() : error.Path());
+        Error restated = output.InTermsOfTarget(error);
+        throw restated.Path().empty() ? Error(restated.what(), restated.Kind(), output.TargetPath())
+                                      : restated;
     }
     output.Commit();
 }

@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "base/Error.h"
-#include "image/ReplacingFile.h"
+#include "base/Version.h"
 #include "cli/convert/ConvertImages.h"
 #include "cli/convert/ConvertOptions.h"
+#include "image/ReplacingFile.h"
 
 int main(int argc, char** argv) {
     constexpr int Failed = 1;
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.Version) {
-        std::cout << "quoralt-convert " QUORALT_VERSION "\n";
+        std::cout << "quoralt-convert " << quoralt::VersionNumber << "\n";
         return 0;
     }
     quoralt::InstallOutputFileSignalHandlers();

@@ -80,14 +80,15 @@ std::vector<CookieEntry> ParseCookieText(const std::string& text) {
 std::vector<CookieEntry> ReadCookieFile(const std::string& fileName) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in) {
-        throw Error("cannot read the cookies " + fileName + ": " + std::strerror(errno));
+        throw Error("cannot read the cookies " + fileName + ": " + std::strerror(errno),
+                    ErrorKind::FileAccess, fileName);
     }
     std::ostringstream text;
     text << in.rdbuf();
     try {
         return ParseCookieText(text.str());
     } catch (const Error& error) {
-        throw Error("cannot read the cookies " + fileName + ": " + error.what());
+        throw Error("cannot read the cookies " + fileName + ": " + error.what(), error.Kind(), fileName);
     }
 }
 

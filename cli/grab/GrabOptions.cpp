@@ -26,7 +26,7 @@ void ParseViewport(const std::string& text, GrabOptions& options) {
     options.ViewportHeight = static_cast<int>(*height);
 }
 
-ImageSelection ParseSelection(const std::string& text) {
+PixelRect ParseSelection(const std::string& text) {
     int corners[4] = {};
     std::size_t start = 0;
     for (int i = 0; i < 4; ++i) {
@@ -43,7 +43,7 @@ ImageSelection ParseSelection(const std::string& text) {
         corners[i] = static_cast<int>(*value);
         start = comma + 1;
     }
-    return ImageSelection{corners[0], corners[1], corners[2], corners[3]};
+    return PixelRect{corners[0], corners[1], corners[2], corners[3]};
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/common/CommandLine.h"
 #include "output/ImageCanvas.h"
 #include "output/OutputSettings.h"
-#include "cli/common/CommandLine.h"
 
 namespace quoralt {
 
@@ -27,7 +27,7 @@ struct GrabOptions {
     std::string FontName = "Verdana";
     int FontSize = 12;
     // The automatic selection; unset means the whole page.
-    std::optional<ImageSelection> Selection;
+    std::optional<PixelRect> Selection;
     // Seconds after a completed transfer before the page is captured as it stands; 0 waits for completion.
     int TimeoutSeconds = 0;
     // Hard limit per address from the start of its navigation.

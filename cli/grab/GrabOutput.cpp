@@ -34,13 +34,12 @@ std::string GrabOutput::SavePage(RasterImage page, const std::string& address, c
     PreviewModel preview;
     preview.TakeBitmap(std::move(page));
     if (options_.Selection) {
-        const ImageSelection& s = *options_.Selection;
+        const PixelRect& s = *options_.Selection;
         preview.Select(s.X1, s.Y1, s.X2, s.Y2);
     }
-    std::optional<ImageSelection> selection;
+    std::optional<PixelRect> selection;
     if (preview.HasSelection()) {
-        const PreviewSelection s = preview.Selection();
-        selection = ImageSelection{s.X1, s.Y1, s.X2, s.Y2};
+        selection = preview.Selection();
     }
     const PageToSave toSave{preview.Image(), selection, address, title, true};
     session_.CheckFormatHolds(toSave, settings_, plan_.Format);

@@ -32,8 +32,6 @@ public:
     bool Finish();
 
     bool WritesDocument() const { return plan_.Format == OutputFormat::Pdf; }
-    const std::string& DocumentName() const { return session_.Document().FileName(); }
-    std::size_t PageCount() const { return session_.Document().PageCount(); }
 
 private:
     // The settings Save reads, from the command line.

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/Error.h"
+#include "base/WaitBound.h"
 #include "capture/PagePreload.h"
 #include "capture/WholePageCapture.h"
 #include "cli/grab/AddressLoader.h"
@@ -14,7 +15,6 @@
 #include "cli/grab/GrabOutput.h"
 #include "cli/grab/HiddenBrowser.h"
 #include "cli/grab/InterruptRelay.h"
-#include "image/WaitDeadline.h"
 #include "output/AddressList.h"
 
 namespace quoralt {
@@ -146,7 +146,7 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
         started = Steady::now();
         WorkerChannel::Tell("address " + std::to_string(index + 1) + " " + AddressForLog(address));
         // Every wait of this address, however deep, ends by its deadline.
-        const WaitDeadline deadline(started + perAddress);
+        browser.SetWaitBound(WaitBound(started + perAddress));
         StageWatch watch(started + perAddress, limitText);
         AddressReport report;
         report.Address = address;
@@ -181,6 +181,7 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
             browser.EndPageProcessIfUnresponsive();
         }
         loader.Settle();
+        browser.SetWaitBound({});
     }
 
     WorkerChannel::Tell("finish");

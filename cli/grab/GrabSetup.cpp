@@ -6,8 +6,9 @@
 #include <iostream>
 
 #include "base/Error.h"
-#include "output/AddressList.h"
+#include "base/Version.h"
 #include "cli/grab/CookieFile.h"
+#include "output/AddressList.h"
 
 namespace quoralt {
 namespace {
@@ -16,7 +17,8 @@ std::vector<std::string> ReadList(const std::string& fileName) {
     try {
         return ReadAddressListFile(fileName);
     } catch (const Error& error) {
-        throw Error("cannot read the list " + fileName + ": " + error.what());
+        throw Error("cannot read the list " + fileName + ": " + error.what(), error.Kind(),
+                    error.Path().empty() ? fileName : error.Path());
     }
 }
 
@@ -31,7 +33,7 @@ std::optional<int> PrepareGrab(const std::vector<std::string>& arguments, GrabOp
             return 0;
         }
         if (options.Version) {
-            std::cout << "quoralt-grab " QUORALT_VERSION "\n";
+            std::cout << "quoralt-grab " << VersionNumber << "\n";
             return 0;
         }
         if (!options.CookiesFile.empty()) {

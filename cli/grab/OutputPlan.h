@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
-#include "output/OutputSettings.h"
 #include "cli/grab/GrabOptions.h"
+#include "output/OutputSettings.h"
 
 namespace quoralt {
 

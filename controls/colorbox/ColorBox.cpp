@@ -1,5 +1,7 @@
 #include "controls/colorbox/ColorBox.h"
 
+#include "base/IgnoredFailure.h"
+
 namespace quoralt {
 namespace {
 
@@ -120,6 +122,7 @@ void ColorBox::ChooseCustomColour() {
         auto* parent = dynamic_cast<Gtk::Window*>(get_toplevel());
         chosen = AskColour ? AskColour(parent, chosen_) : std::nullopt;
     } catch (...) {
+        LogIgnoredFailure("a colour dialog that fails keeps the colour chosen before");
         chosen.reset();  // nothing may leave a GTK callback
     }
     // A cancelled choice keeps the colour that was chosen before.

@@ -53,8 +53,6 @@ std::string ItemKindCode(const std::string& item) {
     return equals == std::string::npos ? std::string() : item.substr(equals + 1);
 }
 
-bool ItemTextLess(const std::string& a, const std::string& b) { return SortKey(a) < SortKey(b); }
-
 void FontList::Fill(const std::vector<FontReport>& reports, const FontKinds& types) {
     usedCount_ = 0;
     items_.clear();

@@ -18,7 +18,6 @@ public:
     }
     static FontKinds All() { return {FontKind::TrueTypeAnsi, FontKind::TrueTypeSymbol, FontKind::Raster}; }
     void Include(FontKind type) { bits_ |= Bit(type); }
-    void Exclude(FontKind type) { bits_ &= ~Bit(type); }
     bool Contains(FontKind type) const { return (bits_ & Bit(type)) != 0; }
     bool operator==(const FontKinds&) const = default;
 
@@ -47,16 +46,13 @@ std::string ItemFaceName(const std::string& item);
 // The text after the first "=" of an item, empty without one.
 std::string ItemKindCode(const std::string& item);
 
-// Orders item texts for the list: the user's locale order, letter case ignored.
-bool ItemTextLess(const std::string& a, const std::string& b);
-
 // The picker's list without any drawing: the items ("Name=CODE"), the chosen
 // index, the used section at the top and the font name last committed.
 // The widget keeps one and asks it for everything but pixels.
 class FontList {
 public:
     // Empties the list and the used section, then adds every report the
-    // types admit, skipping "@" faces, sorted by ItemTextLess.
+    // types admit, skipping "@" faces, sorted in the user's locale order, letter case ignored.
     void Fill(const std::vector<FontReport>& reports, const FontKinds& types);
 
     const std::vector<std::string>& Items() const { return items_; }

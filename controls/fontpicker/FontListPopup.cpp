@@ -97,40 +97,44 @@ int FontListPopup::RowAt(double y) const {
 }
 
 bool FontListPopup::DrawRows(const Cairo::RefPtr<Cairo::Context>& cr) {
-    SilentCall([&] {
-        const int width = rows_.get_allocated_width();
-        const int rowHeight = picker_.ItemHeight();
-        auto style = rows_.get_style_context();
-        style->render_background(cr, 0, 0, width, rows_.get_allocated_height());
+    SilentCall(
+        [&] {
+            const int width = rows_.get_allocated_width();
+            const int rowHeight = picker_.ItemHeight();
+            auto style = rows_.get_style_context();
+            style->render_background(cr, 0, 0, width, rows_.get_allocated_height());
 
-        double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
-        cr->get_clip_extents(clipLeft, clipTop, clipRight, clipBottom);
-        const int count = static_cast<int>(picker_.Items().size());
-        const int first = std::max(0, static_cast<int>(clipTop) / rowHeight);
-        const int last = std::min(count - 1, static_cast<int>(clipBottom) / rowHeight);
-        for (int row = first; row <= last; ++row) {
-            const int top = row * rowHeight;
-            const bool chosen = row == picker_.ItemIndex();
-            style->context_save();
-            if (chosen) style->set_state(style->get_state() | Gtk::STATE_FLAG_SELECTED);
-            if (chosen) style->render_background(cr, 0, top, width, rowHeight);
-            const Gdk::RGBA fontColor = style->get_color(style->get_state());
-            style->context_restore();
-            cr->save();
-            cr->rectangle(0, top, width, rowHeight);
-            cr->clip();
-            picker_.DrawItem(cr, row, top, true, fontColor);
-            cr->restore();
-        }
-    });
+            double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+            cr->get_clip_extents(clipLeft, clipTop, clipRight, clipBottom);
+            const int count = static_cast<int>(picker_.Items().size());
+            const int first = std::max(0, static_cast<int>(clipTop) / rowHeight);
+            const int last = std::min(count - 1, static_cast<int>(clipBottom) / rowHeight);
+            for (int row = first; row <= last; ++row) {
+                const int top = row * rowHeight;
+                const bool chosen = row == picker_.ItemIndex();
+                style->context_save();
+                if (chosen) style->set_state(style->get_state() | Gtk::STATE_FLAG_SELECTED);
+                if (chosen) style->render_background(cr, 0, top, width, rowHeight);
+                const Gdk::RGBA fontColor = style->get_color(style->get_state());
+                style->context_restore();
+                cr->save();
+                cr->rectangle(0, top, width, rowHeight);
+                cr->clip();
+                picker_.DrawItem(cr, row, top, true, fontColor);
+                cr->restore();
+            }
+        },
+        "a font picker event must not leave its GTK callback");
     return true;
 }
 
 bool FontListPopup::RowsMotion(GdkEventMotion* event) {
-    SilentCall([&] {
-        const int row = RowAt(event->y);
-        if (row >= 0 && row != picker_.ItemIndex()) picker_.ChooseItem(row);
-    });
+    SilentCall(
+        [&] {
+            const int row = RowAt(event->y);
+            if (row >= 0 && row != picker_.ItemIndex()) picker_.ChooseItem(row);
+        },
+        "a font picker event must not leave its GTK callback");
     return true;
 }
 
@@ -140,79 +144,85 @@ bool FontListPopup::RowsPress(GdkEventButton* event) {
 }
 
 bool FontListPopup::RowsRelease(GdkEventButton* event) {
-    SilentCall([&] {
-        if (event->button != 1 || !pressedInRows_) return;
-        pressedInRows_ = false;
-        const int row = RowAt(event->y);
-        if (row >= 0) picker_.ChooseItem(row);
-        picker_.CloseUp();
-    });
+    SilentCall(
+        [&] {
+            if (event->button != 1 || !pressedInRows_) return;
+            pressedInRows_ = false;
+            const int row = RowAt(event->y);
+            if (row >= 0) picker_.ChooseItem(row);
+            picker_.CloseUp();
+        },
+        "a font picker event must not leave its GTK callback");
     return true;
 }
 
 bool FontListPopup::on_button_press_event(GdkEventButton* event) {
     bool handled = false;
-    SilentCall([&] {
-        int left = 0, top = 0;
-        if (auto window = get_window()) window->get_origin(left, top);
-        const bool inside = event->x_root >= left && event->x_root < left + get_allocated_width() &&
-                            event->y_root >= top && event->y_root < top + get_allocated_height();
-        if (!inside) {
-            picker_.CloseUp();
-            handled = true;
-        }
-    });
+    SilentCall(
+        [&] {
+            int left = 0, top = 0;
+            if (auto window = get_window()) window->get_origin(left, top);
+            const bool inside = event->x_root >= left && event->x_root < left + get_allocated_width() &&
+                                event->y_root >= top && event->y_root < top + get_allocated_height();
+            if (!inside) {
+                picker_.CloseUp();
+                handled = true;
+            }
+        },
+        "a font picker event must not leave its GTK callback");
     return handled || Gtk::Window::on_button_press_event(event);
 }
 
 bool FontListPopup::on_key_press_event(GdkEventKey* event) {
     bool handled = true;
-    SilentCall([&] {
-        const bool alt = (event->state & GDK_MOD1_MASK) != 0;
-        const int page = std::max(picker_.DropDownCount() - 1, 1);
-        switch (event->keyval) {
-            case GDK_KEY_Escape:
-            case GDK_KEY_Return:
-            case GDK_KEY_KP_Enter:
-            case GDK_KEY_ISO_Enter:
-            case GDK_KEY_Tab:
-            case GDK_KEY_F4:
-                picker_.CloseUp();
-                break;
-            case GDK_KEY_Up:
-            case GDK_KEY_KP_Up:
-                if (alt)
+    SilentCall(
+        [&] {
+            const bool alt = (event->state & GDK_MOD1_MASK) != 0;
+            const int page = std::max(picker_.DropDownCount() - 1, 1);
+            switch (event->keyval) {
+                case GDK_KEY_Escape:
+                case GDK_KEY_Return:
+                case GDK_KEY_KP_Enter:
+                case GDK_KEY_ISO_Enter:
+                case GDK_KEY_Tab:
+                case GDK_KEY_F4:
                     picker_.CloseUp();
-                else
-                    picker_.MoveChoice(-1);
-                break;
-            case GDK_KEY_Down:
-            case GDK_KEY_KP_Down:
-                if (alt)
-                    picker_.CloseUp();
-                else
-                    picker_.MoveChoice(1);
-                break;
-            case GDK_KEY_Page_Up:
-            case GDK_KEY_KP_Page_Up:
-                picker_.MoveChoice(-page);
-                break;
-            case GDK_KEY_Page_Down:
-            case GDK_KEY_KP_Page_Down:
-                picker_.MoveChoice(page);
-                break;
-            case GDK_KEY_Home:
-            case GDK_KEY_KP_Home:
-                picker_.ChooseItem(0);
-                break;
-            case GDK_KEY_End:
-            case GDK_KEY_KP_End:
-                picker_.ChooseItem(static_cast<int>(picker_.Items().size()) - 1);
-                break;
-            default:
-                handled = false;
-        }
-    });
+                    break;
+                case GDK_KEY_Up:
+                case GDK_KEY_KP_Up:
+                    if (alt)
+                        picker_.CloseUp();
+                    else
+                        picker_.MoveChoice(-1);
+                    break;
+                case GDK_KEY_Down:
+                case GDK_KEY_KP_Down:
+                    if (alt)
+                        picker_.CloseUp();
+                    else
+                        picker_.MoveChoice(1);
+                    break;
+                case GDK_KEY_Page_Up:
+                case GDK_KEY_KP_Page_Up:
+                    picker_.MoveChoice(-page);
+                    break;
+                case GDK_KEY_Page_Down:
+                case GDK_KEY_KP_Page_Down:
+                    picker_.MoveChoice(page);
+                    break;
+                case GDK_KEY_Home:
+                case GDK_KEY_KP_Home:
+                    picker_.ChooseItem(0);
+                    break;
+                case GDK_KEY_End:
+                case GDK_KEY_KP_End:
+                    picker_.ChooseItem(static_cast<int>(picker_.Items().size()) - 1);
+                    break;
+                default:
+                    handled = false;
+            }
+        },
+        "a font picker event must not leave its GTK callback");
     return handled;
 }
 

@@ -19,7 +19,6 @@ public:
     // Shows the prepared list at (x, y) and scrolls the chosen item into view.
     void Open(int x, int y);
     void Close();
-    bool IsOpen() const { return open_; }
 
     void ScrollToRow(int row);
     void RedrawRows() { rows_.queue_draw(); }

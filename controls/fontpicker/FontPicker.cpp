@@ -270,81 +270,89 @@ void FontPicker::CloseUp() {
 void FontPicker::on_toggled() {
     Gtk::ToggleButton::on_toggled();
     if (syncingToggle_) return;
-    SilentCall([&] {
-        if (get_active()) {
-            DropDown();
-        } else {
-            CloseUp();
-        }
-    });
+    SilentCall(
+        [&] {
+            if (get_active()) {
+                DropDown();
+            } else {
+                CloseUp();
+            }
+        },
+        "a font picker event must not leave its GTK callback");
 }
 
 bool FontPicker::on_key_press_event(GdkEventKey* event) {
     bool handled = true;
-    SilentCall([&] {
-        const bool alt = (event->state & GDK_MOD1_MASK) != 0;
-        const int page = std::max(dropDownCount_ - 1, 1);
-        switch (event->keyval) {
-            case GDK_KEY_Up:
-            case GDK_KEY_KP_Up:
-            case GDK_KEY_Down:
-            case GDK_KEY_KP_Down:
-                if (alt) {
+    SilentCall(
+        [&] {
+            const bool alt = (event->state & GDK_MOD1_MASK) != 0;
+            const int page = std::max(dropDownCount_ - 1, 1);
+            switch (event->keyval) {
+                case GDK_KEY_Up:
+                case GDK_KEY_KP_Up:
+                case GDK_KEY_Down:
+                case GDK_KEY_KP_Down:
+                    if (alt) {
+                        DropDown();
+                    } else {
+                        MoveChoice(event->keyval == GDK_KEY_Up || event->keyval == GDK_KEY_KP_Up ? -1 : 1);
+                    }
+                    break;
+                case GDK_KEY_Left:
+                case GDK_KEY_KP_Left:
+                    MoveChoice(-1);
+                    break;
+                case GDK_KEY_Right:
+                case GDK_KEY_KP_Right:
+                    MoveChoice(1);
+                    break;
+                case GDK_KEY_Page_Up:
+                case GDK_KEY_KP_Page_Up:
+                    MoveChoice(-page);
+                    break;
+                case GDK_KEY_Page_Down:
+                case GDK_KEY_KP_Page_Down:
+                    MoveChoice(page);
+                    break;
+                case GDK_KEY_Home:
+                case GDK_KEY_KP_Home:
+                    ChooseItem(0);
+                    break;
+                case GDK_KEY_End:
+                case GDK_KEY_KP_End:
+                    ChooseItem(list_.Count() - 1);
+                    break;
+                case GDK_KEY_F4:
                     DropDown();
-                } else {
-                    MoveChoice(event->keyval == GDK_KEY_Up || event->keyval == GDK_KEY_KP_Up ? -1 : 1);
-                }
-                break;
-            case GDK_KEY_Left:
-            case GDK_KEY_KP_Left:
-                MoveChoice(-1);
-                break;
-            case GDK_KEY_Right:
-            case GDK_KEY_KP_Right:
-                MoveChoice(1);
-                break;
-            case GDK_KEY_Page_Up:
-            case GDK_KEY_KP_Page_Up:
-                MoveChoice(-page);
-                break;
-            case GDK_KEY_Page_Down:
-            case GDK_KEY_KP_Page_Down:
-                MoveChoice(page);
-                break;
-            case GDK_KEY_Home:
-            case GDK_KEY_KP_Home:
-                ChooseItem(0);
-                break;
-            case GDK_KEY_End:
-            case GDK_KEY_KP_End:
-                ChooseItem(list_.Count() - 1);
-                break;
-            case GDK_KEY_F4:
-                DropDown();
-                break;
-            default:
-                handled = false;
-        }
-    });
+                    break;
+                default:
+                    handled = false;
+            }
+        },
+        "a font picker event must not leave its GTK callback");
     return handled || Gtk::ToggleButton::on_key_press_event(event);
 }
 
 bool FontPicker::on_scroll_event(GdkEventScroll* event) {
-    SilentCall([&] {
-        if (event->direction == GDK_SCROLL_UP) MoveChoice(-1);
-        if (event->direction == GDK_SCROLL_DOWN) MoveChoice(1);
-    });
+    SilentCall(
+        [&] {
+            if (event->direction == GDK_SCROLL_UP) MoveChoice(-1);
+            if (event->direction == GDK_SCROLL_DOWN) MoveChoice(1);
+        },
+        "a font picker event must not leave its GTK callback");
     return true;
 }
 
 bool FontPicker::DrawClosedItem(const Cairo::RefPtr<Cairo::Context>& cr) {
-    SilentCall([&] {
-        const int index = ShownIndex();
-        if (index < 0) return;
-        auto style = itemArea_.get_style_context();
-        const int top = std::max((itemArea_.get_allocated_height() - itemHeight_) / 2, 0);
-        DrawItem(cr, index, top, false, style->get_color(style->get_state()));
-    });
+    SilentCall(
+        [&] {
+            const int index = ShownIndex();
+            if (index < 0) return;
+            auto style = itemArea_.get_style_context();
+            const int top = std::max((itemArea_.get_allocated_height() - itemHeight_) / 2, 0);
+            DrawItem(cr, index, top, false, style->get_color(style->get_state()));
+        },
+        "a font picker event must not leave its GTK callback");
     return false;
 }
 

@@ -32,7 +32,7 @@ void PreviewModel::TakeBitmap(RasterImage&& bitmap) {
     if (!selection_) {
         return;
     }
-    PreviewSelection cut = *selection_;
+    PixelRect cut = *selection_;
     cut.X2 = std::min(cut.X2, image_.Width());
     cut.Y2 = std::min(cut.Y2, image_.Height());
     if (cut.X1 >= cut.X2 || cut.Y1 >= cut.Y2) {
@@ -146,8 +146,8 @@ void PreviewModel::Select(int x1, int y1, int x2, int y2) {
     }
     const int width = image_.Width();
     const int height = image_.Height();
-    selection_ = PreviewSelection{Limit(x1, 0, width - 1), Limit(y1, 0, height - 1), Limit(x2, 0, width),
-                                  Limit(y2, 0, height)};
+    selection_ = PixelRect{Limit(x1, 0, width - 1), Limit(y1, 0, height - 1), Limit(x2, 0, width),
+                           Limit(y2, 0, height)};
 }
 
 PreviewModel::Edge PreviewModel::ViewToImageEdge(double viewX, double viewY) const {
@@ -183,12 +183,12 @@ void PreviewModel::EndDrag(double viewX, double viewY) {
     Select(start.X, start.Y, dragEnd_.X, dragEnd_.Y);
 }
 
-std::optional<PreviewSelection> PreviewModel::DragRectangle() const {
+std::optional<PixelRect> PreviewModel::DragRectangle() const {
     if (!dragStart_) {
         return std::nullopt;
     }
-    return PreviewSelection{std::min(dragStart_->X, dragEnd_.X), std::min(dragStart_->Y, dragEnd_.Y),
-                            std::max(dragStart_->X, dragEnd_.X), std::max(dragStart_->Y, dragEnd_.Y)};
+    return PixelRect{std::min(dragStart_->X, dragEnd_.X), std::min(dragStart_->Y, dragEnd_.Y),
+                     std::max(dragStart_->X, dragEnd_.X), std::max(dragStart_->Y, dragEnd_.Y)};
 }
 
 }  // namespace quoralt

@@ -3,18 +3,10 @@
 #include <optional>
 
 #include "image/ImageIoParams.h"
+#include "image/PixelRect.h"
 #include "image/RasterImage.h"
 
 namespace quoralt {
-
-// A selection rectangle in image pixels: first corner (X1, Y1), second (X2, Y2).
-struct PreviewSelection {
-    int X1 = 0;
-    int Y1 = 0;
-    int X2 = 0;
-    int Y2 = 0;
-    bool operator==(const PreviewSelection&) const = default;
-};
 
 struct PointD {
     double X = 0;
@@ -85,7 +77,7 @@ public:
     void Select(int x1, int y1, int x2, int y2);
     bool HasSelection() const { return selection_.has_value(); }
     // The current selection; all zero without one.
-    PreviewSelection Selection() const { return selection_.value_or(PreviewSelection{}); }
+    PixelRect Selection() const { return selection_.value_or(PixelRect{}); }
     void RemoveSelection() { selection_.reset(); }
 
     // Rectangle selection with the mouse, in view coordinates. The rectangle
@@ -94,7 +86,7 @@ public:
     void DragTo(double viewX, double viewY);
     void EndDrag(double viewX, double viewY);
     bool Dragging() const { return dragStart_.has_value(); }
-    std::optional<PreviewSelection> DragRectangle() const;
+    std::optional<PixelRect> DragRectangle() const;
 
 private:
     struct Edge {
@@ -110,7 +102,7 @@ private:
 
     RasterImage image_;
     RgbColor background_;
-    std::optional<PreviewSelection> selection_;
+    std::optional<PixelRect> selection_;
     int viewWidth_ = 0;
     int viewHeight_ = 0;
     double zoom_ = 100.0;

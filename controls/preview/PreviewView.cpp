@@ -131,8 +131,8 @@ bool PreviewView::Area_Draw(const Cairo::RefPtr<Cairo::Context>& context) {
     context->set_source(surface, 0, 0);
     context->paint();
 
-    const auto shown = model_.Dragging() ? model_.DragRectangle() : std::optional<PreviewSelection>();
-    const std::optional<PreviewSelection> rectangle =
+    const auto shown = model_.Dragging() ? model_.DragRectangle() : std::optional<PixelRect>();
+    const std::optional<PixelRect> rectangle =
         shown ? shown : (model_.HasSelection() ? std::optional(model_.Selection()) : std::nullopt);
     if (rectangle) {
         const PointD topLeft = model_.ImageToView(rectangle->X1, rectangle->Y1);

@@ -5,7 +5,6 @@
 #include <gtkmm/scrollbar.h>
 
 #include "controls/preview/PreviewModel.h"
-#include "image/ImageIoParams.h"
 
 namespace quoralt {
 
@@ -24,7 +23,6 @@ public:
     const RasterImage& Image() const { return model_.Image(); }
     // Replaces the image, e.g. after a crop or with a header strip on top.
     void SetImage(RasterImage image);
-    ImageIoParams& IoParams() { return ioParams_; }
 
     // Clear leaves one pixel of background, which is no picture.
     void Clear();
@@ -37,7 +35,7 @@ public:
 
     void Select(int x1, int y1, int x2, int y2);
     bool HasSelection() const { return model_.HasSelection(); }
-    PreviewSelection Selection() const { return model_.Selection(); }
+    PixelRect Selection() const { return model_.Selection(); }
     void RemoveSelection();
 
     // After every change of the image, its selection or the view.
@@ -58,7 +56,6 @@ private:
     void ScrollBar_ValueChanged();
 
     PreviewModel model_;
-    ImageIoParams ioParams_;
     Gtk::DrawingArea area_;
     Gtk::Scrollbar horizontal_;
     Gtk::Scrollbar vertical_;

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "base/IgnoredFailure.h"
+
 namespace quoralt {
 
 std::string ErrorBoxText(const std::string& message) {
@@ -29,11 +31,12 @@ bool GuardedCall(Prompts& prompts, const std::function<void()>& handler) {
     return false;
 }
 
-bool SilentCall(const std::function<void()>& handler) {
+bool SilentCall(const std::function<void()>& handler, std::string_view why) {
     try {
         handler();
         return true;
     } catch (...) {
+        LogIgnoredFailure(why);
         return false;
     }
 }

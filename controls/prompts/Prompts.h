@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quoralt {
@@ -50,7 +51,8 @@ std::string ErrorBoxText(const std::string& message);
 bool GuardedCall(Prompts& prompts, const std::function<void()>& handler);
 
 // Runs a handler whose failures are discarded on purpose (tool bar, start-up
-// navigation, settings load). Returns false when the handler failed.
-bool SilentCall(const std::function<void()>& handler);
+// navigation, settings load); a failure is logged with `why`. Returns false when
+// the handler failed.
+bool SilentCall(const std::function<void()>& handler, std::string_view why);
 
 }  // namespace quoralt

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Version.h"
 #include "image/OutputStream.h"
 #include "image/readers/ImageReaders.h"
 #include "writers/bmp/BmpWriter.h"
@@ -276,6 +277,13 @@ TEST_F(ConvertToolTest, HelpGoesToStandardOutput) {
     EXPECT_EQ(run.err, "");
 }
 
+TEST_F(ConvertToolTest, VersionIsTheProjectVersion) {
+    const RunResult run = Convert({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "quoralt-convert " + std::string(VersionNumber) + "\n");
+    EXPECT_EQ(run.err, "");
+}
+
 struct FailureCase {
     const char* name;
     std::vector<std::string> arguments;
@@ -362,20 +370,16 @@ INSTANTIATE_TEST_SUITE_P(
                     {"-o", "x.pdf", "good.ppm", "wide.ppm"},
                     1,
                     "Maximum supported image dimension is ? pixels"},
-        FailureCase{
-            "DiskFullJpeg",
-            {"--quality", "100", "-o", "old.jpg", "noise.ppm"},
-            1,
-            "Cannot write file \"${WORK}/old.jpg\". The output took fewer bytes than written (is the disk "
-            "full?)",
-            "ulimit -f 4 &&"},
-        FailureCase{
-            "DiskFullBmp",
-            {"-o", "old.bmp", "noise.ppm"},
-            1,
-            "Cannot write file \"${WORK}/old.bmp\". The output took fewer bytes than written (is the disk "
-            "full?)",
-            "ulimit -f 4 &&"},
+        FailureCase{"DiskFullJpeg",
+                    {"--quality", "100", "-o", "old.jpg", "noise.ppm"},
+                    1,
+                    "Cannot write file \"${WORK}/old.jpg\". File too large",
+                    "ulimit -f 4 &&"},
+        FailureCase{"DiskFullBmp",
+                    {"-o", "old.bmp", "noise.ppm"},
+                    1,
+                    "Cannot write file \"${WORK}/old.bmp\". File too large",
+                    "ulimit -f 4 &&"},
         FailureCase{"DiskFullPdf",
                     {"--quality", "100", "-o", "x.pdf", "noise.ppm"},
                     1,

@@ -10,6 +10,7 @@
 
 #include "app/dialogs/AboutDialog.h"
 #include "app/dialogs/SettingsDialog.h"
+#include "base/Version.h"
 #include "tests/support/AboutDialogProbe.h"
 #include "tests/support/GuiPump.h"
 #include "tests/support/ScriptedPrompts.h"
@@ -24,12 +25,12 @@ using testing::ScriptedPrompts;
 
 class FakeHost : public SettingsDialogHost {
 public:
-    std::optional<SelectionCorners> Selection;
+    std::optional<PixelRect> Selection;
     bool Open = false;
     int ClosedPdf = 0;
     int RuleApplied = 0;
 
-    std::optional<SelectionCorners> CurrentSelection() override { return Selection; }
+    std::optional<PixelRect> CurrentSelection() override { return Selection; }
     bool PdfOpen() override { return Open; }
     void ClosePdfForSettings() override {
         ++ClosedPdf;
@@ -130,7 +131,7 @@ TEST_F(SettingsDialogTest, GetCurrentCopiesTheSelectionAndSwitchesOnAutomaticSel
     EXPECT_TRUE(Probe(Dialog).ManualSelectionRadio().get_active());
     EXPECT_EQ(SpinValue(Probe(Dialog).SelectionLeftSpin()), 0);
 
-    Host.Selection = SelectionCorners{30, 40, 500, 900};
+    Host.Selection = PixelRect{30, 40, 500, 900};
     Probe(Dialog).GetCurrentButton().clicked();
     EXPECT_EQ(SpinValue(Probe(Dialog).SelectionLeftSpin()), 30);
     EXPECT_EQ(SpinValue(Probe(Dialog).SelectionTopSpin()), 40);
@@ -253,8 +254,8 @@ TEST(AboutBoxTest, ShowsTheVersionTextOpensTheWebSiteAndCloses) {
         Probe(about).WebSiteButton().clicked();
         Probe(about).CloseButton().clicked();
     });
-    about.ShowAbout(" Version 1.21 (a)");
-    EXPECT_EQ(shownVersion, " Version 1.21 (a)");
+    about.ShowAbout(VersionText);
+    EXPECT_EQ(shownVersion, VersionText);
     EXPECT_EQ(opened, std::vector<std::string>{MakerWebSite()});
     EXPECT_FALSE(about.get_visible());
     EXPECT_EQ(about.get_title(), "About");
@@ -327,7 +328,7 @@ TEST(Screenshots, EverySettingsPageAndTheAboutBox) {
     settingsDialog.hide();
 
     AboutDialog about;
-    Probe(about).VersionLabel().set_text(" Version 1.21 (a)");
+    Probe(about).VersionLabel().set_text(VersionText);
     about.show();
     EXPECT_GT(SaveDrawnWindowPicture(about, folder + "/about.png"), 20u);
     about.hide();

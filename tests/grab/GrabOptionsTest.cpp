@@ -4,10 +4,10 @@
 #include <fstream>
 
 #include "base/Error.h"
-#include "tests/grab/ToolRun.h"
 #include "cli/grab/AddressReport.h"
 #include "cli/grab/GrabOptions.h"
 #include "cli/grab/OutputPlan.h"
+#include "tests/grab/ToolRun.h"
 
 namespace quoralt {
 namespace {
@@ -68,7 +68,7 @@ TEST(GrabOptions, EveryOptionInBothSpellings) {
     EXPECT_EQ(options.FontName, "DejaVu Sans");
     EXPECT_EQ(options.FontSize, 9);
     ASSERT_TRUE(options.Selection.has_value());
-    EXPECT_EQ(*options.Selection, (ImageSelection{300, 200, 100, -50}));
+    EXPECT_EQ(*options.Selection, (PixelRect{300, 200, 100, -50}));
     EXPECT_EQ(options.TimeoutSeconds, 0);
     EXPECT_EQ(options.MaxWaitSeconds, 7);
     EXPECT_FALSE(options.Preload);

@@ -1,5 +1,6 @@
 #include <gtkmm/clipboard.h>
 
+#include "base/Version.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 
 namespace quoralt {
@@ -136,7 +137,7 @@ TEST_F(Actions, MenusReachTheirHooks) {
     Probe(*mainWindow).SettingsMenuItem().activate();
     Probe(*mainWindow).AboutQuoraltMenuItem().activate();
     EXPECT_EQ(settingsShown, 1);
-    EXPECT_EQ(aboutVersion, " Version 1.21 (a)");
+    EXPECT_EQ(aboutVersion, VersionText);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/mainwindow/WebKitPageBrowser.h"
 #include "app/settings/ProgramFolders.h"
 #include "app/settings/Settings.h"
+#include "base/Version.h"
 #include "capture/SurfaceCopy.h"
 #include "image/readers/ImageReaders.h"
 #include "tests/mainwindow/FakePageBrowser.h"
@@ -130,7 +131,7 @@ TEST_F(ApplicationFixture, StoredSettingsDriveTheMainWindow) {
     EXPECT_EQ(Probe(mainWindow).DownloadTimer().Interval(), 5000u);
     clock.Advance(5000);
     ASSERT_TRUE(Probe(mainWindow).Flags().PageReady);
-    EXPECT_EQ(Probe(mainWindow).Preview().Selection(), (PreviewSelection{10, 20, 800, 1200}));
+    EXPECT_EQ(Probe(mainWindow).Preview().Selection(), (PixelRect{10, 20, 800, 1200}));
     // JPG chosen: Save and Grab from list on, both PDF commands off.
     EXPECT_TRUE(Probe(mainWindow).SaveAction().Enabled());
     EXPECT_FALSE(Probe(mainWindow).NewPdfAction().Enabled());
@@ -154,7 +155,7 @@ TEST_F(ApplicationFixture, AboutShowsTheStatusBarVersion) {
     about.signal_show().connect(
         [&about] { Glib::signal_idle().connect_once([&about] { about.response(0); }); });
     Probe(application->Window()).AboutQuoraltMenuItem().activate();
-    EXPECT_EQ(Probe(about).VersionLabel().get_text(), " Version 1.21 (a)");
+    EXPECT_EQ(Probe(about).VersionLabel().get_text(), VersionText);
 }
 
 TEST_F(Shutdown, LeavingWithAnOpenPdfDocumentLeavesAWholeFile) {

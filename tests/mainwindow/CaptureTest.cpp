@@ -1,7 +1,6 @@
 #include <chrono>
 #include <optional>
 
-#include "image/WaitDeadline.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 
 namespace quoralt {
@@ -45,9 +44,9 @@ TEST_F(Capture, EveryCompletionCapturesTheWholePageAgain) {
 
 struct AutoSelectCase {
     const char* Name;
-    PreviewSelection Stored;
-    std::optional<PreviewSelection> Before;
-    std::optional<PreviewSelection> After;
+    PixelRect Stored;
+    std::optional<PixelRect> Before;
+    std::optional<PixelRect> After;
 };
 
 class AutoSelection : public MainWindowFixture, public ::testing::WithParamInterface<AutoSelectCase> {};
@@ -72,18 +71,16 @@ TEST_P(AutoSelection, SelectsTheStoredRectangleByTheSelectionRules) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AutoSelection,
     ::testing::Values(
-        AutoSelectCase{
-            "LimitedToThePage", {10, 20, 5000, 5000}, std::nullopt, PreviewSelection{10, 20, 800, 1200}},
-        AutoSelectCase{
-            "ReversedCorners", {300, 200, 100, 50}, std::nullopt, PreviewSelection{100, 50, 300, 200}},
+        AutoSelectCase{"LimitedToThePage", {10, 20, 5000, 5000}, std::nullopt, PixelRect{10, 20, 800, 1200}},
+        AutoSelectCase{"ReversedCorners", {300, 200, 100, 50}, std::nullopt, PixelRect{100, 50, 300, 200}},
         AutoSelectCase{"ReplacesTheOldSelection",
                        {100, 50, 300, 200},
-                       PreviewSelection{1, 2, 3, 4},
-                       PreviewSelection{100, 50, 300, 200}},
+                       PixelRect{1, 2, 3, 4},
+                       PixelRect{100, 50, 300, 200}},
         AutoSelectCase{"AllZeroKeepsTheOldSelection",
                        {0, 0, 0, 0},
-                       PreviewSelection{30, 40, 500, 900},
-                       PreviewSelection{30, 40, 500, 900}},
+                       PixelRect{30, 40, 500, 900},
+                       PixelRect{30, 40, 500, 900}},
         AutoSelectCase{"AllZeroMakesNone", {0, 0, 0, 0}, std::nullopt, std::nullopt}),
     [](const ::testing::TestParamInfo<AutoSelectCase>& param) { return std::string(param.param.Name); });
 
@@ -93,7 +90,7 @@ TEST_F(Capture, WithoutAutomaticSelectionTheOldSelectionStaysOnTheNewPage) {
     LoadPage();
     Probe(*mainWindow).Preview().Select(30, 40, 500, 900);
     LoadPage();
-    EXPECT_EQ(Probe(*mainWindow).Preview().Selection(), (PreviewSelection{30, 40, 500, 900}));
+    EXPECT_EQ(Probe(*mainWindow).Preview().Selection(), (PixelRect{30, 40, 500, 900}));
     Probe(*mainWindow).RemoveSelectionButton().clicked();
     EXPECT_FALSE(Probe(*mainWindow).Preview().HasSelection());
 }
@@ -109,7 +106,7 @@ TEST_F(Capture, AboutBlankLeavesThePreviewButEnablesSaveAndHidesTheCaption) {
     browser.FireDocumentComplete("about:blank");
     EXPECT_EQ(browser.Renders.size(), 1u);
     EXPECT_EQ(Probe(*mainWindow).Preview().Image().Height(), 1200);
-    EXPECT_EQ(Probe(*mainWindow).Preview().Selection(), (PreviewSelection{30, 40, 500, 900}));
+    EXPECT_EQ(Probe(*mainWindow).Preview().Selection(), (PixelRect{30, 40, 500, 900}));
     EXPECT_FALSE(Probe(*mainWindow).Flags().PageReady);
     EXPECT_FALSE(Probe(*mainWindow).StatusCaption().get_visible());
     EXPECT_FALSE(Probe(*mainWindow).ProgressTimer().Enabled());
@@ -207,12 +204,11 @@ TEST_F(Capture, ThePreloadPassEndsWithinTheAddressLimit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         browser.PreloadBounds.clear();
-        const auto now = WaitDeadline::Clock::now();
-        std::optional<WaitDeadline> deadline;
-        std::optional<PreloadDeadline> preloadBy;
+        const auto now = WaitBound::Clock::now();
+        OutputWindow& window = *mainWindow;
+        window.SetPageBounds({}, {});
         if (c.LimitLeft) {
-            deadline.emplace(now + *c.GraceLeft);
-            preloadBy.emplace(now + *c.LimitLeft);
+            window.SetPageBounds(WaitBound(now + *c.GraceLeft), WaitBound(now + *c.LimitLeft));
         }
         LoadPage();
         ASSERT_FALSE(browser.Renders.empty());
@@ -224,6 +220,15 @@ TEST_F(Capture, ThePreloadPassEndsWithinTheAddressLimit) {
         EXPECT_GE(browser.PreloadBounds[0], c.Least);
         EXPECT_LE(browser.PreloadBounds[0], c.Most);
     }
+}
+
+TEST_F(Capture, AListAddressBoundsEveryWaitOnItsPageUntilTheListLiftsIt) {
+    OutputWindow& window = *mainWindow;
+    window.SetPageBounds(WaitBound(WaitBound::Clock::now() - std::chrono::seconds(1)), {});
+    EXPECT_TRUE(browser.Bound.Passed());
+    window.SetPageBounds({}, {});
+    EXPECT_FALSE(browser.Bound.Passed());
+    EXPECT_EQ(browser.Bound.Cap(std::chrono::seconds(5)), std::chrono::seconds(5));
 }
 
 TEST_F(Capture, AListAddressWithoutAPageHasAStuckPageProcessEnded) {

@@ -70,6 +70,8 @@ public:
     }
 
     void RecoverIfUnresponsive() override { Tool("RecoverIfUnresponsive"); }
+    void SetWaitBound(const WaitBound& bound) override { Bound = bound; }
+    WaitBound Bound;
 
     // The browser's events, as WebKit would deliver them.
     void FireDownloadBegin() { events_.DownloadBegin(); }
@@ -94,12 +96,12 @@ class FakeWindowSettings : public WindowSettings {
 public:
     int Timeout = 0;
     bool Auto = false;
-    PreviewSelection Stored;
+    PixelRect Stored;
     bool Pdf = true;
 
     int DownloadTimeout() const override { return Timeout; }
     bool AutoSelect() const override { return Auto; }
-    PreviewSelection StoredSelection() const override { return Stored; }
+    PixelRect StoredSelection() const override { return Stored; }
     bool PdfChosen() const override { return Pdf; }
 };
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "base/Version.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 
 namespace quoralt {
@@ -23,7 +24,7 @@ TEST_F(Startup, NavigatesOnceAndShowsTheWindowReadyForAnAddress) {
     EXPECT_FALSE(Probe(*mainWindow).ListWaitNotice().get_visible());
     EXPECT_FALSE(Probe(*mainWindow).ProgressTimer().Enabled());
     EXPECT_FALSE(Probe(*mainWindow).DownloadTimer().Enabled());
-    EXPECT_EQ(mainWindow->StatusBarText(), " Version 1.21 (a)");
+    EXPECT_EQ(mainWindow->StatusBarText(), VersionText);
     EXPECT_TRUE(browser.EventsConnected());
 }
 

@@ -131,7 +131,7 @@ TEST_F(SingleFileSave, QualityGoesToTheJpegAndBitmapsAreWrittenToo) {
 TEST_F(SingleFileSave, PngHoldsExactlyThePageAsSaved) {
     settings.Format = OutputFormat::Png;
     settings.HeaderText = "[title]";
-    window.Selection = ImageSelection{2, 3, 30, 25};
+    window.Selection = PixelRect{2, 3, 30, 25};
     output.OnSaveClicked();
     const std::string name = Stamped("a_b_ c_", "png");
     EXPECT_EQ(log.Lines, std::vector<std::string>{"File " + name + " saved..."});
@@ -144,7 +144,7 @@ TEST_F(SingleFileSave, PngHoldsExactlyThePageAsSaved) {
 
 TEST_F(SingleFileSave, NoFormatChosenWritesAndLogsNothing) {
     settings.Format = OutputFormat::None;
-    window.Selection = ImageSelection{0, 0, 10, 10};
+    window.Selection = PixelRect{0, 0, 10, 10};
     output.OnSaveClicked();
     EXPECT_TRUE(folder.Names().empty());
     EXPECT_TRUE(log.Lines.empty());
@@ -201,7 +201,7 @@ TEST_F(SingleFileSave, DialogNameIsUsedAsGiven) {
 
 TEST_F(SingleFileSave, FileThatCannotBeCreatedFailsWithoutALogLine) {
     settings.PathText = folder.File("missing");
-    window.Selection = ImageSelection{0, 0, 20, 20};
+    window.Selection = PixelRect{0, 0, 20, 20};
     try {
         output.OnSaveClicked();
         FAIL() << "no error";

@@ -65,7 +65,7 @@ protected:
 
     // Save must refuse with the message and leave everything as it was.
     void ExpectRefused(const std::string& message) {
-        const std::optional<ImageSelection> selection = window.Selection;
+        const std::optional<PixelRect> selection = window.Selection;
         const bool headerPending = window.Header;
         try {
             output.OnSaveClicked();
@@ -97,7 +97,7 @@ TEST_F(TooBigForTheFormat, TheSizeCountsTheHeaderAndTheSelection) {
     settings.Format = OutputFormat::Jpg;
     settings.HeaderText = "[url]";
     // Fits by itself, but not with the header line (16 pixels at 12 points) above it.
-    window.Selection = ImageSelection{0, 0, 3, 65495};
+    window.Selection = PixelRect{0, 0, 3, 65495};
     try {
         output.OnSaveClicked();
         FAIL() << "no error";
@@ -109,7 +109,7 @@ TEST_F(TooBigForTheFormat, TheSizeCountsTheHeaderAndTheSelection) {
 
     // A selection that fits with the header is saved.
     settings.HeaderText.clear();
-    window.Selection = ImageSelection{0, 100, 3, 65600};
+    window.Selection = PixelRect{0, 100, 3, 65600};
     output.OnSaveClicked();
     EXPECT_EQ(window.Image.Height(), 65500);
     EXPECT_EQ(folder.Names().size(), 1u);

@@ -104,7 +104,7 @@ TEST(FullDiskPdf, AFailedCloseLeavesNoPartialFileAndTheDocumentOpen) {
         OpenPdfDocument document;
         document.Create(name);
         ImageIoParams params;
-        params.PdfCompression = 4;
+        params.PdfCompression = PdfCompression::Jpeg;
         params.PdfPaperWidth = 595;
         params.PdfPaperHeight = 842;
         document.AddPage(NoiseImage(300, 300), params);

@@ -141,7 +141,7 @@ TEST_F(HeaderSave, SpacesGiveABlankStripOneLineHighAboveTheOldImage) {
 TEST_F(HeaderSave, StripIsAsWideAsTheCroppedImageAndCutsTheText) {
     const std::string longText(40, 'W');
     settings.HeaderText = longText;
-    window.Selection = ImageSelection{70, 30, 10, 5};  // corners in any order
+    window.Selection = PixelRect{70, 30, 10, 5};  // corners in any order
     const RasterImage original = window.Image;
     output.OnSaveClicked();
 

@@ -69,7 +69,7 @@ enum class Command { Save, NewPdf, ClosePdf, GrabFromList };
 class FakeWindow : public OutputWindow {
 public:
     RasterImage Image;
-    std::optional<ImageSelection> Selection;
+    std::optional<PixelRect> Selection;
     std::string Address;
     std::string Title;
     bool Header = true;
@@ -87,9 +87,11 @@ public:
     std::function<void()> OnGo;
     std::function<void()> OnGrabNow;
     int GrabNowCount = 0;
+    WaitBound PageBound;
+    WaitBound PreloadBound;
 
     const RasterImage& PreviewImage() const override { return Image; }
-    std::optional<ImageSelection> PreviewSelection() const override { return Selection; }
+    std::optional<PixelRect> PreviewSelection() const override { return Selection; }
     void SetPreviewImage(RasterImage image) override {
         Image = std::move(image);
         Selection.reset();
@@ -103,6 +105,10 @@ public:
         if (OnGo) {
             OnGo();
         }
+    }
+    void SetPageBounds(const WaitBound& wholePage, const WaitBound& preload) override {
+        PageBound = wholePage;
+        PreloadBound = preload;
     }
     void GrabNow() override {
         ++GrabNowCount;

@@ -111,7 +111,7 @@ TEST_F(PdfDocumentCommands, PagesComeInSaveOrderEachWithItsOwnPaperSize) {
         EXPECT_FALSE(window.Enabled[Command::GrabFromList]);
         EXPECT_EQ(log.Lines.back(), "Page Page has been added to PDF file");
     }
-    EXPECT_EQ(session.WriterParams().PdfCompression, 4);
+    EXPECT_EQ(session.WriterParams().PdfCompression, PdfCompression::Jpeg);
     EXPECT_EQ(output.Document().PageCount(), 5u);
 
     prompts.YesNoAnswers.push_back(true);
@@ -277,7 +277,7 @@ TEST_F(PdfDocumentCommands, ADocumentGivenUpLeavesNoEmptyFile) {
 
 TEST_F(PdfDocumentCommands, SaveWithNoDocumentOpenOnlyTellsTheUser) {
     window.Image = Solid(30, 30, 9, 9, 9);
-    window.Selection = ImageSelection{0, 0, 10, 10};
+    window.Selection = PixelRect{0, 0, 10, 10};
     settings.HeaderText = "[title]";
     output.OnSaveClicked();
     EXPECT_EQ(prompts.Notices, std::vector<std::string>{"No PDF file is open. Create a new PDF file first."});

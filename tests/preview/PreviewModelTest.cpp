@@ -22,8 +22,8 @@ PreviewModel ModelWithPage(int width, int height) {
 // Select on an 800 x 1200 image, starting from an existing selection.
 struct SelectCase {
     const char* Name;
-    PreviewSelection Given;
-    PreviewSelection Expected;
+    PixelRect Given;
+    PixelRect Expected;
 };
 
 class SelectRules : public ::testing::TestWithParam<SelectCase> {};
@@ -49,24 +49,24 @@ INSTANTIATE_TEST_SUITE_P(
                       SelectCase{"ExtremeValues", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {0, 0, 800, 1200}}),
     [](const ::testing::TestParamInfo<SelectCase>& param) { return std::string(param.param.Name); });
 
-TEST(PreviewSelection, CornersSharingAnXOrAYChangeNothing) {
-    for (const PreviewSelection& degenerate :
-         {PreviewSelection{0, 0, 0, 0}, PreviewSelection{5, 10, 5, 90}, PreviewSelection{5, 10, 90, 10}}) {
+TEST(PixelRect, CornersSharingAnXOrAYChangeNothing) {
+    for (const PixelRect& degenerate :
+         {PixelRect{0, 0, 0, 0}, PixelRect{5, 10, 5, 90}, PixelRect{5, 10, 90, 10}}) {
         PreviewModel model = ModelWithPage(800, 1200);
         model.Select(degenerate.X1, degenerate.Y1, degenerate.X2, degenerate.Y2);
         EXPECT_FALSE(model.HasSelection());
         model.Select(30, 40, 500, 900);
         model.Select(degenerate.X1, degenerate.Y1, degenerate.X2, degenerate.Y2);
-        EXPECT_EQ(model.Selection(), (PreviewSelection{30, 40, 500, 900}));
+        EXPECT_EQ(model.Selection(), (PixelRect{30, 40, 500, 900}));
     }
 }
 
-TEST(PreviewSelection, RemoveLeavesNoSelection) {
+TEST(PixelRect, RemoveLeavesNoSelection) {
     PreviewModel model = ModelWithPage(100, 100);
     model.Select(1, 1, 50, 50);
     model.RemoveSelection();
     EXPECT_FALSE(model.HasSelection());
-    EXPECT_EQ(model.Selection(), PreviewSelection{});
+    EXPECT_EQ(model.Selection(), PixelRect{});
 }
 
 TEST(PreviewImage, ClearLeavesOneBackgroundPixelAndTheSelection) {
@@ -80,17 +80,17 @@ TEST(PreviewImage, ClearLeavesOneBackgroundPixelAndTheSelection) {
     EXPECT_EQ(pixel[0], 150);  // blue
     EXPECT_EQ(pixel[1], 160);
     EXPECT_EQ(pixel[2], 171);  // red
-    EXPECT_EQ(model.Selection(), (PreviewSelection{10, 10, 100, 100}));
+    EXPECT_EQ(model.Selection(), (PixelRect{10, 10, 100, 100}));
 }
 
 TEST(PreviewImage, NewBitmapKeepsASelectionThatStillFitsAndCutsOneThatDoesNot) {
     PreviewModel model = ModelWithPage(800, 1200);
     model.Select(10, 20, 800, 1200);
     model.TakeBitmap(Page(1000, 4000));
-    EXPECT_EQ(model.Selection(), (PreviewSelection{10, 20, 800, 1200}));
+    EXPECT_EQ(model.Selection(), (PixelRect{10, 20, 800, 1200}));
 
     model.TakeBitmap(Page(500, 600));
-    EXPECT_EQ(model.Selection(), (PreviewSelection{10, 20, 500, 600}));
+    EXPECT_EQ(model.Selection(), (PixelRect{10, 20, 500, 600}));
 
     model.TakeBitmap(Page(5, 5));
     EXPECT_FALSE(model.HasSelection());
@@ -192,11 +192,11 @@ TEST(PreviewMouse, DraggedRectangleBecomesASelectionInImagePixels) {
     model.BeginDrag(60, 40);
     model.DragTo(30, 30);
     ASSERT_TRUE(model.DragRectangle());
-    EXPECT_EQ(*model.DragRectangle(), (PreviewSelection{60, 60, 120, 80}));
+    EXPECT_EQ(*model.DragRectangle(), (PixelRect{60, 60, 120, 80}));
     EXPECT_FALSE(model.HasSelection());
     model.EndDrag(10, 20);
     EXPECT_FALSE(model.Dragging());
-    EXPECT_EQ(model.Selection(), (PreviewSelection{20, 40, 120, 80}));
+    EXPECT_EQ(model.Selection(), (PixelRect{20, 40, 120, 80}));
 }
 
 TEST(PreviewMouse, DragIsLimitedToTheImageAndAClickKeepsTheSelection) {
@@ -205,10 +205,10 @@ TEST(PreviewMouse, DragIsLimitedToTheImageAndAClickKeepsTheSelection) {
     model.Fit();  // 50 %, image 100 x 50 centred at y 25
     model.BeginDrag(-30, -30);
     model.EndDrag(500, 500);
-    EXPECT_EQ(model.Selection(), (PreviewSelection{0, 0, 200, 100}));
+    EXPECT_EQ(model.Selection(), (PixelRect{0, 0, 200, 100}));
     model.BeginDrag(40, 40);
     model.EndDrag(40, 40);
-    EXPECT_EQ(model.Selection(), (PreviewSelection{0, 0, 200, 100}));
+    EXPECT_EQ(model.Selection(), (PixelRect{0, 0, 200, 100}));
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST_F(PreviewWidget, DraggingSelectsARectangleInImagePixels) {
     EXPECT_FALSE(preview.HasSelection());
     Send(GDK_BUTTON_RELEASE, origin.X + 500 * scale, origin.Y + 2000 * scale);
     ASSERT_TRUE(preview.HasSelection());
-    EXPECT_EQ(preview.Selection(), (PreviewSelection{100, 400, 500, 2000}));
+    EXPECT_EQ(preview.Selection(), (PixelRect{100, 400, 500, 2000}));
     PumpEvents();  // draws the selection without complaint
 
     preview.RemoveSelection();

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 class NoHost : public SettingsDialogHost {
 public:
-    std::optional<SelectionCorners> CurrentSelection() override { return std::nullopt; }
+    std::optional<PixelRect> CurrentSelection() override { return std::nullopt; }
     bool PdfOpen() override { return false; }
     void ClosePdfForSettings() override {}
     void ApplyAvailabilityRule() override {}

@@ -140,14 +140,18 @@ std::size_t FindMarker(const Bytes& jpeg, std::uint8_t code) {
 
 struct ColourCase {
     const char* name;
-    std::uint8_t colorSpace;
+    JpegColorSpace colorSpace;
     bool progressive;
     bool optimalHuffman;
-    std::uint8_t dctMethod;
-    std::uint8_t subsampling;
+    JpegDctMethod dctMethod;
+    JpegChromaSubsampling subsampling;
 };
 
 void PrintTo(const ColourCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr JpegColorSpace YCbCr = JpegColorSpace::YCbCr;
+constexpr JpegDctMethod SlowDct = JpegDctMethod::SlowInteger;
+constexpr JpegChromaSubsampling TwoByTwo = JpegChromaSubsampling::TwoByTwo;
 
 class JpegColours : public JpegWriterTest, public ::testing::WithParamInterface<ColourCase> {};
 
@@ -174,7 +178,7 @@ TEST_P(JpegColours, DecodesToTheTrueColoursInTheRightPlaces) {
     } samples[] = {{12, 8, TopLeft}, {36, 8, TopRight}, {12, 24, BottomLeft}, {36, 24, BottomRight}};
     for (const auto& s : samples) {
         Rgb expected = s.colour;
-        if (c.colorSpace == 1) {
+        if (c.colorSpace == JpegColorSpace::Grey) {
             const int grey = (299 * expected.red + 587 * expected.green + 114 * expected.blue + 500) / 1000;
             expected = {grey, grey, grey};
         }
@@ -183,18 +187,22 @@ TEST_P(JpegColours, DecodesToTheTrueColoursInTheRightPlaces) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, JpegColours,
-                         ::testing::Values(ColourCase{"YCbCr", 2, false, false, 0, 1},
-                                           ColourCase{"RGB", 0, false, false, 0, 1},
-                                           ColourCase{"Grey", 1, false, false, 0, 1},
-                                           ColourCase{"UnknownIsRgb", 9, false, false, 0, 1},
-                                           ColourCase{"Progressive", 2, true, false, 0, 1},
-                                           ColourCase{"OptimalHuffmanFastDct", 2, false, true, 1, 0},
-                                           ColourCase{"FloatDctNoSubsampling", 2, false, false, 2, 2}),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Settings, JpegColours,
+    ::testing::Values(ColourCase{"YCbCr", YCbCr, false, false, SlowDct, TwoByTwo},
+                      ColourCase{"RGB", JpegColorSpace::Rgb, false, false, SlowDct, TwoByTwo},
+                      ColourCase{"Grey", JpegColorSpace::Grey, false, false, SlowDct, TwoByTwo},
+                      ColourCase{"UnknownIsRgb", static_cast<JpegColorSpace>(9), false, false, SlowDct,
+                                 TwoByTwo},
+                      ColourCase{"Progressive", YCbCr, true, false, SlowDct, TwoByTwo},
+                      ColourCase{"OptimalHuffmanFastDct", YCbCr, false, true, JpegDctMethod::FastInteger,
+                                 JpegChromaSubsampling::TwoByOne},
+                      ColourCase{"FloatDctNoSubsampling", YCbCr, false, false, JpegDctMethod::Float,
+                                 JpegChromaSubsampling::OneByOne}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(JpegWriterTest, CmykDataIsWrittenAndReadable) {
-    for (std::uint8_t colorSpace : {std::uint8_t{3}, std::uint8_t{4}}) {
+    for (JpegColorSpace colorSpace : {JpegColorSpace::Cmyk, JpegColorSpace::Ycck}) {
         ImageIoParams params;
         params.JpegColorSpace = colorSpace;
         const Bytes jpeg = Encode(QuadrantImage(), params);
@@ -202,7 +210,8 @@ TEST_F(JpegWriterTest, CmykDataIsWrittenAndReadable) {
         ASSERT_NE(sof, 0u);
         EXPECT_EQ(jpeg[sof + 9], 4) << "four components";
         // The JFIF marker is switched back on for CMYK only; YCCK keeps libjpeg's choice.
-        EXPECT_EQ(FindMarker(jpeg, 0xE0) != 0, colorSpace == 3) << int(colorSpace);
+        EXPECT_EQ(FindMarker(jpeg, 0xE0) != 0, colorSpace == JpegColorSpace::Cmyk)
+            << static_cast<int>(colorSpace);
         EXPECT_EQ(Djpeg(jpeg).width, 32);
     }
 }
@@ -240,14 +249,15 @@ TEST_F(JpegWriterTest, DensityKeepsTheLow16BitsOfEachAxis) {
 }
 
 TEST_F(JpegWriterTest, ChromaSubsamplingSetsTheLuminanceFactors) {
-    const std::pair<std::uint8_t, int> cases[] = {{0, 0x21}, {1, 0x22}, {2, 0x11}};
+    const std::pair<JpegChromaSubsampling, int> cases[] = {
+        {JpegChromaSubsampling::TwoByOne, 0x21}, {TwoByTwo, 0x22}, {JpegChromaSubsampling::OneByOne, 0x11}};
     for (const auto& [setting, factors] : cases) {
         ImageIoParams params;
         params.JpegChromaSubsampling = setting;
         const Bytes jpeg = Encode(QuadrantImage(), params);
         const std::size_t sof = FindMarker(jpeg, 0xC0);
         ASSERT_NE(sof, 0u);
-        EXPECT_EQ(jpeg[sof + 11], factors) << "setting " << int(setting);
+        EXPECT_EQ(jpeg[sof + 11], factors) << "setting " << static_cast<int>(setting);
     }
 }
 

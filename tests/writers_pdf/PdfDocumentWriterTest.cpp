@@ -228,7 +228,7 @@ TEST_F(PdfDocumentTest, InformationIsReadAtCloseNotAtOpen) {
 }
 
 TEST_F(PdfDocumentTest, UncompressedPageStoresRgbRowsTopFirst) {
-    params_.PdfCompression = 2;
+    params_.PdfCompression = PdfCompression::Uncompressed;
     params_.BitsPerSample = 1;
     params_.SamplesPerPixel = 1;
     RasterImage image(2, 2);
@@ -249,7 +249,7 @@ TEST_F(PdfDocumentTest, UncompressedPageStoresRgbRowsTopFirst) {
 }
 
 TEST_F(PdfDocumentTest, GreyJpegColourSpaceNamesDeviceGray) {
-    params_.JpegColorSpace = 1;
+    params_.JpegColorSpace = JpegColorSpace::Grey;
     auto document = Create();
     AddPdfPage(*document, RasterImage(3, 3), params_);
     EXPECT_NE(Close(document).find("/Filter /DCTDecode\n/ColorSpace /DeviceGray\n"), std::string::npos);
@@ -266,7 +266,7 @@ TEST_F(PdfDocumentTest, EmptyImageAddsNothing) {
 // Pages the writer refuses: a clear error, and no object of the page is left behind.
 struct RefusedPage {
     const char* name;
-    std::uint8_t compression;
+    PdfCompression compression;
     std::int32_t paperWidth;
     std::int32_t paperHeight;
     const char* message;
@@ -292,11 +292,15 @@ TEST_P(RefusedPages, FailClearlyAndAddNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, RefusedPages,
-    ::testing::Values(
-        RefusedPage{"Lzw", 5, 595, 842, "LZW compression of PDF page images is not supported"},
-        RefusedPage{"ZeroWidePaper", 4, 0, 842, "The PDF page size must be at least 1 x 1 points"},
-        RefusedPage{"NegativeHighPaper", 4, 595, -10, "The PDF page size must be at least 1 x 1 points"},
-        RefusedPage{"UncompressedOnNoPaper", 0, 0, 0, "The PDF page size must be at least 1 x 1 points"}),
+    ::testing::Values(RefusedPage{"Lzw", PdfCompression::Lzw, 595, 842,
+                                  "LZW compression of PDF page images is not supported"},
+                      RefusedPage{"ZeroWidePaper", PdfCompression::Jpeg, 0, 842,
+                                  "The PDF page size must be at least 1 x 1 points"},
+                      RefusedPage{"NegativeHighPaper", PdfCompression::Jpeg, 595, -10,
+                                  "The PDF page size must be at least 1 x 1 points"},
+                      // An unnamed code stores the rows uncompressed.
+                      RefusedPage{"UncompressedOnNoPaper", static_cast<PdfCompression>(0), 0, 0,
+                                  "The PDF page size must be at least 1 x 1 points"}),
     [](const ::testing::TestParamInfo<RefusedPage>& param) { return std::string(param.param.name); });
 
 TEST_F(PdfDocumentTest, FailedPageKeepsEarlierPagesAndTheDocumentCloses) {

@@ -70,7 +70,7 @@ inline PdfDocumentSeams FakeSeams(const FakeJpegEncoder& encoder) {
 // The parameter set as the program has it while a document is open.
 inline ImageIoParams ProgramPdfParams() {
     ImageIoParams params;
-    params.PdfCompression = 4;
+    params.PdfCompression = PdfCompression::Jpeg;
     params.PdfTitle = "Webpage snapshot by Orvessa Quoralt";
     params.PdfCreator = "Orvessa Quoralt";
     params.PdfProducer = "Orvessa Quoralt v1.2";

@@ -168,7 +168,7 @@ TEST_F(RealJpegPdf, TooWideImageFailsAndTheEarlierPageSurvives) {
 }
 
 TEST_F(RealJpegPdf, UncompressedPageRendersExactly) {
-    params_.PdfCompression = 0;
+    params_.PdfCompression = PdfCompression::Uncompressed;
     params_.PdfPaperWidth = 40;
     params_.PdfPaperHeight = 20;
     auto document = CreatePdfDocument(fileName_);

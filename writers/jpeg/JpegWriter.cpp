@@ -131,15 +131,15 @@ void TermDestination(j_compress_ptr cinfo) {
     }
 }
 
-J_COLOR_SPACE JpegColorSpaceOf(std::uint8_t value) {
+J_COLOR_SPACE JpegColorSpaceOf(JpegColorSpace value) {
     switch (value) {
-        case 1:
+        case JpegColorSpace::Grey:
             return JCS_GRAYSCALE;
-        case 2:
+        case JpegColorSpace::YCbCr:
             return JCS_YCbCr;
-        case 3:
+        case JpegColorSpace::Cmyk:
             return JCS_CMYK;
-        case 4:
+        case JpegColorSpace::Ycck:
             return JCS_YCCK;
         default:
             return JCS_RGB;
@@ -196,13 +196,13 @@ void SetParameters(jpeg_compress_struct& cinfo, const RowSource& image, const Im
     cinfo.Y_density = static_cast<UINT16>(static_cast<std::uint32_t>(dpiY) & 0xFFFFu);
 
     switch (params.JpegDctMethod) {
-        case 0:
+        case JpegDctMethod::SlowInteger:
             cinfo.dct_method = JDCT_ISLOW;
             break;
-        case 1:
+        case JpegDctMethod::FastInteger:
             cinfo.dct_method = JDCT_IFAST;
             break;
-        case 2:
+        case JpegDctMethod::Float:
             cinfo.dct_method = JDCT_FLOAT;
             break;
         default:
@@ -217,15 +217,15 @@ void SetParameters(jpeg_compress_struct& cinfo, const RowSource& image, const Im
         int h = -1;
         int v = -1;
         switch (params.JpegChromaSubsampling) {
-            case 0:
+            case JpegChromaSubsampling::TwoByOne:
                 h = 2;
                 v = 1;
                 break;
-            case 1:
+            case JpegChromaSubsampling::TwoByTwo:
                 h = 2;
                 v = 2;
                 break;
-            case 2:
+            case JpegChromaSubsampling::OneByOne:
                 h = 1;
                 v = 1;
                 break;

@@ -14,10 +14,6 @@ namespace quoralt {
 
 namespace {
 
-constexpr std::uint8_t JpegCompression = 4;
-constexpr std::uint8_t LzwCompression = 5;
-constexpr std::uint8_t GreyJpegColorSpace = 1;
-
 std::unique_ptr<PdfArrayObject> NewArray() { return std::make_unique<PdfArrayObject>(); }
 
 PdfObjectPtr Owned(std::unique_ptr<PdfObject> object) { return PdfObjectPtr(object.release()); }
@@ -75,7 +71,7 @@ CodedImage EncodeJpegImage(const PdfDocument& document, RowSource& rows, const P
     CodedImage coded;
     coded.Data = buffer.TakeBytes();
     coded.Filter = "DCTDecode";
-    coded.ColorSpace = params.JpegColorSpace == GreyJpegColorSpace ? "DeviceGray" : "DeviceRGB";
+    coded.ColorSpace = params.JpegColorSpace == JpegColorSpace::Grey ? "DeviceGray" : "DeviceRGB";
     return coded;
 }
 
@@ -95,9 +91,9 @@ CodedImage RawRgbImage(RowSource& rows, const PdfStrip& strip) {
 CodedImage CodePageImage(const PdfDocument& document, RowSource& rows, const PdfStrip& strip,
                          const ImageIoParams& params) {
     switch (params.PdfCompression) {
-        case JpegCompression:
+        case PdfCompression::Jpeg:
             return EncodeJpegImage(document, rows, strip, params);
-        case LzwCompression:
+        case PdfCompression::Lzw:
             throw Error("LZW compression of PDF page images is not supported", ErrorKind::Unsupported);
         default:
             return RawRgbImage(rows, strip);

@@ -50,8 +50,8 @@ std::unique_ptr<PdfDocument> CreatePdfDocument(const std::string& fileName, PdfD
 // Appends the whole image on pages of PdfPaperWidth x PdfPaperHeight points as
 // PlanPdfSheets lays it out with PdfContinueLongPages: usually one page, the image
 // placed from the top-left corner; a capture too tall for one page image or one page
-// goes on in further images and pages, never cut short. Page images are coded by PdfCompression (4: JPEG with
-// the same parameters, 5: LZW, which is not supported and throws, anything else: uncompressed RGB). An empty
+// goes on in further images and pages, never cut short. Page images are coded by PdfCompression (Jpeg: with
+// the same parameters, Lzw: not supported and throws, anything else: uncompressed RGB). An empty
 // image adds nothing. Sets BitsPerSample and SamplesPerPixel in params. A failure (an encoder error, for
 // instance) throws Error before any object of the page exists, so the document keeps its earlier pages and
 // can still be closed.

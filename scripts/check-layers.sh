@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Keeps the libraries below the program: nothing in capture/, output/, writers/,
+# image/ or base/ includes from app/ or cli/; nothing in writers/, image/ or base/
+# includes from controls/ or a GTK, GLib or WebKit header, so those three build
+# and test without a display. Prints each offending include as file:line and
+# exits 1 when there is one. Checks the tree at ROOT (default: this checkout).
+# Usage: check-layers.sh [ROOT]
+set -euo pipefail
+cd "${1:-$(dirname "$0")/..}"
+
+include='^[[:space:]]*#[[:space:]]*include[[:space:]]*'
+found=0
+
+# forbid WHAT PATTERN FOLDER...: reports the includes of PATTERN in the folders' C++ files.
+forbid() {
+    local what=$1 pattern=$2
+    shift 2
+    local hits status=0
+    hits=$(grep -rnE --include='*.cpp' --include='*.h' "$include$pattern" "$@") || status=$?
+    if [ "$status" -gt 1 ]; then
+        echo "check-layers: cannot read $*" >&2
+        exit 2
+    fi
+    while IFS=: read -r file line text; do
+        [ -n "$file" ] || continue
+        echo "$file:$line: includes $what: $text"
+        found=1
+    done <<<"$hits"
+}
+
+forbid "the program (app/ or cli/)" '["<](app|cli)/' capture output writers image base
+forbid "a control (controls/)" '["<]controls/' writers image base
+forbid "a GTK, GLib or WebKit header" '<(gtk|gdk|glib|webkit)' writers image base
+
+if [ "$found" -eq 0 ]; then
+    echo "Layers: no library includes from a layer above it"
+fi
+exit "$found"
