@@ -288,8 +288,13 @@ void SettingsDialog::ShowSettings() {
         if (!prompts_.AskYesNo(kPdfQuestion)) return;
         host_.ClosePdfForSettings();
     }
+    const Settings current = host_.CurrentSettings();
+    for (int id = 0; id <= static_cast<int>(SettingId::LongPages); ++id) {
+        Put(current, static_cast<SettingId>(id));
+    }
     pages_.set_current_page(0);
     run();  // the response handler runs OnClose and hides the dialog
+    host_.AcceptSettings(Take());
     host_.ApplyAvailabilityRule();
 }
 

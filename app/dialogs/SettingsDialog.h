@@ -29,15 +29,18 @@ public:
     virtual void ClosePdfForSettings() = 0;
     // Sets the four commands by the availability rule.
     virtual void ApplyAvailabilityRule() = 0;
+    // The program's settings, which the dialog shows, and the edited copy it hands back.
+    virtual Settings CurrentSettings() = 0;
+    virtual void AcceptSettings(const Settings& values) = 0;
 };
 
-// The settings dialog "Settings". Its controls hold the live settings; others
-// read them as a Settings value (Take, when they need it) and write them one
-// field at a time (Put). There is no Cancel; OK and the close box close it.
+// The settings dialog "Settings". It shows a copy of the program's settings and
+// hands the edited copy back when it closes (Put fills its controls one field at a
+// time, Take reads them). There is no Cancel; OK and the close box close it.
 //
-// Start-up: create it, SetFontName("Verdana"), then LoadSettings(dialog).
-// Confirmed exit: SaveSettings(dialog) inside GuardedCall; a failure keeps
-// the main window open.
+// Start-up: create it, SetFontName("Verdana"), then LoadSettings(dialog) and take
+// the program's value from it. Confirmed exit: SaveSettings(value) inside
+// GuardedCall; a failure keeps the main window open.
 class SettingsDialog : public Gtk::Dialog, public SettingsControls {
 public:
     SettingsDialog(Prompts& prompts, SettingsDialogHost& host);

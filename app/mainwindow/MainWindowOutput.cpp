@@ -1,50 +1,45 @@
 #include "app/mainwindow/MainWindowOutput.h"
 
-#include "app/dialogs/SettingsDialog.h"
 #include "app/mainwindow/MainWindow.h"
+#include "app/settings/Settings.h"
 #include "controls/colorbox/Colours.h"
 
 namespace quoralt {
 
-// The live settings: the settings dialog's values, read when they are needed.
+// The program's settings value, as the output reads it.
 class MainWindowOutput::SettingsPart : public OutputSettings {
 public:
-    explicit SettingsPart(SettingsDialog& dialog) : dialog_(dialog) {}
+    explicit SettingsPart(Settings& values) : values_(values) {}
 
     bool FormatChosen(OutputFormat format) const override {
-        const Settings values = dialog_.Take();
         switch (format) {
             case OutputFormat::Pdf:
-                return values.PDF;
+                return values_.PDF;
             case OutputFormat::Jpg:
-                return values.JPG;
+                return values_.JPG;
             case OutputFormat::Bmp:
-                return values.BMP;
+                return values_.BMP;
             case OutputFormat::Gif:
-                return values.GIF;
+                return values_.GIF;
             case OutputFormat::Png:
-                return values.PNG;
+                return values_.PNG;
             case OutputFormat::None:
                 break;
         }
         return false;
     }
-    bool AutomaticNaming() const override { return dialog_.Take().Automatically; }
-    std::string Path() const override { return dialog_.Take().Path; }
-    void SetPath(const std::string& path) override {
-        Settings values;
-        values.Path = path;
-        dialog_.Put(values, SettingId::Path);
-    }
-    int Quality() const override { return dialog_.Take().Quality; }
-    std::string Header() const override { return dialog_.Take().Header; }
-    std::string FontName() const override { return dialog_.Take().FontName; }
-    std::string FontSizeText() const override { return dialog_.Take().FontSize; }
-    RgbColor ForegroundColor() const override { return Plain(dialog_.Take().ForegroundColor); }
-    RgbColor BackgroundColor() const override { return Plain(dialog_.Take().BackgroundColor); }
-    int PaperSizeIndex() const override { return dialog_.Take().PDFPaperSize; }
-    int DownloadTimeout() const override { return dialog_.Take().DownloadTimeout; }
-    bool ContinueLongPages() const override { return dialog_.Take().LongPages == 1; }
+    bool AutomaticNaming() const override { return values_.Automatically; }
+    std::string Path() const override { return values_.Path; }
+    void SetPath(const std::string& path) override { values_.Path = path; }
+    int Quality() const override { return values_.Quality; }
+    std::string Header() const override { return values_.Header; }
+    std::string FontName() const override { return values_.FontName; }
+    std::string FontSizeText() const override { return values_.FontSize; }
+    RgbColor ForegroundColor() const override { return Plain(values_.ForegroundColor); }
+    RgbColor BackgroundColor() const override { return Plain(values_.BackgroundColor); }
+    int PaperSizeIndex() const override { return values_.PDFPaperSize; }
+    int DownloadTimeout() const override { return values_.DownloadTimeout; }
+    bool ContinueLongPages() const override { return values_.LongPages == 1; }
 
 private:
     static RgbColor Plain(Colour colour) {
@@ -52,7 +47,7 @@ private:
         return RgbColor{RedOf(rgb), GreenOf(rgb), BlueOf(rgb)};
     }
 
-    SettingsDialog& dialog_;
+    Settings& values_;
 };
 
 class MainWindowOutput::LogPart : public LogSink {
@@ -64,10 +59,9 @@ private:
     MainWindow& mainWindow_;
 };
 
-MainWindowOutput::MainWindowOutput(CaptureSession& session, MainWindow& mainWindow,
-                                   SettingsDialog& settingsDialog, Prompts& prompts, const Clock& clock,
-                                   ListCaptureLimits limits)
-    : settings_(std::make_unique<SettingsPart>(settingsDialog)),
+MainWindowOutput::MainWindowOutput(CaptureSession& session, MainWindow& mainWindow, Settings& settings,
+                                   Prompts& prompts, const Clock& clock, ListCaptureLimits limits)
+    : settings_(std::make_unique<SettingsPart>(settings)),
       log_(std::make_unique<LogPart>(mainWindow)),
       output_(std::make_unique<CaptureOutput>(session, mainWindow, *settings_, prompts, *log_, pump_, clock,
                                               limits)),

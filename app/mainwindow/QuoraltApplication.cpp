@@ -27,6 +27,8 @@ public:
             application_.closePdfForSettings_();
         }
     }
+    Settings CurrentSettings() override { return application_.userSettings_; }
+    void AcceptSettings(const Settings& values) override { application_.userSettings_ = values; }
     void ApplyAvailabilityRule() override {
         mainWindow_.ApplyAvailabilityRule(application_.settings_.PdfChosen());
     }
@@ -47,21 +49,22 @@ QuoraltApplication::QuoraltApplication(Prompts& prompts, TimerClock& clock, Page
     settingsDialog_ = std::make_unique<SettingsDialog>(prompts, *host_);
     aboutDialog_->set_transient_for(*mainWindow_);
     settingsDialog_->set_transient_for(*mainWindow_);
-    settings_.Attach(settingsDialog_.get());
 
     // Kept as the name even where Verdana is not installed; the box then shows
     // the font that draws the header in its place.
     settingsDialog_->SetFontName("Verdana");
+    // Loaded through the dialog's controls, which keep each value within what they show.
     LoadSettings(*settingsDialog_, storeFile_);
+    userSettings_ = settingsDialog_->Take();
 
     MainWindow::ApplicationHooks hooks;
-    hooks.SaveSettings = [this] { SaveSettings(*settingsDialog_, storeFile_); };
+    hooks.SaveSettings = [this] { SaveSettings(userSettings_, storeFile_); };
     hooks.ShowSettings = [this] { settingsDialog_->ShowSettings(); };
     hooks.ShowAbout = [this](const std::string& version) { aboutDialog_->ShowAbout(version); };
     mainWindow_->SetApplicationHooks(std::move(hooks));
 
     output_ =
-        std::make_unique<MainWindowOutput>(session_, *mainWindow_, *settingsDialog_, prompts, outputClock_);
+        std::make_unique<MainWindowOutput>(session_, *mainWindow_, userSettings_, prompts, outputClock_);
     closePdfForSettings_ = [this] { output_->Output().ClosePdfBeforeSettings(); };
 }
 
@@ -76,7 +79,6 @@ QuoraltApplication::~QuoraltApplication() {
             std::cerr << "quoralt: the PDF file could not be written: " << error.what() << '\n';
         }
     }
-    settings_.Attach(nullptr);
 }
 
 int RunQuoralt() {

@@ -6,9 +6,9 @@
 
 #include "app/dialogs/AboutDialog.h"
 #include "app/dialogs/SettingsDialog.h"
-#include "app/mainwindow/DialogSettings.h"
 #include "app/mainwindow/MainWindow.h"
 #include "app/mainwindow/MainWindowOutput.h"
+#include "app/mainwindow/SettingsForWindow.h"
 
 namespace quoralt {
 
@@ -36,6 +36,8 @@ public:
     SettingsDialog& SettingsWindow() { return *settingsDialog_; }
     CaptureOutput& Output() { return output_->Output(); }
     CaptureSession& Session() { return session_; }
+    // The program's settings value, which the dialog edits a copy of.
+    Settings& CurrentSettings() { return userSettings_; }
     // Destroys the main window now (as the end of the program does).
     void DestroyMainWindow() {
         output_.reset();
@@ -52,7 +54,9 @@ private:
     SystemClock outputClock_;
     // The open PDF document and the list run; the main window shows its state.
     CaptureSession session_;
-    DialogSettings settings_;
+    // The program's settings: read by the window and the output, edited in the dialog.
+    Settings userSettings_;
+    SettingsForWindow settings_{userSettings_};
     std::unique_ptr<MainWindow> mainWindow_;
     std::unique_ptr<SettingsHost> host_;
     std::unique_ptr<AboutDialog> aboutDialog_;

@@ -8,8 +8,9 @@
 namespace quoralt {
 
 // Every user option, one field per stored value, named after that value.
-// The live values are held by the settings dialog's controls; this record is
-// only the form in which they travel between the controls and the store.
+// The program holds one such value; the settings dialog edits a copy and hands
+// it back, and the store loads it through the dialog's controls, which keep
+// every value within what they can show.
 struct Settings {
     bool Manually = false;     // naming group
     bool ManSelection = true;  // selection group
@@ -94,5 +95,6 @@ void LoadSettings(SettingsControls& controls, const std::string& storeFile);
 // open. A failure writing the colours is dropped.
 void SaveSettings(const SettingsControls& controls);
 void SaveSettings(const SettingsControls& controls, const std::string& storeFile);
+void SaveSettings(const Settings& values, const std::string& storeFile);
 
 }  // namespace quoralt

@@ -126,7 +126,10 @@ void LoadSettings(SettingsControls& controls, const std::string& storeFile) {
 void SaveSettings(const SettingsControls& controls) { SaveSettings(controls, SettingsStoreFile()); }
 
 void SaveSettings(const SettingsControls& controls, const std::string& storeFile) {
-    const Settings values = controls.Take();
+    SaveSettings(controls.Take(), storeFile);
+}
+
+void SaveSettings(const Settings& values, const std::string& storeFile) {
     auto store = RegistryStore::OpenOrCreate(storeFile, kSettingsKeyPath);
     if (!store) return;
 

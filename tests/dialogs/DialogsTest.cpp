@@ -37,6 +37,14 @@ public:
         Open = false;
     }
     void ApplyAvailabilityRule() override { ++RuleApplied; }
+    // The program's settings as the dialog is shown them and hands them back.
+    Settings Values;
+    int Accepted = 0;
+    Settings CurrentSettings() override { return Values; }
+    void AcceptSettings(const Settings& values) override {
+        Values = values;
+        ++Accepted;
+    }
 };
 
 // Runs `whileShown` once the modal dialog is up; it must close the dialog.
@@ -74,7 +82,7 @@ TEST_F(SettingsDialogTest, ClosingRewritesTheFontSizeAsAWholeNumber) {
 TEST_F(SettingsDialogTest, OpensOnItsFirstPageAndAppliesTheRuleAfterClosing) {
     for (bool closeBox : {false, true}) {
         Probe(Dialog).Pages().set_current_page(2);
-        Probe(Dialog).FontSizeCombo().get_entry()->set_text("014");
+        Host.Values.FontSize = "014";
         int pageWhenShown = -1;
         WhenShown(Dialog, [&] {
             pageWhenShown = Probe(Dialog).Pages().get_current_page();
@@ -89,9 +97,36 @@ TEST_F(SettingsDialogTest, OpensOnItsFirstPageAndAppliesTheRuleAfterClosing) {
         EXPECT_EQ(pageWhenShown, 0);
         EXPECT_FALSE(Dialog.get_visible());
         EXPECT_EQ(FontSizeText(Probe(Dialog).FontSizeCombo()), "14");
+        EXPECT_EQ(Host.Values.FontSize, "14");
     }
     EXPECT_EQ(Host.RuleApplied, 2);
+    EXPECT_EQ(Host.Accepted, 2);
     EXPECT_TRUE(Prompts.Questions.empty());
+}
+
+TEST_F(SettingsDialogTest, ShowsACopyOfTheProgramsSettingsAndHandsTheEditedCopyBack) {
+    Host.Values.PDF = false;
+    Host.Values.JPG = true;
+    Host.Values.Path = "/shown/";
+    Host.Values.Quality = 33;
+    // Whatever the controls held before is replaced by what the program holds.
+    Probe(Dialog).PathEntry().set_text("/stale/");
+    bool jpgShown = false;
+    std::string pathShown;
+    WhenShown(Dialog, [&] {
+        jpgShown = Probe(Dialog).JpgRadio().get_active();
+        pathShown = Probe(Dialog).PathEntry().get_text();
+        Probe(Dialog).PathEntry().set_text("/edited/");
+        Probe(Dialog).OkButton().clicked();
+    });
+    Dialog.ShowSettings();
+    EXPECT_TRUE(jpgShown);
+    EXPECT_EQ(pathShown, "/shown/");
+    EXPECT_EQ(Host.Accepted, 1);
+    EXPECT_EQ(Host.Values.Path, "/edited/");
+    EXPECT_TRUE(Host.Values.JPG);
+    EXPECT_FALSE(Host.Values.PDF);
+    EXPECT_EQ(Host.Values.Quality, 33);
 }
 
 TEST_F(SettingsDialogTest, OpenPdfDocumentIsQuestionedFirst) {

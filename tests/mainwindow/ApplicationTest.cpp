@@ -105,9 +105,9 @@ TEST_F(Shutdown, AnsweringYesWritesEverySettingEvenWithTheDialogNeverOpened) {
     }
 }
 
-TEST_F(Shutdown, TheSettingsWrittenAreTheControlsAsTheyStand) {
+TEST_F(Shutdown, TheSettingsWrittenAreTheProgramsSettingsAsTheyStand) {
     Start(fakeBrowser);
-    Probe(application->SettingsWindow()).DownloadTimeoutSpin().set_value(7);
+    application->CurrentSettings().DownloadTimeout = 7;
     prompts.YesNoAnswers = {false, true};
     RequestClose();
     EXPECT_FALSE(fs::exists(store));
@@ -139,13 +139,30 @@ TEST_F(ApplicationFixture, StoredSettingsDriveTheMainWindow) {
     EXPECT_TRUE(Probe(mainWindow).GrabFromListAction().Enabled());
     EXPECT_TRUE(prompts.Silent());
     // A stored Path is kept as it is.
-    EXPECT_EQ(Probe(application->SettingsWindow()).PathEntry().get_text(), "/tmp/");
+    EXPECT_EQ(application->CurrentSettings().Path, "/tmp/");
+}
+
+TEST_F(ApplicationFixture, TheSettingsDialogEditsACopyThatTheProgramTakesWhenItCloses) {
+    Start(fakeBrowser);
+    SettingsDialog& dialog = application->SettingsWindow();
+    int timeoutWhileOpen = -1;
+    dialog.signal_show().connect([&] {
+        Glib::signal_idle().connect_once([&] {
+            Probe(dialog).DownloadTimeoutSpin().set_value(9);
+            timeoutWhileOpen = application->CurrentSettings().DownloadTimeout;
+            Probe(dialog).OkButton().clicked();
+        });
+    });
+    Probe(application->Window()).SettingsMenuItem().activate();
+    EXPECT_EQ(timeoutWhileOpen, 0);
+    EXPECT_EQ(application->CurrentSettings().DownloadTimeout, 9);
+    EXPECT_TRUE(prompts.Silent());
 }
 
 TEST_F(ApplicationFixture, AFreshStartPutsCapturesInThePicturesFolder) {
     Start(fakeBrowser);
     const std::string pictures = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Pictures/";
-    EXPECT_EQ(Probe(application->SettingsWindow()).PathEntry().get_text(), pictures);
+    EXPECT_EQ(application->CurrentSettings().Path, pictures);
 }
 
 TEST_F(ApplicationFixture, AboutShowsTheStatusBarVersion) {
@@ -163,7 +180,7 @@ TEST_F(Shutdown, LeavingWithAnOpenPdfDocumentLeavesAWholeFile) {
     fs::create_directories(folder);
     Start(fakeBrowser);
     MainWindow& mainWindow = application->Window();
-    Probe(application->SettingsWindow()).PathEntry().set_text(folder.string() + "/");
+    application->CurrentSettings().Path = folder.string() + "/";
     fakeBrowser.FireDocumentComplete(fakeBrowser.Location);
     ASSERT_TRUE(Probe(mainWindow).Flags().PageReady);
     ASSERT_TRUE(Probe(mainWindow).NewPdfAction().Execute());
@@ -193,7 +210,7 @@ TEST_F(Shutdown, ADocumentThatCannotBeWrittenAtExitIsToldAndCanBeSavedElsewhere)
     fs::create_directories(folder);
     Start(fakeBrowser);
     MainWindow& mainWindow = application->Window();
-    Probe(application->SettingsWindow()).PathEntry().set_text(folder.string() + "/");
+    application->CurrentSettings().Path = folder.string() + "/";
     fakeBrowser.FireDocumentComplete(fakeBrowser.Location);
     ASSERT_TRUE(Probe(mainWindow).NewPdfAction().Execute());
     ASSERT_TRUE(Probe(mainWindow).SaveAction().Execute());
@@ -262,7 +279,8 @@ TEST_F(RealBrowser, AFreshStartShowsTheWelcomePageAndSavesItByItsTitle) {
     EXPECT_EQ(Probe(form).AddressEntry().get_text().substr(0, 7), "file://");
     EXPECT_EQ(webBrowser.LocationName(), "Welcome to Quoralt");
 
-    Probe(application->SettingsWindow()).JpgRadio().set_active(true);
+    application->CurrentSettings().PDF = false;
+    application->CurrentSettings().JPG = true;
     Probe(form).Commands().ApplyRule(false, false);
     ASSERT_TRUE(Probe(form).SaveAction().Execute());
     EXPECT_TRUE(prompts.Silent());
@@ -370,9 +388,10 @@ TEST_F(RealBrowser, FixedAndStickyBoxesOnceInTheSavedBmpAndThePageAsTheUserLeftI
     Start(webBrowser, "file://" + page.string());
     MainWindow& form = application->Window();
     ASSERT_TRUE(PumpUntil([&] { return Probe(form).Flags().PageReady; }, std::chrono::seconds(30)));
-    SettingsDialog& settings = application->SettingsWindow();
-    Probe(settings).BmpRadio().set_active(true);
-    Probe(settings).PathEntry().set_text(folder.string() + "/");
+    Settings& settings = application->CurrentSettings();
+    settings.PDF = false;
+    settings.BMP = true;
+    settings.Path = folder.string() + "/";
 
     // The user scrolled down, then grabs the page again.
     WebBrowser& layer = webBrowser.Layer();

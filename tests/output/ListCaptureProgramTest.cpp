@@ -91,11 +91,13 @@ protected:
         options.StoreFile = folder.File("Quoralt.reg");
         application = std::make_unique<QuoraltApplication>(prompts, clock, browser, options);
         application->Window().show();
-        SettingsDialog& settings = application->SettingsWindow();
-        Probe(settings).PdfRadio().set_active(true);
-        Probe(settings).AutomaticNamesRadio().set_active(true);
-        Probe(settings).PathEntry().set_text(folder.Path());
-        Probe(settings).PaperSizeCombo().set_active(0);
+        Settings& settings = application->CurrentSettings();
+        settings.PDF = true;
+        settings.JPG = settings.BMP = settings.GIF = settings.PNG = false;
+        settings.Automatically = true;
+        settings.Manually = false;
+        settings.Path = folder.Path();
+        settings.PDFPaperSize = 0;
         // Let the start-up navigation settle before the list begins.
         PumpUntil([] { return false; }, std::chrono::seconds(1));
         Probe(application->Window()).NewPdfAction().Execute();
@@ -140,7 +142,7 @@ protected:
 };
 
 TEST_F(ListCaptureProgram, EveryKindOfAddressEndsItsWaitAndTheListMakesAValidPdf) {
-    Probe(application->SettingsWindow()).DownloadTimeoutSpin().set_value(5);  // download time-out in seconds
+    application->CurrentSettings().DownloadTimeout = 5;  // download time-out in seconds
     const std::string unreachable = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/gone";
     const Lines addresses{
         server.Url("/page/First"),     // a normal page

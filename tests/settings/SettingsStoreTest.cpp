@@ -29,6 +29,8 @@ public:
     bool PdfOpen() override { return false; }
     void ClosePdfForSettings() override {}
     void ApplyAvailabilityRule() override {}
+    Settings CurrentSettings() override { return {}; }
+    void AcceptSettings(const Settings&) override {}
 };
 
 using StoredValues = std::vector<std::pair<std::string, std::string>>;  // name, export data
