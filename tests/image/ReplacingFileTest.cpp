@@ -16,13 +16,14 @@
 #include "image/PendingTemporaries.h"
 #include "image/ReplacingFile.h"
 #include "tests/support/ForkedChild.h"
+#include "tests/support/TempFolder.h"
 
 namespace quoralt {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::RunInChild;
-using testing::ScratchFolder;
+using testing::TempFolder;
 
 std::string Contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -37,7 +38,7 @@ void Fill(const ReplacingFile& file, const std::string& text) {
 }
 
 TEST(ReplacingFile, SeveralAliveAtOnceKeepTheirOwnTemporaries) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::size_t pendingBefore = PendingTemporaryCount();
     auto first = std::make_unique<ReplacingFile>(folder.File("a.png"));
     ReplacingFile second(folder.File("a.png"));  // the same target twice is allowed
@@ -64,7 +65,7 @@ TEST(ReplacingFile, SeveralAliveAtOnceKeepTheirOwnTemporaries) {
 // Beyond the table's capacity a file is still written, only not tracked; the slots
 // come back once files are done with.
 TEST(ReplacingFile, MoreFilesThanTrackedSlotsStillWork) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::size_t pendingBefore = PendingTemporaryCount();
     {
         std::vector<std::unique_ptr<ReplacingFile>> files;
@@ -83,7 +84,7 @@ TEST(ReplacingFile, MoreFilesThanTrackedSlotsStillWork) {
 
 // Threads taking and giving back slots at the same time never share one.
 TEST(ReplacingFile, ThreadsRegisterWithoutSharingSlots) {
-    ScratchFolder folder;
+    TempFolder folder;
     constexpr int Threads = 4;
     constexpr int FilesPerThread = MaxPendingTemporaries / Threads;
     const std::size_t pendingBefore = PendingTemporaryCount();
@@ -118,20 +119,20 @@ TEST(ReplacingFile, ThreadsRegisterWithoutSharingSlots) {
 // names it must leave there.
 struct InterruptCase {
     const char* Name;
-    std::function<void(const ScratchFolder&)> Before;
+    std::function<void(const TempFolder&)> Before;
     std::vector<std::string> Left;
 };
 
 const std::vector<InterruptCase>& InterruptCases() {
     static const std::vector<InterruptCase> cases = {
         {"two alive",
-         [](const ScratchFolder& folder) {
+         [](const TempFolder& folder) {
              LeftOpen(folder.File("a.jpg"));
              LeftOpen(folder.File("b.jpg"));
          },
          {}},
         {"committed ones stay",
-         [](const ScratchFolder& folder) {
+         [](const TempFolder& folder) {
              ReplacingFile& saved = LeftOpen(folder.File("saved.jpg"));
              LeftOpen(folder.File("b.jpg"));
              Fill(saved, "saved");
@@ -140,7 +141,7 @@ const std::vector<InterruptCase>& InterruptCases() {
          },
          {"saved.jpg"}},
         {"a slot given back and taken again",
-         [](const ScratchFolder& folder) {
+         [](const TempFolder& folder) {
              LeftOpen(folder.File("a.jpg"));
              { ReplacingFile dropped(folder.File("b.jpg")); }
              LeftOpen(folder.File("c.jpg"));
@@ -155,7 +156,7 @@ TEST(ReplacingFile, AnInterruptRemovesEveryPendingTemporary) {
     for (const int signalNumber : TerminationSignals) {
         for (const InterruptCase& c : InterruptCases()) {
             SCOPED_TRACE(std::string(c.Name) + ", signal " + std::to_string(signalNumber));
-            ScratchFolder folder;
+            TempFolder folder;
             const testing::ChildResult child = RunInChild([&](int) {
                 InstallOutputFileSignalHandlers();
                 c.Before(folder);
@@ -173,7 +174,7 @@ TEST(ReplacingFile, AnInterruptRemovesEveryPendingTemporary) {
 
 // With every slot taken, only the one file beyond them is left behind.
 TEST(ReplacingFile, AnInterruptWithAFullTableLeavesOnlyTheUntrackedFile) {
-    ScratchFolder folder;
+    TempFolder folder;
     const testing::ChildResult child = RunInChild([&](int) {
         InstallOutputFileSignalHandlers();
         for (std::size_t i = 0; i < MaxPendingTemporaries + 1; ++i) {
@@ -188,7 +189,7 @@ TEST(ReplacingFile, AnInterruptWithAFullTableLeavesOnlyTheUntrackedFile) {
 }
 
 TEST(ReplacingFile, CreationFailureIsAFileAccessErrorNamingTheTarget) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string target = folder.File("missing/out.jpg");
     try {
         ReplacingFile file(target);
@@ -204,7 +205,7 @@ TEST(ReplacingFile, CreationFailureIsAFileAccessErrorNamingTheTarget) {
 // A writer's error about the temporary file reaches the user about the target, and
 // keeps what failed and where.
 TEST(ReplacingFile, ErrorsAreRetoldInTermsOfTheTarget) {
-    ScratchFolder folder;
+    TempFolder folder;
     const ReplacingFile file(folder.File("page.pdf"));
     const std::string& temporary = file.TemporaryPath();
     const std::string target = folder.File("page.pdf");

@@ -64,6 +64,7 @@ protected:
         application->Window().close();
         PumpEvents();
     }
+    void OpenPdfWithOnePage(const fs::path& folder);
     void WriteStore(const std::string& values) {
         fs::create_directories(fs::path(store).parent_path());
         std::ofstream out(store, std::ios::binary);
@@ -175,8 +176,9 @@ TEST_F(ApplicationFixture, AboutShowsTheStatusBarVersion) {
     EXPECT_EQ(Probe(about).VersionLabel().get_text(), VersionText);
 }
 
-TEST_F(Shutdown, LeavingWithAnOpenPdfDocumentLeavesAWholeFile) {
-    const fs::path folder = fs::path(std::getenv("XDG_CONFIG_HOME")) / "out";
+// Starts the program with captures going to folder, and saves its first page into a
+// new PDF document there.
+void ApplicationFixture::OpenPdfWithOnePage(const fs::path& folder) {
     fs::create_directories(folder);
     Start(fakeBrowser);
     MainWindow& mainWindow = application->Window();
@@ -186,6 +188,11 @@ TEST_F(Shutdown, LeavingWithAnOpenPdfDocumentLeavesAWholeFile) {
     ASSERT_TRUE(Probe(mainWindow).NewPdfAction().Execute());
     ASSERT_TRUE(application->Session().State().PdfOpen);
     ASSERT_TRUE(Probe(mainWindow).SaveAction().Execute());
+}
+
+TEST_F(Shutdown, LeavingWithAnOpenPdfDocumentLeavesAWholeFile) {
+    const fs::path folder = fs::path(std::getenv("XDG_CONFIG_HOME")) / "out";
+    ASSERT_NO_FATAL_FAILURE(OpenPdfWithOnePage(folder));
     prompts.YesNoAnswers = {true};
     RequestClose();
     application->DestroyMainWindow();
@@ -207,13 +214,8 @@ TEST_F(Shutdown, LeavingWithAnOpenPdfDocumentLeavesAWholeFile) {
 TEST_F(Shutdown, ADocumentThatCannotBeWrittenAtExitIsToldAndCanBeSavedElsewhere) {
     const fs::path folder = fs::path(std::getenv("XDG_CONFIG_HOME")) / "unwritable";
     const fs::path elsewhere = fs::path(std::getenv("XDG_CONFIG_HOME")) / "elsewhere.pdf";
-    fs::create_directories(folder);
-    Start(fakeBrowser);
+    ASSERT_NO_FATAL_FAILURE(OpenPdfWithOnePage(folder));
     MainWindow& mainWindow = application->Window();
-    application->CurrentSettings().Path = folder.string() + "/";
-    fakeBrowser.FireDocumentComplete(fakeBrowser.Location);
-    ASSERT_TRUE(Probe(mainWindow).NewPdfAction().Execute());
-    ASSERT_TRUE(Probe(mainWindow).SaveAction().Execute());
     const std::string opened = application->Output().Document().FileName();
     // Root may write into a read-only folder; a folder that is gone takes nothing from anyone.
     fs::remove_all(folder);

@@ -14,6 +14,7 @@
 #include "image/ReplacingFile.h"
 #include "image/WriteErrors.h"
 #include "tests/support/ForkedChild.h"
+#include "tests/support/TempFolder.h"
 #include "writers/jpeg/JpegWriter.h"
 #include "writers/pdf/PdfDocumentWriter.h"
 #include "writers/png/PngWriter.h"
@@ -22,7 +23,7 @@ namespace quoralt {
 namespace {
 
 using testing::RunInChild;
-using testing::ScratchFolder;
+using testing::TempFolder;
 
 // Incompressible, so that every writer's output is far larger than the size limit.
 RasterImage NoiseImage() {
@@ -89,7 +90,7 @@ TEST(ShortWrite, EveryWriterGivesTheOneWordingWithKindAndFullPath) {
     for (const Writer& writer : Writers) {
         for (const ShortOutput& output : Outputs) {
             SCOPED_TRACE(std::string(writer.Name) + ", " + output.Name);
-            ScratchFolder folder;
+            TempFolder folder;
             // Relative in the child, so the error has to make the path full itself.
             const std::string given = output.LimitFileSize ? "out.bin" : "/dev/full";
             const std::string expectedPath = output.LimitFileSize ? folder.File("out.bin") : "/dev/full";
@@ -118,7 +119,7 @@ TEST(ShortWrite, EveryWriterGivesTheOneWordingWithKindAndFullPath) {
 
 // A failed replacing write leaves neither the target nor its temporary behind.
 TEST(ShortWrite, AReplacingWriteLeavesNothingBehind) {
-    ScratchFolder folder;
+    TempFolder folder;
     const testing::ChildResult child = RunInChild([&](int) {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{1024, 1024};
