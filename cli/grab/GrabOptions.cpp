@@ -123,6 +123,10 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
             options.Preload = false;
             continue;
         }
+        if (argument == "--allow-file-urls") {
+            options.AllowFileUrls = true;
+            continue;
+        }
         if (argument == "--paper-split") {
             options.ContinueLongPages = true;
             continue;
@@ -186,6 +190,8 @@ const char* GrabUsage() {
            "                        (default: the current folder), or the file itself when\n"
            "                        one address is given\n"
            "  --list FILE           the addresses, one per line\n"
+           "  --allow-file-urls     let lines of the list open files (file: or /path);\n"
+           "                        without it such a line fails and the run goes on\n"
            "  --cookies FILE        cookies in Netscape cookies.txt format (as curl and wget\n"
            "                        read it), given to the browser before the first address;\n"
            "                        without it nothing is kept from earlier runs\n"

@@ -44,6 +44,8 @@ struct GrabOptions {
     std::string Output;
     std::vector<std::string> Addresses;
     std::string ListFile;
+    // Lines of a list may name files of this machine (file: or an absolute path).
+    bool AllowFileUrls = false;
     // A Netscape cookies.txt loaded before the first address; empty: none.
     std::string CookiesFile;
     // Empty: WebKit's own user agent.

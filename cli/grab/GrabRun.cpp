@@ -15,6 +15,7 @@
 #include "cli/grab/GrabOutput.h"
 #include "cli/grab/HiddenBrowser.h"
 #include "cli/grab/InterruptRelay.h"
+#include "cli/grab/ListAddressRule.h"
 #include "output/AddressList.h"
 
 namespace quoralt {
@@ -150,7 +151,10 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
         StageWatch watch(started + perAddress, limitText);
         AddressReport report;
         report.Address = address;
-        const std::optional<std::string> notAnAddress = ReasonNotAnAddress(address);
+        std::optional<std::string> notAnAddress = ReasonNotAnAddress(address);
+        if (!notAnAddress && !options.ListFile.empty()) {
+            notAnAddress = ReasonListLineRefused(address, options.AllowFileUrls);
+        }
         const LoadOutcome loaded =
             notAnAddress ? LoadOutcome{LoadOutcome::Kind::Failed, *notAnAddress} : loader.Load(address);
         if (loaded.Result == LoadOutcome::Kind::Failed) {

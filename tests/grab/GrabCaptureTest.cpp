@@ -503,6 +503,34 @@ TEST_F(GrabTool, ListWithFailuresGivesAPageForEveryLoadedAddressInBoundedTime) {
     EXPECT_LT(result.Seconds, 60.0);
 }
 
+TEST_F(GrabTool, AListMayOpenFilesOnlyWhenTheUserAllowsIt) {
+    const fs::path page = dir_ / "local.html";
+    std::ofstream(page) << "<!DOCTYPE html><title>Local</title><p>on this machine</p>";
+    const std::string fileLine = "file://" + page.string();
+    const std::string good = server_.Url("/page/good");
+    std::ofstream(dir_ / "list.txt") << fileLine << "\n" << page.string() << "\n" << good << "\n";
+
+    const ToolResult refused =
+        RunGrabTool({"--viewport", "640x480", "--list", "list.txt", "-o", "refused.pdf"}, run_);
+    EXPECT_EQ(refused.ExitCode, 1) << refused.Err;
+    ASSERT_EQ(refused.ErrLines.size(), 3u) << refused.Err;
+    for (std::size_t i : {0u, 1u}) {
+        EXPECT_NE(refused.ErrLines[i].find("file addresses in a list need --allow-file-urls"),
+                  std::string::npos)
+            << refused.ErrLines[i];
+    }
+    EXPECT_EQ(refused.ErrLines[2].rfind(good + " -> refused.pdf, page 1", 0), 0u) << refused.ErrLines[2];
+    EXPECT_EQ(PdfPages(dir_ / "refused.pdf"), 1);
+
+    const ToolResult allowed = RunGrabTool(
+        {"--viewport", "640x480", "--allow-file-urls", "--list", "list.txt", "-o", "allowed.pdf"}, run_);
+    EXPECT_EQ(allowed.ExitCode, 0) << allowed.Err;
+    EXPECT_EQ(PdfPages(dir_ / "allowed.pdf"), 3);
+    // An address given on the command line is the user's own word.
+    const ToolResult argument = RunGrabTool({"--viewport", "640x480", "-o", "one.png", fileLine}, run_);
+    EXPECT_EQ(argument.ExitCode, 0) << argument.Err;
+}
+
 TEST_F(GrabTool, HostileListEndsFastWithAPageForEveryGoodAddressAndALineForEveryBadOne) {
     const std::string closed = "http://127.0.0.1:" + std::to_string(grabtest::ClosedPort()) + "/";
     const std::string longLine = server_.Url("/page/long#") + std::string(200 * 1024, 'q');

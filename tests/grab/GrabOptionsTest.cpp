@@ -6,6 +6,7 @@
 #include "base/Error.h"
 #include "cli/grab/AddressReport.h"
 #include "cli/grab/GrabOptions.h"
+#include "cli/grab/ListAddressRule.h"
 #include "cli/grab/OutputPlan.h"
 #include "tests/grab/ToolRun.h"
 
@@ -86,6 +87,32 @@ TEST(GrabOptions, ListFileInsteadOfAddresses) {
     EXPECT_EQ(options.ListFile, "pages.txt");
     EXPECT_EQ(options.Output, "doc.pdf");
     EXPECT_TRUE(options.Addresses.empty());
+}
+
+// A list's line may open a file of this machine only with --allow-file-urls; an
+// absolute path counts, as the browser would open it as a file.
+TEST(GrabListLines, FileAddressesNeedTheUsersWord) {
+    const std::string refused = "file addresses in a list need --allow-file-urls";
+    const std::pair<const char*, bool> lines[] = {
+        {"file:///home/user/secret.html", true},
+        {"FILE:///etc/passwd", true},
+        {"  /etc/passwd", true},
+        {"https://example.org/", false},
+        {"http://127.0.0.1:8080/file:///x", false},
+        {"data:text/html,<p>hi", false},
+        {"example.org/file.html", false},
+        {"", false},
+    };
+    for (const auto& [line, isFile] : lines) {
+        const std::optional<std::string> reason = ReasonListLineRefused(line, false);
+        EXPECT_EQ(reason.has_value(), isFile) << line;
+        if (reason) {
+            EXPECT_EQ(*reason, refused);
+        }
+        EXPECT_FALSE(ReasonListLineRefused(line, true).has_value()) << line;
+    }
+    EXPECT_TRUE(ParseGrabArguments({"--allow-file-urls", "--list", "l.txt"}).AllowFileUrls);
+    EXPECT_FALSE(ParseGrabArguments({"--list", "l.txt"}).AllowFileUrls);
 }
 
 TEST(GrabOptions, FormatFromFileName) {
