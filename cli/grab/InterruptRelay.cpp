@@ -53,10 +53,18 @@ public:
         if (!firstAddress_) {
             return "the browser did not start within " + std::to_string(bounds_.StartUp.count()) + " s";
         }
-        if (address_.empty()) {
-            return "no answer while " + stage_;
+        return "no answer " + Where();
+    }
+
+    // "while capturing address 2 https://...", or "while starting the browser".
+    std::string Where() const {
+        if (!firstAddress_) {
+            return "while starting the browser";
         }
-        return "no answer while " + stage_ + " address " + address_;
+        if (address_.empty()) {
+            return "while " + stage_;
+        }
+        return "while " + stage_ + " address " + address_;
     }
 
 private:
@@ -67,7 +75,21 @@ private:
     std::string stage_;
 };
 
-int ExitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 1; }
+// The worker's own exit status; a worker ended by a signal (the kernel's
+// out-of-memory killer, a crash) is a failure that is said, with where it was.
+int ExitStatus(int status, const WorkerProgress& progress) {
+    if (WIFEXITED(status)) {
+        return WEXITSTATUS(status);
+    }
+    if (WIFSIGNALED(status)) {
+        const int signal = WTERMSIG(status);
+        const char* name = sigabbrev_np(signal);
+        std::fprintf(stderr, "quoralt-grab: the browser's worker was ended by signal %d (SIG%s) %s%s\n",
+                     signal, name != nullptr ? name : "?", progress.Where().c_str(),
+                     signal == SIGKILL ? "; out of memory?" : "");
+    }
+    return 1;
+}
 
 // Reads whole lines from the channel as they come.
 class LineReader {
@@ -172,7 +194,12 @@ int RunWorkerWithRelay(const std::string& workerProgram, const std::vector<std::
     for (;;) {
         int status = 0;
         if (::waitpid(child, &status, WNOHANG) == child) {
-            return ExitStatus(status);
+            // What the worker reported last says where it was.
+            pollfd pending{channel[0], POLLIN, 0};
+            while (channelOpen && ::poll(&pending, 1, 0) > 0 && pending.revents != 0) {
+                channelOpen = reader.Read([&](const std::string& report) { progress.Take(report); });
+            }
+            return ExitStatus(status, progress);
         }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(progress.Deadline() - Steady::now());
         if (left.count() <= 0) {

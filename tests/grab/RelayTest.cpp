@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,6 +89,15 @@ TEST(Relay, AWorkerThatEndsGivesItsStatus) {
     EXPECT_LT(run.Seconds, 5.0);
 }
 
+TEST(Relay, AWorkerEndedByASignalIsToldWithWhereItWas) {
+    const RelayRun run = RunRelay("killed-capturing", ShortBounds());
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err,
+              "quoralt-grab: the browser's worker was ended by signal 9 (SIGKILL) while capturing address 2 "
+              "http://b/; out of memory?\n");
+    EXPECT_LT(run.Seconds, 5.0);
+}
+
 // The worker's parts, run in the child.
 int PlayWorker(int channel) {
     WorkerChannel::Open(channel);
@@ -96,6 +106,13 @@ int PlayWorker(int channel) {
         WorkerChannel::Tell("address 1 http://a/");
         WorkerChannel::Tell("finish");
         return 3;
+    }
+    if (part == "killed-capturing") {
+        // As the kernel's out-of-memory killer ends a worker in the middle of a page.
+        WorkerChannel::Tell("address 1 http://a/");
+        WorkerChannel::Tell("address 2 http://b/");
+        WorkerChannel::Tell("stage capturing");
+        ::raise(SIGKILL);
     }
     if (part == "hangs-capturing") {
         WorkerChannel::Tell("address 1 http://a/");
