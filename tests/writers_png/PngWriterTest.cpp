@@ -3,8 +3,10 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "base/Error.h"
@@ -74,6 +76,56 @@ TEST_F(PngWriterTest, PixelsRoundTripExactlyThroughAnIndependentDecoder) {
         EXPECT_FALSE(aborted);
         EXPECT_TRUE(DecodedBy("pngtopnm", file) == image);
     }
+}
+
+// libpng's readers and netpbm refuse over a million rows, so a short decoder of
+// Python's own zlib reads the tall file back: every row's filter undone.
+TEST_F(PngWriterTest, APageOfMoreThanAMillionRowsIsWritten) {
+    const int height = 1000001;
+    RasterImage image(2, height);
+    for (int y = 0; y < height; ++y) {
+        image.SetPixel(0, y, static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(y >> 8),
+                       static_cast<std::uint8_t>(y >> 16));
+        image.SetPixel(1, y, 255, static_cast<std::uint8_t>(y % 7), 0);
+    }
+    const fs::path file = folder_ / "tall.png";
+    bool aborted = true;
+    SavePngFile(image, ImageIoParams{}, file.string(), aborted);
+    ASSERT_FALSE(aborted);
+    const fs::path script = folder_ / "decode.py";
+    {
+        std::ofstream out(script);
+        out << "import struct, sys, zlib\n"
+               "d = open(sys.argv[1], 'rb').read()\n"
+               "at, idat = 8, b''\n"
+               "while at < len(d):\n"
+               "    n, kind = struct.unpack('>I4s', d[at:at + 8])\n"
+               "    if kind == b'IHDR': w, h = struct.unpack('>II', d[at + 8:at + 16])\n"
+               "    if kind == b'IDAT': idat += d[at + 8:at + 8 + n]\n"
+               "    at += 12 + n\n"
+               "raw, stride, prev, bad = zlib.decompress(idat), w * 3, bytearray(w * 3), 0\n"
+               "for y in range(h):\n"
+               "    f, row = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + "
+               "1)])\n"
+               "    for i in range(stride):\n"
+               "        a = row[i - 3] if i >= 3 else 0\n"
+               "        b, c = prev[i], prev[i - 3] if i >= 3 else 0\n"
+               "        p = a + b - c\n"
+               "        pr = a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else b if abs(p - b) "
+               "<= abs(p - c) else c\n"
+               "        row[i] = (row[i] + [0, a, b, (a + b) // 2, pr][f]) & 255\n"
+               "    want = bytes([(y >> 16) & 255, (y >> 8) & 255, y & 255, 0, y % 7, 255])\n"
+               "    bad += bytes(row) != want\n"
+               "    prev = row\n"
+               "print(w, h, bad)\n";
+    }
+    std::FILE* pipe = ::popen(("python3 '" + script.string() + "' '" + file.string() + "'").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[128] = {};
+    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+    ::pclose(pipe);
+    ASSERT_TRUE(read);
+    EXPECT_STREQ(line, "2 1000001 0\n");
 }
 
 // The same page as BMP and as PNG, each decoded by its own netpbm tool: equal pixel for pixel.

@@ -100,6 +100,9 @@ void WritePng(OutputStream& stream, RowSource& rows, const ImageIoParams& params
         png_destroy_write_struct(&png, nullptr);
         throw Error("Not enough memory to write a PNG file");
     }
+    // libpng refuses more than a million rows by default, a guard for readers of
+    // untrusted files; a whole-page capture may be taller, and PNG holds 2^31 - 1.
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_set_write_fn(png, &target, WriteToStream, FlushNothing);
     std::exception_ptr rowFailure;
     const bool completed = Encode(png, info, rows, params, rowFailure);
