@@ -26,8 +26,6 @@ public:
     void GrabFromList() { list_.GrabFromList(); }
     void StopClick() { list_.StopClick(); }
 
-    // The settings command closes an open document after asking its own question.
-    void ClosePdfBeforeSettings() { pdfCommands_.CloseQuietly(); }
     // The window is closing: an open document is written. When that fails the user
     // chooses another name or to do without it; false keeps the window open.
     bool ClosePdfAtExit() { return pdfCommands_.CloseAtExit(); }

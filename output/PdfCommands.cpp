@@ -47,8 +47,6 @@ void PdfCommands::OnClosePdfClicked() {
     context_.log.AppendLine("PDF file has been saved");
 }
 
-void PdfCommands::CloseQuietly() { session_.ClosePdf(); }
-
 bool PdfCommands::CloseAtExit() {
     std::string name = session_.Document().FileName();
     while (session_.State().PdfOpen) {

@@ -5,8 +5,7 @@
 
 namespace quoralt {
 
-// Create new PDF and Close PDF in the main window, and the quiet close before the
-// settings dialog opens.
+// Create new PDF and Close PDF in the main window, and the close when the window closes.
 class PdfCommands {
 public:
     PdfCommands(OutputContext& context, CaptureSession& session);
@@ -16,9 +15,6 @@ public:
     // Close PDF, after the question. A write that fails propagates and keeps the
     // document open, so no page is lost and Close can be tried again.
     void OnClosePdfClicked();
-    // Closes the document without a question or a log line (the settings command has
-    // asked its own question). Failures propagate.
-    void CloseQuietly();
     // The window is closing: an open document is written. When that fails the user
     // is told and may write it under another name, or do without it. Returns false
     // when the user keeps the window open instead.

@@ -319,7 +319,7 @@ void MainWindow::ShowSessionState(const SessionState& state) {
         return;
     }
     commands_.ListRunning(state.ListRunning);
-    // The list drives the browser and writes the settings' document: the user's own
+    // The list drives the browser and writes into the open document: the user's own
     // navigation and the settings wait until it ends. Stop and "Grab now!" stay.
     const bool free = !state.ListRunning;
     for (Gtk::Widget* widget :

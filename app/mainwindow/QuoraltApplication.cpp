@@ -22,11 +22,8 @@ public:
 
     std::optional<PixelRect> CurrentSelection() override { return mainWindow_.CurrentSelection(); }
     bool PdfOpen() override { return application_.session_.State().PdfOpen; }
-    void ClosePdfForSettings() override {
-        if (application_.closePdfForSettings_) {
-            application_.closePdfForSettings_();
-        }
-    }
+    // Quietly: the dialog has asked its own question.
+    void ClosePdfForSettings() override { application_.session_.ClosePdf(); }
     Settings CurrentSettings() override { return application_.userSettings_; }
     void AcceptSettings(const Settings& values) override { application_.userSettings_ = values; }
     void ApplyAvailabilityRule() override {
@@ -65,7 +62,6 @@ QuoraltApplication::QuoraltApplication(Prompts& prompts, TimerClock& clock, Page
 
     output_ =
         std::make_unique<MainWindowOutput>(session_, *mainWindow_, userSettings_, prompts, outputClock_);
-    closePdfForSettings_ = [this] { output_->Output().ClosePdfBeforeSettings(); };
 }
 
 QuoraltApplication::~QuoraltApplication() {

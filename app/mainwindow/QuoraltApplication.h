@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,9 +45,6 @@ public:
 
 private:
     class SettingsHost;
-
-    // Closes the open PDF document for the settings dialog; set once the output exists.
-    std::function<void()> closePdfForSettings_;
 
     std::string storeFile_;
     SystemClock outputClock_;

@@ -362,7 +362,7 @@ TEST_F(PdfDocumentCommands, AFailedCloseIsShownAndNeverReportedAsSaved) {
 TEST_F(PdfDocumentCommands, SettingsCloseIsQuiet) {
     output.OnNewPdfClicked();
     log.Lines.clear();
-    output.ClosePdfBeforeSettings();
+    session.ClosePdf();
     EXPECT_FALSE(session.State().PdfOpen);
     EXPECT_TRUE(log.Lines.empty());
     EXPECT_TRUE(prompts.Questions.empty());
