@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace quoralt {
+
+// A file that ships with the programs, by its path under the data folder
+// (share/quoralt once installed, build/data in the build tree), for example
+// "autoconsent/rules.json". Empty when it is in neither place.
+std::string ProgramDataFile(const std::string& relativePath);
+
+// The folder WebKit loads our page-process extension from: lib/quoralt/web-extension
+// once installed, its build folder in the build tree. Empty when neither holds it.
+std::string PageExtensionFolder();
+
+// The name of the JavaScript world our scripts run in, apart from the page's own: the
+// page can neither see nor change what we define there.
+inline constexpr char OurScriptWorld[] = "quoralt";
+
+}  // namespace quoralt
