@@ -22,8 +22,9 @@ bool RunningFromBuildTree() {
 
 std::string FirstExisting(const fs::path& inBuild, const fs::path& installed, bool folder) {
     std::error_code error;
-    for (const fs::path& candidate : RunningFromBuildTree() ? std::initializer_list<fs::path>{inBuild, installed}
-                                                            : std::initializer_list<fs::path>{installed}) {
+    for (const fs::path& candidate : RunningFromBuildTree()
+                                         ? std::initializer_list<fs::path>{inBuild, installed}
+                                         : std::initializer_list<fs::path>{installed}) {
         const bool found =
             folder ? fs::is_directory(candidate, error) : fs::is_regular_file(candidate, error);
         if (found) {

@@ -9,6 +9,7 @@
 #include "capture/AddressCompletion.h"
 #include "capture/LoadEventMapper.h"
 #include "capture/MainLoopWait.h"
+#include "capture/ProgramData.h"
 #include "capture/ScrollWatch.h"
 #include "capture/WebKitDocument.h"
 
@@ -472,11 +473,12 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
         state.Done = true;
     }
 
-    std::string Evaluate(const std::string& script, std::chrono::milliseconds limit) {
+    std::string Evaluate(const std::string& script, std::chrono::milliseconds limit,
+                         const char* world = nullptr) {
         return Await<std::string>(
             [&](GCancellable* cancellable, gpointer data) {
                 webkit_web_view_evaluate_javascript(View, script.c_str(), static_cast<gssize>(script.size()),
-                                                    nullptr, nullptr, cancellable, &Impl::OnScriptDone, data);
+                                                    world, nullptr, cancellable, &Impl::OnScriptDone, data);
             },
             limit, "script");
     }
@@ -636,6 +638,10 @@ sigc::signal<void(const std::string&)>& WebBrowser::signal_document_complete() {
 
 std::string WebBrowser::EvaluateScript(const std::string& script, std::chrono::milliseconds limit) {
     return impl_->Evaluate(script, limit);
+}
+
+std::string WebBrowser::EvaluateInOurWorld(const std::string& script, std::chrono::milliseconds limit) {
+    return impl_->Evaluate(script, limit, OurScriptWorld);
 }
 
 std::string WebBrowser::CallAsyncScript(const std::string& body, std::chrono::milliseconds limit) {

@@ -85,6 +85,9 @@ public:
     // (JavaScript's String() of the value). Throws Error on a script
     // exception, on time-out and when called during another wait.
     std::string EvaluateScript(const std::string& script, std::chrono::milliseconds limit = DefaultWait);
+    // The same in our own script world (OurScriptWorld), where the page's scripts can
+    // neither see nor redefine what we use; the document is the same.
+    std::string EvaluateInOurWorld(const std::string& script, std::chrono::milliseconds limit = DefaultWait);
     // Runs body as the body of an async function and waits for the promise it
     // returns; its value as text. Same failure rules.
     std::string CallAsyncScript(const std::string& body, std::chrono::milliseconds limit = DefaultWait);
