@@ -1,20 +1,40 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
+#include "capture/CookiePopups.h"
+#include "capture/PagePreparationOptions.h"
 #include "capture/WebBrowser.h"
 
 namespace quoralt {
 
-// What is done to every page before it is captured. Parts that act from the
-// document's start are installed once into the browser; the rest runs after each
-// load, in this order: cookie pop-ups answered, clicks, the user's script, the
-// waits, the preload.
-struct PagePreparation {
-    // Cookie pop-ups are answered with "reject all" where a rule knows the manager.
-    bool AnswerCookiePopups = true;
-    // Requests and elements that EasyList names as ads are blocked.
-    bool BlockAds = true;
+// What the preparation of one page did.
+struct PreparedPage {
+    CookiePopupOutcome CookiePopups;
+};
+
+// The longest a page's cookie pop-ups are waited for, inside the page's own bound.
+inline constexpr std::chrono::milliseconds CookiePopupBound{8000};
+
+// Prepares the pages of one browser for capture.
+class PagePreparer {
+public:
+    // Installs what acts from each document's start; it applies from the browser's
+    // next load. Throws Error when a part cannot be installed (its files are missing).
+    PagePreparer(WebBrowser& browser, const PagePreparation& what);
+    ~PagePreparer();
+    PagePreparer(const PagePreparer&) = delete;
+    PagePreparer& operator=(const PagePreparer&) = delete;
+
+    // Runs the steps after a load on the page the browser shows, each within the
+    // browser's bound. The preload and the capture follow.
+    PreparedPage PrepareLoadedPage();
+
+private:
+    WebBrowser& browser_;
+    PagePreparation what_;
+    std::unique_ptr<CookiePopupAnswers> cookiePopups_;
 };
 
 }  // namespace quoralt

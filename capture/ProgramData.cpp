@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace quoralt {
 namespace {
@@ -21,10 +22,12 @@ bool RunningFromBuildTree() {
 }
 
 std::string FirstExisting(const fs::path& inBuild, const fs::path& installed, bool folder) {
+    std::vector<fs::path> candidates{installed};
+    if (RunningFromBuildTree()) {
+        candidates.insert(candidates.begin(), inBuild);
+    }
     std::error_code error;
-    for (const fs::path& candidate : RunningFromBuildTree()
-                                         ? std::initializer_list<fs::path>{inBuild, installed}
-                                         : std::initializer_list<fs::path>{installed}) {
+    for (const fs::path& candidate : candidates) {
         const bool found =
             folder ? fs::is_directory(candidate, error) : fs::is_regular_file(candidate, error);
         if (found) {

@@ -70,8 +70,17 @@ void WatchScrolling(GtkWidget* view) {
     webkit_user_script_unref(script);
 }
 
+// Our extension must be named before the context starts its first page process.
+void LoadOurExtension(WebKitWebContext* context) {
+    const std::string folder = PageExtensionFolder();
+    if (!folder.empty()) {
+        webkit_web_context_set_web_extensions_directory(context, folder.c_str());
+    }
+}
+
 GtkWidget* NewWebView(const SiteDataStore& siteData) {
     if (siteData.Keeping == SiteDataStore::Kind::Shared) {
+        LoadOurExtension(webkit_web_context_get_default());
         GtkWidget* view = webkit_web_view_new();
         WatchScrolling(view);
         return view;
@@ -92,6 +101,7 @@ GtkWidget* NewWebView(const SiteDataStore& siteData) {
                                                      cookies.c_str(),
                                                      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     }
+    LoadOurExtension(context);
     GtkWidget* view = webkit_web_view_new_with_context(context);
     WatchScrolling(view);
     // The context lives exactly as long as its one view.

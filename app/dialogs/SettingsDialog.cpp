@@ -281,6 +281,12 @@ void SettingsDialog::BuildAdvancedPage() {
     advancedPage_.pack_start(*timeoutRow, Gtk::PACK_SHRINK);
     preloadCheck_.set_label("Load the whole page before capturing");
     advancedPage_.pack_start(preloadCheck_, Gtk::PACK_SHRINK);
+    cookiePopupsCheck_.set_label("Answer cookie pop-ups (reject all)");
+    cookiePopupsCheck_.set_active(true);
+    advancedPage_.pack_start(cookiePopupsCheck_, Gtk::PACK_SHRINK);
+    blockAdsCheck_.set_label("Block ads");
+    blockAdsCheck_.set_active(true);
+    advancedPage_.pack_start(blockAdsCheck_, Gtk::PACK_SHRINK);
 }
 
 void SettingsDialog::ShowSettings() {
@@ -289,7 +295,7 @@ void SettingsDialog::ShowSettings() {
         host_.ClosePdfForSettings();
     }
     const Settings current = host_.CurrentSettings();
-    for (int id = 0; id <= static_cast<int>(SettingId::LongPages); ++id) {
+    for (int id = 0; id <= static_cast<int>(SettingId::BlockAds); ++id) {
         Put(current, static_cast<SettingId>(id));
     }
     pages_.set_current_page(0);
@@ -392,6 +398,12 @@ void SettingsDialog::Put(const Settings& values, SettingId id) {
         case SettingId::PNG:
             SetChoice(pngRadio_, formatNone_, values.PNG);
             break;
+        case SettingId::CookiePopups:
+            cookiePopupsCheck_.set_active(values.CookiePopups);
+            break;
+        case SettingId::BlockAds:
+            blockAdsCheck_.set_active(values.BlockAds);
+            break;
         case SettingId::LongPages:
             longPagesCombo_.set_active(values.LongPages);
             break;
@@ -426,6 +438,8 @@ Settings SettingsDialog::Take() const {
     values.Preload = preloadCheck_.get_active();
     values.PNG = pngRadio_.get_active();
     values.LongPages = longPagesCombo_.get_active_row_number() == 1 ? 1 : 0;
+    values.CookiePopups = cookiePopupsCheck_.get_active();
+    values.BlockAds = blockAdsCheck_.get_active();
     return values;
 }
 

@@ -109,6 +109,8 @@ private:
     ColorBox backgroundColorBox_;            // BackgroundColor: Selected()
     Gtk::SpinButton downloadTimeoutSpin_;    // DownloadTimeout, 0 to 65535
     Gtk::CheckButton preloadCheck_;          // Preload
+    Gtk::CheckButton cookiePopupsCheck_;     // CookiePopups
+    Gtk::CheckButton blockAdsCheck_;         // BlockAds
 
     Prompts& prompts_;
     SettingsDialogHost& host_;

@@ -30,6 +30,7 @@ void CaptureController::DocumentComplete(const std::string& url) {
 
 void CaptureController::CaptureWholePage() {
     // In a list, the pass counts inside the address's own limit.
+    parts_.Browser.PreparePage();
     const std::chrono::milliseconds preloadBound = parts_.PreloadBound.Cap(PreloadBound);
     if (parts_.Settings.Preload() && preloadBound > std::chrono::milliseconds::zero()) {
         parts_.Browser.BringPageToRest(preloadBound);

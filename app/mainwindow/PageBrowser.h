@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/WaitBound.h"
+#include "capture/PagePreparationOptions.h"
 #include "capture/PageRenderer.h"
 #include "image/RasterImage.h"
 
@@ -45,6 +46,11 @@ public:
     // element. Throws Error "Interface not supported" when there is no HTML
     // document with a body.
     virtual PixelPoint PageScrollSize() = 0;
+    // What is done to each page before its capture (cookie pop-ups, ads); it
+    // applies from the next load on.
+    virtual void SetPreparation(const PagePreparation& preparation) { (void)preparation; }
+    // Readies the loaded page for its capture: its cookie pop-up answered, say.
+    virtual void PreparePage() {}
     // Loads what the page holds back until it is scrolled to (lazy images,
     // content added on scrolling), within bound; the page is left as it was.
     virtual void BringPageToRest(std::chrono::milliseconds bound) { (void)bound; }

@@ -25,7 +25,10 @@ public:
     // Quietly: the dialog has asked its own question.
     void ClosePdfForSettings() override { application_.session_.ClosePdf(); }
     Settings CurrentSettings() override { return application_.userSettings_; }
-    void AcceptSettings(const Settings& values) override { application_.userSettings_ = values; }
+    void AcceptSettings(const Settings& values) override {
+        application_.userSettings_ = values;
+        application_.ApplyPagePreparation();
+    }
     void ApplyAvailabilityRule() override {
         mainWindow_.ApplyAvailabilityRule(application_.settings_.PdfChosen());
     }
@@ -37,7 +40,8 @@ private:
 
 QuoraltApplication::QuoraltApplication(Prompts& prompts, TimerClock& clock, PageBrowser& browser,
                                        StartupOptions options)
-    : storeFile_(options.StoreFile.empty() ? SettingsStoreFile() : options.StoreFile),
+    : browser_(browser),
+      storeFile_(options.StoreFile.empty() ? SettingsStoreFile() : options.StoreFile),
       session_(outputClock_) {
     mainWindow_ = std::make_unique<MainWindow>(
         MainWindow::Services{prompts, clock, browser, settings_, options.InitialAddress});
@@ -53,6 +57,7 @@ QuoraltApplication::QuoraltApplication(Prompts& prompts, TimerClock& clock, Page
     // Loaded through the dialog's controls, which keep each value within what they show.
     LoadSettings(*settingsDialog_, storeFile_);
     userSettings_ = settingsDialog_->Take();
+    ApplyPagePreparation();
 
     MainWindow::ApplicationHooks hooks;
     hooks.SaveSettings = [this] { SaveSettings(userSettings_, storeFile_); };
@@ -75,6 +80,10 @@ QuoraltApplication::~QuoraltApplication() {
             std::cerr << "quoralt: the PDF file could not be written: " << error.what() << '\n';
         }
     }
+}
+
+void QuoraltApplication::ApplyPagePreparation() {
+    browser_.SetPreparation(PagePreparation{userSettings_.CookiePopups, userSettings_.BlockAds});
 }
 
 int RunQuoralt() {

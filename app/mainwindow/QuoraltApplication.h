@@ -46,6 +46,10 @@ public:
 private:
     class SettingsHost;
 
+    // The browser prepares pages as the settings say (cookie pop-ups, ads).
+    void ApplyPagePreparation();
+
+    PageBrowser& browser_;
     std::string storeFile_;
     SystemClock outputClock_;
     // The open PDF document and the list run; the main window shows its state.

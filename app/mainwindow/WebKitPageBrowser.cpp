@@ -38,6 +38,27 @@ PixelPoint WebKitPageBrowser::PageScrollSize() { return MeasureWholePage(browser
 
 void WebKitPageBrowser::RecoverIfUnresponsive() { browser_.EndPageProcessIfUnresponsive(); }
 
+void WebKitPageBrowser::SetPreparation(const PagePreparation& preparation) {
+    if (preparation_ && preparation_->AnswerCookiePopups == preparation.AnswerCookiePopups &&
+        preparation_->BlockAds == preparation.BlockAds) {
+        return;
+    }
+    preparer_.reset();
+    preparation_ = preparation;
+    try {
+        preparer_ = std::make_unique<PagePreparer>(browser_, preparation);
+    } catch (const Error& error) {
+        // The pages are then captured as they come.
+        LogIgnoredFailure(std::string("pages are not prepared: ") + error.what());
+    }
+}
+
+void WebKitPageBrowser::PreparePage() {
+    if (preparer_) {
+        preparer_->PrepareLoadedPage();
+    }
+}
+
 void WebKitPageBrowser::BringPageToRest(std::chrono::milliseconds bound) {
     // A page whose scripts watch the scroll is shown a screen at a time; meanwhile
     // the user sees the view as it was. Without a picture of it, the page shows.

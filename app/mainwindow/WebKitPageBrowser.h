@@ -2,11 +2,14 @@
 
 #include <sigc++/connection.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/mainwindow/PageBrowser.h"
 #include "app/mainwindow/ViewCover.h"
+#include "capture/PagePreparation.h"
 #include "capture/WebBrowser.h"
 
 namespace quoralt {
@@ -31,6 +34,8 @@ public:
     std::string LocationName() const override { return browser_.LocationName(); }
 
     PixelPoint PageScrollSize() override;
+    void SetPreparation(const PagePreparation& preparation) override;
+    void PreparePage() override;
     void BringPageToRest(std::chrono::milliseconds bound) override;
     RasterImage RenderWholePage(PixelPoint size) override;
     void RecoverIfUnresponsive() override;
@@ -43,6 +48,9 @@ private:
     WebBrowser browser_;
     ViewCover cover_{browser_.Widget()};
     BrowserEvents events_;
+    // Made when the settings are first applied.
+    std::unique_ptr<PagePreparer> preparer_;
+    std::optional<PagePreparation> preparation_;
     std::vector<sigc::connection> connections_;
 };
 

@@ -36,6 +36,8 @@ struct Settings {
     bool Preload = true;          // load the whole page (lazy content) before capturing
     bool PNG = false;             // format group, stored after the values older stores hold
     int32_t LongPages = 0;        // on a sheet of paper: 0 fit on one sheet, 1 continue on further sheets
+    bool CookiePopups = true;     // answer cookie pop-ups with "reject all" before capturing
+    bool BlockAds = true;         // block what EasyList names as ads
 };
 
 // The fields, in the order in which the load reads them.
@@ -64,6 +66,8 @@ enum class SettingId {
     Preload,
     PNG,
     LongPages,
+    CookiePopups,
+    BlockAds,
 };
 
 // The controls that hold the live settings (the settings dialog). The load

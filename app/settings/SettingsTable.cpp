@@ -11,10 +11,10 @@ namespace {
 using enum SettingId;
 
 // Load order is the row order. The main group stops at its first failure;
-// colours, paper size, time-out, preload, PNG and long pages each have a guard
+// colours, paper size, time-out, preload, PNG, long pages, cookie pop-ups and ads each have a guard
 // of their own, so a store written before a value existed loads every other
 // value exactly as before.
-const std::array<SettingRow, 24> kRows{{
+const std::array<SettingRow, 26> kRows{{
     {Manually, "Manually", &Settings::Manually, RangeRule::Any, 0, 0, LoadGuard::Main, SaveGroup::Main, 13},
     {ManSelection, "ManSelection", &Settings::ManSelection, RangeRule::Any, 0, 0, LoadGuard::Main,
      SaveGroup::Main, 1},
@@ -48,6 +48,10 @@ const std::array<SettingRow, 24> kRows{{
     {PNG, "PNG", &Settings::PNG, RangeRule::Any, 0, 0, LoadGuard::OwnKeep, SaveGroup::Main, 23},
     {LongPages, "LongPages", &Settings::LongPages, RangeRule::Clamp, 0, 1, LoadGuard::OwnFallback,
      SaveGroup::Main, 24},
+    {CookiePopups, "CookiePopups", &Settings::CookiePopups, RangeRule::Any, 0, 0, LoadGuard::OwnFallback,
+     SaveGroup::Main, 25},
+    {BlockAds, "BlockAds", &Settings::BlockAds, RangeRule::Any, 0, 0, LoadGuard::OwnFallback, SaveGroup::Main,
+     26},
 }};
 
 }  // namespace

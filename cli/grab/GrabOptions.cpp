@@ -127,6 +127,14 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
             options.AllowFileUrls = true;
             continue;
         }
+        if (argument == "--keep-cookie-popups") {
+            options.Preparation.AnswerCookiePopups = false;
+            continue;
+        }
+        if (argument == "--no-block-ads") {
+            options.Preparation.BlockAds = false;
+            continue;
+        }
         if (argument == "--paper-split") {
             options.ContinueLongPages = true;
             continue;
@@ -196,6 +204,9 @@ const char* GrabUsage() {
            "                        read it), given to the browser before the first address;\n"
            "                        without it nothing is kept from earlier runs\n"
            "  --user-agent TEXT     the browser's User-Agent header\n"
+           "  --keep-cookie-popups  leave cookie pop-ups as the page shows them (default:\n"
+           "                        answer them with \"reject all\" before the capture)\n"
+           "  --no-block-ads        let ads load and show (default: EasyList's ads blocked)\n"
            "  --version             print the version and stop\n"
            "\n"
            "One line per address goes to standard error. Exit status: 0 when every address\n"

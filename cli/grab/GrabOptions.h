@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/PagePreparationOptions.h"
 #include "cli/common/CommandLine.h"
 #include "output/ImageCanvas.h"
 #include "output/OutputSettings.h"
@@ -50,6 +51,8 @@ struct GrabOptions {
     std::string CookiesFile;
     // Empty: WebKit's own user agent.
     std::string UserAgent;
+    // What is done to each page before its capture (cookie pop-ups, ads).
+    PagePreparation Preparation;
 };
 
 // Reads the command line (without the program name). Throws Error with a one-line

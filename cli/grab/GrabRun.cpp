@@ -3,11 +3,13 @@
 #include <chrono>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <new>
 
 #include "base/Error.h"
 #include "base/WaitBound.h"
 #include "capture/PagePreload.h"
+#include "capture/PagePreparation.h"
 #include "capture/WholePageCapture.h"
 #include "cli/grab/AddressLoader.h"
 #include "cli/grab/AddressReport.h"
@@ -108,6 +110,13 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
     PrepareBrowserIdentity(
         browser, options.UserAgent,
         options.CookiesFile.empty() ? std::vector<CookieEntry>{} : ReadCookieFile(options.CookiesFile));
+    std::unique_ptr<PagePreparer> preparer;
+    try {
+        preparer = std::make_unique<PagePreparer>(browser, options.Preparation);
+    } catch (const std::exception& error) {
+        Print(std::string("quoralt-grab: ") + error.what());
+        return 1;
+    }
     SystemClock clock;
     GrabOutput output(options, plan, clock);
     ProgressLine progress;
@@ -160,6 +169,11 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
         if (loaded.Result == LoadOutcome::Kind::Failed) {
             report.Reason = loaded.Reason;
         } else if (!watch.Overdue(report)) {
+            watch.Enter("preparing");
+            progress.Show(address, "preparing", SecondsSince(started));
+            // Nothing in the preparation fails the address: at worst the page is
+            // captured as it stands.
+            preparer->PrepareLoadedPage();
             progress.Show(address, "capturing", SecondsSince(started));
             // The preload counts inside the address's hard limit.
             std::chrono::milliseconds preloadBound{0};

@@ -59,6 +59,8 @@ const StoredValues kCustomStore = {
     {"PDFPaperSize", "dword:00000002"},
     {"DownloadTimeout", "dword:0000002d"},
     {"Preload", "dword:00000000"},
+    {"CookiePopups", "dword:00000000"},
+    {"BlockAds", "dword:00000000"},
 };
 
 Settings CustomSettings() {
@@ -83,6 +85,8 @@ Settings CustomSettings() {
     values.PDFPaperSize = 2;
     values.DownloadTimeout = 45;
     values.Preload = false;
+    values.CookiePopups = false;
+    values.BlockAds = false;
     return values;
 }
 
@@ -163,6 +167,8 @@ TEST_F(SettingsStoreTest, FirstStartWritesAllDefaultsInSaveOrder) {
                               {"Preload", "dword:00000001"},
                               {"PNG", "dword:00000000"},
                               {"LongPages", "dword:00000000"},
+                              {"CookiePopups", "dword:00000001"},
+                              {"BlockAds", "dword:00000001"},
                               {"ForegroundColor", "\"clBlack\""},
                               {"BackgroundColor", "\"clWhite\""},
                           }));
@@ -233,6 +239,12 @@ const LoadCase kLoadCases[] = {
     // A store written before the preload setting existed: it reads as on, and every other value still loads.
     {"PreloadMissingReadsAsOn", {{"Preload", ""}}, Expect(&Settings::Preload, true)},
     {"PreloadAsTextReadsAsOn", {{"Preload", "\"0\""}}, Expect(&Settings::Preload, true)},
+    // So do cookie pop-ups and ad blocking in a store written before them.
+    {"CookiePopupsMissingReadsAsOn", {{"CookiePopups", ""}}, Expect(&Settings::CookiePopups, true)},
+    {"BlockAdsMissingReadsAsOn", {{"BlockAds", ""}}, Expect(&Settings::BlockAds, true)},
+    {"BothMissingReadAsOn",
+     {{"CookiePopups", ""}, {"BlockAds", ""}},
+     [](Settings& expected, const Settings&) { expected.CookiePopups = expected.BlockAds = true; }},
     {"PaperSize7ChoosesNone", {{"PDFPaperSize", "dword:00000007"}}, Expect(&Settings::PDFPaperSize, -1)},
     {"PaperSizeMissingChoosesFirst", {{"PDFPaperSize", ""}}, Expect(&Settings::PDFPaperSize, 0)},
     {"ColourByName", {{"ForegroundColor", "\"clRed\""}}, Expect(&Settings::ForegroundColor, clRed)},

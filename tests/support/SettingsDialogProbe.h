@@ -33,6 +33,8 @@ public:
     Gtk::RadioButton& PdfRadio() { return dialog_.pdfRadio_; }
     Gtk::RadioButton& PngRadio() { return dialog_.pngRadio_; }
     Gtk::CheckButton& PreloadCheck() { return dialog_.preloadCheck_; }
+    Gtk::CheckButton& CookiePopupsCheck() { return dialog_.cookiePopupsCheck_; }
+    Gtk::CheckButton& BlockAdsCheck() { return dialog_.blockAdsCheck_; }
     Gtk::Scale& QualityScale() { return dialog_.qualityScale_; }
     Gtk::SpinButton& SelectionHeightSpin() { return dialog_.selectionHeightSpin_; }
     Gtk::SpinButton& SelectionLeftSpin() { return dialog_.selectionLeftSpin_; }

@@ -1,0 +1,286 @@
+#include "capture/CookiePopups.h"
+
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include "base/Error.h"
+#include "capture/MainLoopWait.h"
+#include "capture/ProgramData.h"
+
+namespace quoralt {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char HandlerName[] = "quoraltConsent";
+
+// A frame watches for a pop-up at least this long, from its first report, before
+// "nothing found yet" counts as nothing to answer.
+constexpr auto WatchAtLeast = std::chrono::milliseconds(1000);
+// A pop-up put in place before the load completed is seen by the next look, which
+// comes within half a second of the change.
+constexpr auto LookAfterLoad = std::chrono::milliseconds(700);
+// A page whose frames report nothing in this time runs no rules (not HTML, say).
+constexpr auto SilentPageAfter = std::chrono::milliseconds(1000);
+// A manager found shows its pop-up at once or not at all (an answer stored before).
+constexpr auto PopupShowsWithin = std::chrono::milliseconds(1000);
+// After an answer the manager closes its pop-up, often with a short animation.
+constexpr auto AfterAnswer = std::chrono::milliseconds(600);
+
+// Runs before the rules in every frame, in our world: carries autoconsent's messages
+// to the program and its answers back. A rule that asks the page's own world (a
+// manager's programming interface) is answered by our page-process extension, in
+// the same frame, at once.
+constexpr char Bridge[] = R"JS((() => {
+  const channel = window.webkit && window.webkit.messageHandlers &&
+                  window.webkit.messageHandlers.quoraltConsent;
+  if (!channel) return;
+  window.autoconsentSendMessage = (message) => {
+    if (message.type === 'eval') {
+      let result = false;
+      try { result = quoraltEvaluateInPage(message.code); } catch (e) { result = false; }
+      setTimeout(() => window.autoconsentReceiveMessage({ type: 'evalResp', id: message.id, result }), 0);
+      return Promise.resolve();
+    }
+    let copy;
+    try { copy = JSON.parse(JSON.stringify(message)); } catch (e) { copy = { type: message.type }; }
+    return channel.postMessage(copy).then(
+      (answer) => answer ? window.autoconsentReceiveMessage(answer) : undefined, () => undefined);
+  };
+})();)JS";
+
+// The answer to a frame's "init": reject, never accept; pre-hide the known pop-ups
+// while looking, and hide those that can only be hidden.
+constexpr char Configuration[] =
+    R"({"enabled":true,"autoAction":"optOut","disabledCmps":[],"enablePrehide":true,)"
+    R"("enableCosmeticRules":true,"enableGeneratedRules":true,"enableHeuristicDetection":false,)"
+    R"("detectRetries":20,"isMainWorld":false,"prehideTimeout":2000,"visualTest":false,)"
+    R"("logs":{"lifecycle":false,"rulesteps":false,"detectionsteps":false,"evals":false,)"
+    R"("errors":false,"messages":false,"waits":false}})";
+
+bool OneOf(const std::string& stage, std::initializer_list<const char*> stages) {
+    return std::any_of(stages.begin(), stages.end(), [&](const char* known) { return stage == known; });
+}
+
+bool IsFinal(const std::string& stage) {
+    return OneOf(stage, {"nothingDetected", "optOutSucceeded", "optOutFailed", "optInSucceeded", "optInFailed",
+                         "done"});
+}
+
+bool IsAnswering(const std::string& stage) {
+    return OneOf(stage, {"openPopupDetected", "runningOptOut", "runningOptIn"});
+}
+
+std::string ReadDataFile(const std::string& name) {
+    const std::string path = ProgramDataFile(name);
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (path.empty() || !file || text.str().empty()) {
+        throw Error("The cookie pop-up rules are missing (" + name + "); install Quoralt again",
+                    ErrorKind::FileAccess);
+    }
+    return text.str();
+}
+
+JSCValue* Property(JSCValue* object, const char* name) {
+    return jsc_value_is_object(object) ? jsc_value_object_get_property(object, name) : nullptr;
+}
+
+std::string TextProperty(JSCValue* object, const char* name) {
+    JSCValue* value = Property(object, name);
+    std::string text;
+    if (value != nullptr && jsc_value_is_string(value)) {
+        char* chars = jsc_value_to_string(value);
+        text = chars != nullptr ? chars : "";
+        g_free(chars);
+    }
+    if (value != nullptr) {
+        g_object_unref(value);
+    }
+    return text;
+}
+
+bool TruthProperty(JSCValue* object, const char* name) {
+    JSCValue* value = Property(object, name);
+    const bool truth = value != nullptr && jsc_value_to_boolean(value);
+    if (value != nullptr) {
+        g_object_unref(value);
+    }
+    return truth;
+}
+
+void AddOnce(std::vector<std::string>& names, const std::string& name) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) {
+        names.push_back(name);
+    }
+}
+
+}  // namespace
+
+struct CookiePopupAnswers::State {
+    WebKitWebView* View = nullptr;
+    WebKitUserContentManager* Manager = nullptr;
+    std::vector<WebKitUserScript*> Scripts;
+    gulong MessageHandler = 0;
+    gulong LoadHandler = 0;
+    std::string InitAnswer;
+
+    // What a frame of the current document told last.
+    struct Frame {
+        std::string Stage;
+        Clock::time_point Since;  // when it entered the stage
+        int Attempts = 0;         // how often it has looked for a manager
+    };
+    // By the frame's own identifier.
+    std::map<std::string, Frame> Frames;
+    std::optional<Clock::time_point> FirstReport;
+    std::optional<Clock::time_point> LastAnswer;
+    CookiePopupOutcome Outcome;
+
+    void Forget() {
+        Frames.clear();
+        FirstReport.reset();
+        LastAnswer.reset();
+        Outcome = {};
+    }
+
+    void Take(const std::string& type, JSCValue* message) {
+        const Clock::time_point now = Clock::now();
+        if (type == "report") {
+            Frame& frame = Frames[TextProperty(message, "instanceId")];
+            JSCValue* state = Property(message, "state");
+            const std::string stage = TextProperty(state, "lifecycle");
+            if (stage != frame.Stage) {
+                frame.Stage = stage;
+                frame.Since = now;
+            }
+            JSCValue* attempts = Property(state, "findCmpAttempts");
+            if (attempts != nullptr && jsc_value_is_number(attempts)) {
+                frame.Attempts = jsc_value_to_int32(attempts);
+            }
+            if (attempts != nullptr) {
+                g_object_unref(attempts);
+            }
+            if (state != nullptr) {
+                g_object_unref(state);
+            }
+            if (!FirstReport) {
+                FirstReport = now;
+            }
+        } else if (type == "optOutResult" || type == "autoconsentDone") {
+            const std::string manager = TextProperty(message, "cmp");
+            const bool answered = type == "autoconsentDone" || TruthProperty(message, "result");
+            AddOnce(answered ? Outcome.Answered : Outcome.Failed, manager);
+            LastAnswer = now;
+        }
+    }
+
+    // Whether the capture may go on: no frame is answering a pop-up, every frame has
+    // answered or looked long enough to have found nothing, and a pop-up just
+    // answered has had time to close.
+    bool Settled(Clock::time_point waitStart) const {
+        const Clock::time_point now = Clock::now();
+        if (!FirstReport) {
+            return now - waitStart >= SilentPageAfter;
+        }
+        if (LastAnswer && now - *LastAnswer < AfterAnswer) {
+            return false;
+        }
+        const bool lookedLongEnough = now - *FirstReport >= WatchAtLeast && now - waitStart >= LookAfterLoad;
+        return std::all_of(Frames.begin(), Frames.end(), [&](const auto& entry) {
+            const Frame& frame = entry.second;
+            if (IsFinal(frame.Stage)) {
+                return true;
+            }
+            if (IsAnswering(frame.Stage) || !lookedLongEnough) {
+                return false;
+            }
+            if (frame.Stage == "cmpDetected") {
+                return now - frame.Since >= PopupShowsWithin;
+            }
+            return frame.Attempts >= 2;
+        });
+    }
+
+    static gboolean OnMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                              gpointer data) {
+        auto* state = static_cast<State*>(data);
+        JSCContext* context = jsc_value_get_context(message);
+        JSCValue* answer = nullptr;
+        // Nothing may unwind into WebKit; a message we cannot read gets no answer.
+        try {
+            const std::string type = TextProperty(message, "type");
+            if (type == "init") {
+                answer = jsc_value_new_from_json(context, state->InitAnswer.c_str());
+            } else {
+                state->Take(type, message);
+            }
+        } catch (...) {
+            answer = nullptr;
+        }
+        if (answer == nullptr) {
+            answer = jsc_value_new_null(context);
+        }
+        webkit_script_message_reply_return_value(reply, answer);
+        g_object_unref(answer);
+        return TRUE;
+    }
+
+    static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent step, gpointer data) {
+        if (step == WEBKIT_LOAD_COMMITTED) {
+            static_cast<State*>(data)->Forget();
+        }
+    }
+};
+
+CookiePopupAnswers::CookiePopupAnswers(WebBrowser& browser)
+    : browser_(browser), state_(std::make_shared<State>()) {
+    const std::string rules = ReadDataFile("autoconsent/rules.json");
+    const std::string engine = ReadDataFile("autoconsent/autoconsent.playwright.js");
+    state_->InitAnswer = std::string(R"({"type":"initResp","config":)") + Configuration + R"(,"rules":)" +
+                         rules + "}";
+    state_->View = browser.View();
+    state_->Manager = webkit_web_view_get_user_content_manager(state_->View);
+    for (const std::string& source : {std::string(Bridge), engine}) {
+        WebKitUserScript* script = webkit_user_script_new_for_world(
+            source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+            OurScriptWorld, nullptr, nullptr);
+        webkit_user_content_manager_add_script(state_->Manager, script);
+        state_->Scripts.push_back(script);
+    }
+    webkit_user_content_manager_register_script_message_handler_with_reply(state_->Manager, HandlerName,
+                                                                           OurScriptWorld);
+    const std::string signal = std::string("script-message-with-reply-received::") + HandlerName;
+    state_->MessageHandler =
+        g_signal_connect(state_->Manager, signal.c_str(), G_CALLBACK(&State::OnMessage), state_.get());
+    state_->LoadHandler =
+        g_signal_connect(state_->View, "load-changed", G_CALLBACK(&State::OnLoadChanged), state_.get());
+}
+
+CookiePopupAnswers::~CookiePopupAnswers() {
+    g_signal_handler_disconnect(state_->View, state_->LoadHandler);
+    g_signal_handler_disconnect(state_->Manager, state_->MessageHandler);
+    webkit_user_content_manager_unregister_script_message_handler_in_world(state_->Manager, HandlerName,
+                                                                          OurScriptWorld);
+    for (WebKitUserScript* script : state_->Scripts) {
+        webkit_user_content_manager_remove_script(state_->Manager, script);
+        webkit_user_script_unref(script);
+    }
+}
+
+CookiePopupOutcome CookiePopupAnswers::WaitForAnswers(std::chrono::milliseconds bound) {
+    const Clock::time_point start = Clock::now();
+    State& state = *state_;
+    const bool settled = RunMainLoopUntil([&] { return state.Settled(start); }, browser_.Bound().Cap(bound));
+    CookiePopupOutcome outcome = state.Outcome;
+    outcome.Unfinished = !settled;
+    return outcome;
+}
+
+}  // namespace quoralt
