@@ -106,6 +106,10 @@ void Serve(const std::string& request, int connection) {
             LoopbackServer::Respond(connection, "200 OK", ContentType(path), body);
             return;
         }
+    } else if (path == "/secret") {
+        LoopbackServer::Respond(connection, "200 OK", "text/html",
+                                "<!DOCTYPE html><title>Secret</title><script>var pageSecret = 42;</script>");
+        return;
     } else if (path == "/plain") {
         LoopbackServer::Respond(connection, "200 OK", "text/html", ContentPage(""));
         return;
@@ -199,6 +203,19 @@ TEST_F(CookiePopups, APageWithoutAManagerIsNotHeldUp) {
     const PreparedPage prepared = preparer.PrepareLoadedPage();
     EXPECT_FALSE(prepared.CookiePopups.Unfinished);
     EXPECT_TRUE(prepared.CookiePopups.Answered.empty());
+}
+
+// Our page-process extension lets our world, and only it, ask the page's own world.
+TEST_F(CookiePopups, OurWorldCanAskThePagesWorldAndThePageCannotSeeHow) {
+    const std::string address = server_.Url("/secret");
+    ASSERT_EQ(window_.Load(address), address);
+    WebBrowser& browser = window_.Browser;
+    EXPECT_EQ(browser.EvaluateInOurWorld("typeof pageSecret"), "undefined");
+    EXPECT_EQ(browser.EvaluateInOurWorld("quoraltEvaluateInPage('pageSecret === 42')"), "true");
+    EXPECT_EQ(browser.EvaluateInOurWorld("quoraltEvaluateInPage('pageSecret === 41')"), "false");
+    // A snippet that throws comes out false instead of breaking the caller.
+    EXPECT_EQ(browser.EvaluateInOurWorld("quoraltEvaluateInPage('undefinedThing.call()')"), "false");
+    EXPECT_EQ(browser.EvaluateScript("typeof quoraltEvaluateInPage"), "undefined");
 }
 
 }  // namespace
