@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "base/Error.h"
+#include "base/IgnoredFailure.h"
 #include "capture/MainLoopWait.h"
 #include "capture/ProgramData.h"
 
@@ -27,49 +28,70 @@ constexpr auto WatchAtLeast = std::chrono::milliseconds(1000);
 constexpr auto LookAfterLoad = std::chrono::milliseconds(700);
 // A page whose frames report nothing in this time runs no rules (not HTML, say).
 constexpr auto SilentPageAfter = std::chrono::milliseconds(1000);
-// A manager found shows its pop-up at once or not at all (an answer stored before).
-constexpr auto PopupShowsWithin = std::chrono::milliseconds(1000);
-// After an answer the manager closes its pop-up, often with a short animation.
-constexpr auto AfterAnswer = std::chrono::milliseconds(600);
+// A manager found shows its pop-up soon (some fade it in) or not at all (an answer
+// stored before).
+constexpr auto PopupShowsWithin = std::chrono::milliseconds(1500);
+constexpr auto Tick = std::chrono::milliseconds(50);
+// After an answer the manager closes its pop-up, often with a short animation:
+// the answer is given a moment, then its animations up to this long to end.
+constexpr auto AfterAnswer = std::chrono::milliseconds(300);
+constexpr auto AnimationsBound = std::chrono::milliseconds(3000);
 
-// Runs before the rules in every frame, in our world: carries autoconsent's messages
-// to the program and its answers back. A rule that asks the page's own world (a
-// manager's programming interface) is answered by our page-process extension, in
-// the same frame, at once.
-constexpr char Bridge[] = R"JS((() => {
+// Whether an animation or transition that ends is still running in the document
+// (endless ones, a spinner say, never end and do not count).
+constexpr char RunningAnimations[] =
+    "document.getAnimations().some((a) => a.playState === 'running' && a.effect &&"
+    " isFinite(a.effect.getComputedTiming().endTime))";
+
+// Runs before the rules in every frame, in our world, as the rules' host: it
+// answers their "init" with the configuration and the rules, carries their reports
+// to the program, and has our page-process extension answer a rule that asks the
+// page's own world (a manager's programming interface), in the same frame, at once.
+// It answers each pop-up found with "reject all", never "accept"; the rules pre-hide
+// the known pop-ups while looking, and hide those that can only be hidden.
+constexpr char BridgeStart[] = R"JS((() => {
   const channel = window.webkit && window.webkit.messageHandlers &&
                   window.webkit.messageHandlers.quoraltConsent;
   if (!channel) return;
+  const config = {
+    enabled: true, autoAction: null, disabledCmps: [], enablePrehide: true,
+    enableCosmeticRules: true, enableGeneratedRules: true, enableHeuristicDetection: false,
+    detectRetries: 20, isMainWorld: false, prehideTimeout: 2000, visualTest: false,
+    logs: { lifecycle: false, rulesteps: false, detectionsteps: false, evals: false, errors: false,
+            messages: false, waits: false } };
+  const rules = )JS";
+
+constexpr char BridgeEnd[] = R"JS(;
+  // A pop-up is answered a moment after it is found: some managers ignore a
+  // choice made while their pop-up is still appearing.
+  const popupSettleMs = 250;
+  const answer = (message) => setTimeout(() => window.autoconsentReceiveMessage(message), 0);
   window.autoconsentSendMessage = (message) => {
-    if (message.type === 'eval') {
+    if (message.type === 'init') {
+      answer({ type: 'initResp', config, rules });
+    } else if (message.type === 'eval') {
       let result = false;
       try { result = quoraltEvaluateInPage(message.code); } catch (e) { result = false; }
-      setTimeout(() => window.autoconsentReceiveMessage({ type: 'evalResp', id: message.id, result }), 0);
-      return Promise.resolve();
+      answer({ type: 'evalResp', id: message.id, result });
+    } else {
+      if (message.type === 'popupFound') {
+        setTimeout(() => window.autoconsentReceiveMessage({ type: 'optOut' }), popupSettleMs);
+      }
+      let copy;
+      try { copy = JSON.parse(JSON.stringify(message)); } catch (e) { copy = { type: message.type }; }
+      channel.postMessage(copy).catch(() => undefined);
     }
-    let copy;
-    try { copy = JSON.parse(JSON.stringify(message)); } catch (e) { copy = { type: message.type }; }
-    return channel.postMessage(copy).then(
-      (answer) => answer ? window.autoconsentReceiveMessage(answer) : undefined, () => undefined);
+    return Promise.resolve();
   };
 })();)JS";
-
-// The answer to a frame's "init": reject, never accept; pre-hide the known pop-ups
-// while looking, and hide those that can only be hidden.
-constexpr char Configuration[] =
-    R"({"enabled":true,"autoAction":"optOut","disabledCmps":[],"enablePrehide":true,)"
-    R"("enableCosmeticRules":true,"enableGeneratedRules":true,"enableHeuristicDetection":false,)"
-    R"("detectRetries":20,"isMainWorld":false,"prehideTimeout":2000,"visualTest":false,)"
-    R"("logs":{"lifecycle":false,"rulesteps":false,"detectionsteps":false,"evals":false,)"
-    R"("errors":false,"messages":false,"waits":false}})";
 
 bool OneOf(const std::string& stage, std::initializer_list<const char*> stages) {
     return std::any_of(stages.begin(), stages.end(), [&](const char* known) { return stage == known; });
 }
 
 bool IsFinal(const std::string& stage) {
-    return OneOf(stage, {"nothingDetected", "optOutSucceeded", "optOutFailed", "optInSucceeded", "optInFailed",
-                         "done"});
+    return OneOf(stage, {"nothingDetected", "optOutSucceeded", "optOutFailed", "optInSucceeded",
+                         "optInFailed", "done"});
 }
 
 bool IsAnswering(const std::string& stage) {
@@ -129,7 +151,6 @@ struct CookiePopupAnswers::State {
     std::vector<WebKitUserScript*> Scripts;
     gulong MessageHandler = 0;
     gulong LoadHandler = 0;
-    std::string InitAnswer;
 
     // What a frame of the current document told last.
     struct Frame {
@@ -212,21 +233,13 @@ struct CookiePopupAnswers::State {
                               gpointer data) {
         auto* state = static_cast<State*>(data);
         JSCContext* context = jsc_value_get_context(message);
-        JSCValue* answer = nullptr;
-        // Nothing may unwind into WebKit; a message we cannot read gets no answer.
+        // Nothing may unwind into WebKit; a message we cannot read is dropped.
         try {
-            const std::string type = TextProperty(message, "type");
-            if (type == "init") {
-                answer = jsc_value_new_from_json(context, state->InitAnswer.c_str());
-            } else {
-                state->Take(type, message);
-            }
+            state->Take(TextProperty(message, "type"), message);
         } catch (...) {
-            answer = nullptr;
+            LogIgnoredFailure("a cookie pop-up report could not be read");
         }
-        if (answer == nullptr) {
-            answer = jsc_value_new_null(context);
-        }
+        JSCValue* answer = jsc_value_new_null(context);
         webkit_script_message_reply_return_value(reply, answer);
         g_object_unref(answer);
         return TRUE;
@@ -243,14 +256,12 @@ CookiePopupAnswers::CookiePopupAnswers(WebBrowser& browser)
     : browser_(browser), state_(std::make_shared<State>()) {
     const std::string rules = ReadDataFile("autoconsent/rules.json");
     const std::string engine = ReadDataFile("autoconsent/autoconsent.playwright.js");
-    state_->InitAnswer = std::string(R"({"type":"initResp","config":)") + Configuration + R"(,"rules":)" +
-                         rules + "}";
     state_->View = browser.View();
     state_->Manager = webkit_web_view_get_user_content_manager(state_->View);
-    for (const std::string& source : {std::string(Bridge), engine}) {
+    for (const std::string& source : {BridgeStart + rules + BridgeEnd, engine}) {
         WebKitUserScript* script = webkit_user_script_new_for_world(
-            source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-            OurScriptWorld, nullptr, nullptr);
+            source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, OurScriptWorld, nullptr, nullptr);
         webkit_user_content_manager_add_script(state_->Manager, script);
         state_->Scripts.push_back(script);
     }
@@ -267,19 +278,43 @@ CookiePopupAnswers::~CookiePopupAnswers() {
     g_signal_handler_disconnect(state_->View, state_->LoadHandler);
     g_signal_handler_disconnect(state_->Manager, state_->MessageHandler);
     webkit_user_content_manager_unregister_script_message_handler_in_world(state_->Manager, HandlerName,
-                                                                          OurScriptWorld);
+                                                                           OurScriptWorld);
     for (WebKitUserScript* script : state_->Scripts) {
         webkit_user_content_manager_remove_script(state_->Manager, script);
         webkit_user_script_unref(script);
     }
 }
 
+void CookiePopupAnswers::WaitForClosingAnimations(std::chrono::milliseconds bound) {
+    const Clock::time_point end = Clock::now() + std::min(bound, AnimationsBound);
+    while (Clock::now() < end && !browser_.DeadlinePassed()) {
+        std::string running;
+        try {
+            running = browser_.EvaluateInOurWorld(RunningAnimations, AnimationsBound);
+        } catch (const Error&) {
+            return;  // the page is captured as it stands
+        }
+        if (running != "true") {
+            return;
+        }
+        RunMainLoopUntil([] { return false; }, browser_.Bound().Cap(Tick * 2));
+    }
+}
+
 CookiePopupOutcome CookiePopupAnswers::WaitForAnswers(std::chrono::milliseconds bound) {
     const Clock::time_point start = Clock::now();
     State& state = *state_;
+    // Settling is a matter of time as well as of reports: the loop wakes to look.
+    const guint tick = g_timeout_add(
+        static_cast<guint>(Tick.count()), [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     const bool settled = RunMainLoopUntil([&] { return state.Settled(start); }, browser_.Bound().Cap(bound));
+    g_source_remove(tick);
     CookiePopupOutcome outcome = state.Outcome;
     outcome.Unfinished = !settled;
+    if (!outcome.Answered.empty()) {
+        WaitForClosingAnimations(bound -
+                                 std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start));
+    }
     return outcome;
 }
 

@@ -37,6 +37,7 @@ public:
 
 private:
     struct State;
+    void WaitForClosingAnimations(std::chrono::milliseconds bound);
     WebBrowser& browser_;
     std::shared_ptr<State> state_;
 };

@@ -2,7 +2,8 @@
 
 namespace quoralt {
 
-PagePreparer::PagePreparer(WebBrowser& browser, const PagePreparation& what) : browser_(browser), what_(what) {
+PagePreparer::PagePreparer(WebBrowser& browser, const PagePreparation& what)
+    : browser_(browser), what_(what) {
     if (what_.AnswerCookiePopups) {
         cookiePopups_ = std::make_unique<CookiePopupAnswers>(browser_);
     }

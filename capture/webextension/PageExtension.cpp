@@ -46,8 +46,9 @@ void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame
     JSCContext* ours = webkit_frame_get_js_context_for_script_world(frame, world);
     auto* link = new FrameLink;
     g_weak_ref_init(&link->Frame, frame);
-    JSCValue* function = jsc_value_new_function(ours, "quoraltEvaluateInPage", G_CALLBACK(EvaluateInPageWorld),
-                                                link, ForgetFrame, G_TYPE_BOOLEAN, 1, G_TYPE_STRING);
+    JSCValue* function =
+        jsc_value_new_function(ours, "quoraltEvaluateInPage", G_CALLBACK(EvaluateInPageWorld), link,
+                               ForgetFrame, G_TYPE_BOOLEAN, 1, G_TYPE_STRING);
     jsc_context_set_value(ours, "quoraltEvaluateInPage", function);
     g_object_unref(function);
     g_object_unref(ours);

@@ -161,7 +161,9 @@ protected:
         const std::string address = server_.Url(path);
         EXPECT_EQ(window_.Load(address), address);
         if (preparer != nullptr) {
-            preparer->PrepareLoadedPage();
+            const PreparedPage prepared = preparer->PrepareLoadedPage();
+            EXPECT_EQ(prepared.CookiePopups.Answered.size(), 1u);
+            EXPECT_FALSE(prepared.CookiePopups.Unfinished);
         } else {
             // Untreated, the managers put their pop-up up within a moment of the load.
             window_.WaitUntil([] { return false; }, std::chrono::milliseconds(1500));
