@@ -196,19 +196,42 @@ TEST_F(GrabPageChanges, EveryChangeShowsInTheCaptureAndNothingElseMoves) {
     }
 }
 
-TEST_F(GrabPageChanges, AClickThatLeadsToAnotherPageIsFollowedAndTheScriptActsThere) {
-    server_.AddPage("/changes/leave",
-                    "<!DOCTYPE html><title>Leave</title><body style=\"background:rgb(220,0,0)\">"
-                    "<a id=\"away\" href=\"/page/landed\">Away</a></body>");
-    const ToolResult result = RunGrabTool(
-        {"--viewport", "400x300", "--format", "bmp", "--click-element", "#away", "--script",
-         "document.body.style.background = document.title === 'landed' ? 'rgb(0,0,128)' : 'rgb(255,140,0)'",
-         "-o", "away.bmp", server_.Url("/changes/leave")},
-        run_);
+// Clicks that a plain element.click() in the page's hands would get wrong.
+struct ClickCase {
+    const char* Name;
+    const char* Body;  // with an element #target whose click sets the title to "clicked"
+};
+
+void PrintTo(const ClickCase& clickCase, std::ostream* out) { *out << clickCase.Name; }
+
+class GrabClicks : public GrabPageChanges, public ::testing::WithParamInterface<ClickCase> {};
+
+// The script runs after the click has had its effect, on the page the click led to.
+TEST_P(GrabClicks, TakeEffectBeforeTheScript) {
+    server_.AddPage("/changes/click", std::string("<!DOCTYPE html><title>Waiting</title>") + GetParam().Body);
+    const ToolResult result =
+        RunGrabTool({"--viewport", "400x300", "--format", "bmp", "--click-element", "#target", "--script",
+                     "document.body.style.background = "
+                     "['clicked', 'landed'].includes(document.title) ? 'rgb(0,0,128)' : 'rgb(255,140,0)'",
+                     "-o", "clicked.bmp", server_.Url("/changes/click")},
+                    run_);
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
-    const RasterImage image = ReadImageFile((dir_ / "away.bmp").string());
+    const RasterImage image = ReadImageFile((dir_ / "clicked.bmp").string());
     EXPECT_TRUE(Near(image.Pixel(300, 250), Navy)) << Describe(image.Pixel(300, 250));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GrabClicks,
+    ::testing::Values(
+        ClickCase{"LinkToAnotherPage", "<a id=\"target\" href=\"/page/landed\">Away</a>"},
+        ClickCase{"SvgElementWithoutClickMethod",
+                  "<svg width=\"60\" height=\"60\"><rect id=\"target\" width=\"60\" height=\"60\" "
+                  "onclick=\"document.title = 'clicked'\"/></svg>"},
+        ClickCase{"PageThatLocksFetch",
+                  "<script>const pageFetch = window.fetch; Object.defineProperty(window, 'fetch', "
+                  "{get: () => pageFetch, set: () => { throw new TypeError('fetch is locked'); }});</script>"
+                  "<button id=\"target\" onclick=\"document.title = 'clicked'\">Go</button>"}),
+    [](const auto& test) { return std::string(test.param.Name); });
 
 // One run over a list: each page fails or passes by what the script does there, and
 // the run goes on.
