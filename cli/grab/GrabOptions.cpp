@@ -1,5 +1,12 @@
 #include "cli/grab/GrabOptions.h"
 
+#include <fcntl.h>
+#include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -46,6 +53,82 @@ PixelRect ParseSelection(const std::string& text) {
     return PixelRect{corners[0], corners[1], corners[2], corners[3]};
 }
 
+// Text handed to the browser: UTF-8 without NUL characters.
+bool IsUtf8Text(const std::string& text) {
+    return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) != FALSE;
+}
+
+// A style sheet or script is hardly this large; anything larger is a mistaken file.
+constexpr off_t LargestPageFile = 16 * 1024 * 1024;
+
+std::string ReadPageFile(const std::string& option, const std::string& fileName) {
+    const auto fail = [&](const std::string& why) {
+        return Error(option + " cannot read " + fileName + ": " + why, ErrorKind::FileAccess, fileName);
+    };
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw fail(std::strerror(errno));
+    }
+    std::string text;
+    struct stat status {};
+    int error = ::fstat(fd, &status) != 0 ? errno : 0;
+    if (error == 0 && !S_ISREG(status.st_mode)) {
+        error = EISDIR;
+    } else if (error == 0 && status.st_size > LargestPageFile) {
+        error = EFBIG;
+    }
+    char buffer[65536];
+    while (error == 0) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno != EINTR) {
+            error = errno;
+        } else if (count == 0) {
+            break;
+        } else if (count > 0) {
+            text.append(buffer, static_cast<std::size_t>(count));
+        }
+    }
+    ::close(fd);
+    if (error == EISDIR) {
+        throw fail("not a file");
+    }
+    if (error != 0) {
+        throw fail(std::strerror(error));
+    }
+    if (!IsUtf8Text(text)) {
+        throw Error(option + " file " + fileName + " is not UTF-8 text", ErrorKind::BadData, fileName);
+    }
+    return text;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && Lower(text.substr(text.size() - end.size())) == end;
+}
+
+// The CSS or script of --style or --script: the value itself, or the file it names.
+std::string PageCode(const std::string& option, const std::string& value, const std::string& fileExtension) {
+    if (EndsWith(value, fileExtension)) {
+        return ReadPageFile(option, value);
+    }
+    if (value.empty()) {
+        throw Error(option + " wants text or a " + fileExtension + " file");
+    }
+    if (!IsUtf8Text(value)) {
+        throw Error(option + " wants UTF-8 text");
+    }
+    return value;
+}
+
+std::string Selector(const std::string& option, const std::string& value) {
+    if (value.find_first_not_of(" \t\n\r\f") == std::string::npos) {
+        throw Error(option + " wants a CSS selector");
+    }
+    if (!IsUtf8Text(value)) {
+        throw Error(option + " wants UTF-8 text");
+    }
+    return value;
+}
+
 }  // namespace
 
 GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
@@ -90,6 +173,24 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
              options.CookiesFile = v;
          }},
         {"--user-agent", [&](const std::string& v) { options.UserAgent = v; }},
+        {"--hide-elements",
+         [&](const std::string& v) { options.Page.HideElements.push_back(Selector("--hide-elements", v)); }},
+        {"--remove-elements",
+         [&](const std::string& v) {
+             options.Page.RemoveElements.push_back(Selector("--remove-elements", v));
+         }},
+        {"--click-element",
+         [&](const std::string& v) { options.Page.ClickElements.push_back(Selector("--click-element", v)); }},
+        // Style sheets add up; scripts do not, as one could end the other with a return.
+        {"--style",
+         [&](const std::string& v) { options.Page.Style += PageCode("--style", v, ".css") + "\n"; }},
+        {"--script",
+         [&](const std::string& v) {
+             if (!options.Page.Script.empty()) {
+                 throw Error("--script can be given once");
+             }
+             options.Page.Script = PageCode("--script", v, ".js");
+         }},
         {"--list",
          [&](const std::string& v) {
              if (v.empty()) {
@@ -137,6 +238,14 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
         }
         if (argument == "--paper-split") {
             options.ContinueLongPages = true;
+            continue;
+        }
+        if (argument == "--disable-animations") {
+            options.Page.DisableAnimations = true;
+            continue;
+        }
+        if (argument == "--dark-mode") {
+            options.Page.DarkMode = true;
             continue;
         }
         auto [name, value] = SplitOptionArgument(argument);
@@ -207,10 +316,28 @@ const char* GrabUsage() {
            "  --keep-cookie-popups  leave cookie pop-ups as the page shows them (default:\n"
            "                        answer them with \"reject all\" before the capture)\n"
            "  --no-block-ads        let ads load and show (default: EasyList's ads blocked)\n"
+           "  --hide-elements SELECTOR\n"
+           "                        hide what the CSS selector matches, keeping its space;\n"
+           "                        may be repeated\n"
+           "  --remove-elements SELECTOR\n"
+           "                        take what the CSS selector matches out of the page;\n"
+           "                        may be repeated\n"
+           "  --style CSS           CSS for every page from its start; a value ending in\n"
+           "                        .css names a file; may be repeated\n"
+           "  --click-element SELECTOR\n"
+           "                        once a page has loaded, click the first element the\n"
+           "                        selector matches; may be repeated, clicked in order\n"
+           "  --script JS           run on every page after the clicks, as the body of an\n"
+           "                        async function (a promise it returns is awaited); a\n"
+           "                        value ending in .js names a file\n"
+           "  --disable-animations  animations and transitions end at once, and pages see\n"
+           "                        prefers-reduced-motion: reduce\n"
+           "  --dark-mode           pages see prefers-color-scheme: dark\n"
            "  --version             print the version and stop\n"
            "\n"
            "One line per address goes to standard error. Exit status: 0 when every address\n"
-           "was captured, 1 when some failed, 2 for a wrong command line.\n";
+           "was captured, 1 when some failed, 2 for a wrong command line (also a selector\n"
+           "that does not parse).\n";
 }
 
 }  // namespace quoralt

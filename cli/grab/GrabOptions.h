@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "capture/PagePreparationOptions.h"
+#include "capture/PageChanges.h"
 #include "cli/common/CommandLine.h"
 #include "output/ImageCanvas.h"
 #include "output/OutputSettings.h"
@@ -53,10 +54,14 @@ struct GrabOptions {
     std::string UserAgent;
     // What is done to each page before its capture (cookie pop-ups, ads).
     PagePreparation Preparation;
+    // What is hidden, removed, styled, clicked and run on every page. --style and
+    // --script values ending in .css or .js are read from that file here.
+    PageChanges Page;
 };
 
-// Reads the command line (without the program name). Throws Error with a one-line
-// reason for anything it cannot accept.
+// Reads the command line (without the program name) and the files --style and --script
+// name. Throws Error with a one-line reason for anything it cannot accept. Whether a
+// selector parses is for the browser to tell (FirstBadSelector).
 GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments);
 
 const char* GrabUsage();

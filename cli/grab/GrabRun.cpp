@@ -8,6 +8,7 @@
 
 #include "base/Error.h"
 #include "base/WaitBound.h"
+#include "capture/PageChanges.h"
 #include "capture/PagePreload.h"
 #include "capture/PagePreparation.h"
 #include "capture/WholePageCapture.h"
@@ -15,6 +16,7 @@
 #include "cli/grab/AddressReport.h"
 #include "cli/grab/BrowserIdentity.h"
 #include "cli/grab/GrabOutput.h"
+#include "cli/grab/GrabSetup.h"
 #include "cli/grab/HiddenBrowser.h"
 #include "cli/grab/InterruptRelay.h"
 #include "cli/grab/ListAddressRule.h"
@@ -30,6 +32,16 @@ double SecondsSince(Steady::time_point start) {
 }
 
 void Print(const std::string& line) { std::cerr << line << '\n' << std::flush; }
+
+// What is left of the address's --max-wait; negative once it has passed.
+std::chrono::milliseconds MaxWaitLeft(const GrabOptions& options, Steady::time_point started) {
+    return std::chrono::seconds(options.MaxWaitSeconds) -
+           std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - started);
+}
+
+// The clicks and the script of a page taken as it stood at --max-wait still get this
+// long, out of the grace beyond it.
+constexpr std::chrono::milliseconds LeastActionTime{3000};
 
 // Runs one step of an address; its failure becomes the address's reason.
 template <typename Step>
@@ -73,6 +85,24 @@ private:
     std::string stage_ = "loading";
 };
 
+// The user's clicks and script on the loaded page; a failure becomes the reason.
+bool RunUserActions(WebBrowser& browser, const PageChanges& changes, AddressReport& report, StageWatch& watch,
+                    std::chrono::milliseconds limit) {
+    if (!HasPageActions(changes)) {
+        return true;
+    }
+    watch.Enter("running the clicks and the script");
+    return Attempt(report, [&] { RunPageActions(browser, changes, limit); }) && !watch.Overdue(report);
+}
+
+// Readies the loaded page: its cookie pop-ups answered. Nothing in it fails the
+// address, which at worst is captured as it stands, unless its time ran out.
+bool PreparePage(PagePreparer& preparer, AddressReport& report, StageWatch& watch) {
+    watch.Enter("preparing");
+    preparer.PrepareLoadedPage();
+    return !watch.Overdue(report);
+}
+
 // Captures the page the browser shows and saves it; a failure becomes the reason.
 void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& report, StageWatch& watch,
                     std::chrono::milliseconds preloadBound) {
@@ -105,8 +135,15 @@ void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& repo
 
 int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vector<std::string>& addresses,
             const StopRequests& stop) {
+    // WebKit tells pages these GTK settings; set before the browser exists, its first page sees them.
+    ApplyColourPreferences(options.Page);
     HiddenBrowser hidden(options.ViewportWidth, options.ViewportHeight);
     WebBrowser& browser = hidden.Browser();
+    if (const std::optional<std::string> bad = FirstBadSelector(browser, options.Page)) {
+        Print("quoralt-grab: the selector \"" + *bad + "\" does not parse (see --help)");
+        return GrabBadCommandLine;
+    }
+    InstallPageStyles(browser, options.Page);
     PrepareBrowserIdentity(
         browser, options.UserAgent,
         options.CookiesFile.empty() ? std::vector<CookieEntry>{} : ReadCookieFile(options.CookiesFile));
@@ -168,22 +205,17 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
             notAnAddress ? LoadOutcome{LoadOutcome::Kind::Failed, *notAnAddress} : loader.Load(address);
         if (loaded.Result == LoadOutcome::Kind::Failed) {
             report.Reason = loaded.Reason;
-        } else if (!watch.Overdue(report)) {
-            watch.Enter("preparing");
-            progress.Show(address, "preparing", SecondsSince(started));
-            // Nothing in the preparation fails the address: at worst the page is
-            // captured as it stands.
-            preparer->PrepareLoadedPage();
+        } else if (!watch.Overdue(report) && PreparePage(*preparer, report, watch) &&
+                   RunUserActions(browser, options.Page, report, watch,
+                                  std::max(MaxWaitLeft(options, started), LeastActionTime))) {
             progress.Show(address, "capturing", SecondsSince(started));
             // The preload counts inside the address's hard limit.
             std::chrono::milliseconds preloadBound{0};
             if (options.Preload) {
-                const auto left =
-                    std::chrono::seconds(options.MaxWaitSeconds) -
-                    std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - started);
-                preloadBound = std::max(std::chrono::milliseconds(0),
-                                        std::min<std::chrono::milliseconds>(
-                                            std::chrono::seconds(options.PreloadWaitSeconds), left));
+                preloadBound = std::max(
+                    std::chrono::milliseconds(0),
+                    std::min<std::chrono::milliseconds>(std::chrono::seconds(options.PreloadWaitSeconds),
+                                                        MaxWaitLeft(options, started)));
             }
             CaptureAndSave(browser, output, report, watch, preloadBound);
             if (report.Captured) {

@@ -32,6 +32,14 @@ TEST(GrabOptions, DefaultsAreTheMainProgramsDefaults) {
     EXPECT_TRUE(options.Preload);
     EXPECT_EQ(options.PreloadWaitSeconds, 10);
     EXPECT_EQ(options.Addresses, Args{"example.org"});
+    // The page as it comes.
+    EXPECT_TRUE(options.Page.HideElements.empty());
+    EXPECT_TRUE(options.Page.RemoveElements.empty());
+    EXPECT_TRUE(options.Page.ClickElements.empty());
+    EXPECT_EQ(options.Page.Style, "");
+    EXPECT_EQ(options.Page.Script, "");
+    EXPECT_FALSE(options.Page.DisableAnimations);
+    EXPECT_FALSE(options.Page.DarkMode);
 }
 
 TEST(GrabOptions, EveryOptionInBothSpellings) {
@@ -147,6 +155,25 @@ protected:
     fs::path dir_;
 };
 
+TEST_F(GrabPlan, PageChangesKeepTheirOrderAndReadFilesByTheirExtension) {
+    std::ofstream(dir_ / "Print.CSS") << "nav { display: none }";
+    std::ofstream(dir_ / "more.js") << "document.querySelector('#more').click();\n";
+    const std::string folder = dir_.string();
+    const GrabOptions options = ParseGrabArguments(
+        {"--hide-elements", ".banner, #ad > div", "--remove-elements=footer",
+         "--hide-elements=[data-x=\"1\"]", "--style", "body { color: red }",
+         "--style=" + folder + "/Print.CSS", "--click-element", "#accept", "--click-element", "button.more",
+         "--script", folder + "/more.js", "--disable-animations", "--dark-mode", "a"});
+    EXPECT_EQ(options.Page.HideElements, (Args{".banner, #ad > div", "[data-x=\"1\"]"}));
+    EXPECT_EQ(options.Page.RemoveElements, Args{"footer"});
+    EXPECT_EQ(options.Page.ClickElements, (Args{"#accept", "button.more"}));
+    // Style sheets add up in their order; a value is text unless it ends in .css or .js.
+    EXPECT_EQ(options.Page.Style, "body { color: red }\nnav { display: none }\n");
+    EXPECT_EQ(options.Page.Script, "document.querySelector('#more').click();\n");
+    EXPECT_TRUE(options.Page.DisableAnimations);
+    EXPECT_TRUE(options.Page.DarkMode);
+}
+
 TEST_F(GrabPlan, WhereTheCapturesGo) {
     const std::string folder = dir_.string();
     OutputPlan plan = Plan({"a"}, 1);
@@ -205,6 +232,8 @@ Args WithFolder(const Args& arguments, const fs::path& folder) {
 class GrabRefuses : public GrabPlan, public ::testing::WithParamInterface<UsageCase> {};
 
 TEST_P(GrabRefuses, WithOneLineReason) {
+    std::ofstream(dir_ / "latin1.css", std::ios::binary) << "p::after { content: \"\xe9\" }";
+    fs::create_directories(dir_ / "folder.js");
     try {
         const GrabOptions options = ParseGrabArguments(WithFolder(GetParam().Arguments, dir_));
         PlanOutput(options, options.Addresses.size());
@@ -236,7 +265,22 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"AddressesAndList", {"--list", "list.txt", "a"}, "not both"},
         UsageCase{"UnknownExtension", {"-o", "DIR/shot.tiff", "a"}, "cannot tell the format"},
         UsageCase{"FileForManyPages", {"-o", "DIR/shot.jpg", "a", "b"}, "-o must be a folder"},
-        UsageCase{"MissingFolder", {"-o", "DIR/no/such/", "a"}, "no such folder"}),
+        UsageCase{"MissingFolder", {"-o", "DIR/no/such/", "a"}, "no such folder"},
+        UsageCase{"EmptySelector", {"--hide-elements", "", "a"}, "--hide-elements wants a CSS selector"},
+        UsageCase{"BlankSelector", {"--click-element", " \t", "a"}, "--click-element wants a CSS selector"},
+        UsageCase{
+            "SelectorNotUtf8", {"--remove-elements", "#\xff", "a"}, "--remove-elements wants UTF-8 text"},
+        UsageCase{"EmptyStyle", {"--style=", "a"}, "--style wants text or a .css file"},
+        UsageCase{
+            "MissingStyleFile", {"--style", "DIR/none.css", "a"}, "none.css: No such file or directory"},
+        UsageCase{"StyleFileNotUtf8", {"--style", "DIR/latin1.css", "a"}, "latin1.css is not UTF-8 text"},
+        UsageCase{"FolderAsScript", {"--script", "DIR/folder.js", "a"}, "folder.js: not a file"},
+        // The rule is the extension alone, whatever the text looks like.
+        UsageCase{"TextEndingInJs",
+                  {"--script", "return window.lib.js", "a"},
+                  "--script cannot read return window.lib.js: No such file"},
+        UsageCase{
+            "TwoScripts", {"--script", "one()", "--script", "two()", "a"}, "--script can be given once"}),
     [](const auto& test) { return std::string(test.param.Name); });
 
 // The program itself: exit status 2, one line on standard error, nothing written.
@@ -267,6 +311,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{
             "MissingList", {"--list", "nowhere.txt"}, "cannot read the list nowhere.txt: File not found"},
         UsageCase{"FileForAList", {"-o", "DIR/shot.bmp", "--list", "list.txt"}, "-o must be a folder"},
+        UsageCase{"MissingScriptFile",
+                  {"--script", "gone.js", "-o", "DIR", "a"},
+                  "--script cannot read gone.js: No such file or directory"},
         UsageCase{"NotACookiesFile",
                   {"--cookies", "list.txt", "-o", "DIR", "a"},
                   "cannot read the cookies list.txt: line 1: 7 fields"}),

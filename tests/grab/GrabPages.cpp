@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace quoralt::grabtest {
 namespace {
@@ -87,7 +88,26 @@ std::string BandsPage(int width, int height) {
     return html + "</body></html>";
 }
 
+void GrabPages::AddPage(const std::string& path, std::string html, std::chrono::milliseconds delay) {
+    const std::lock_guard<std::mutex> lock(addedMutex_);
+    added_[path] = AddedPage{std::move(html), delay};
+}
+
 void GrabPages::Serve(const std::string& path, int connection) {
+    std::optional<AddedPage> page;
+    {
+        const std::lock_guard<std::mutex> lock(addedMutex_);
+        if (const auto found = added_.find(path); found != added_.end()) {
+            page = found->second;
+        }
+    }
+    if (page) {
+        if (page->Delay == std::chrono::milliseconds::zero() ||
+            server_.Linger(connection, static_cast<int>(page->Delay.count()))) {
+            Respond(connection, "200 OK", page->Html);
+        }
+        return;
+    }
     int width = 0;
     int height = 0;
     char kind[32] = {};

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "tests/support/LoopbackServer.h"
@@ -17,13 +20,26 @@ namespace quoralt::grabtest {
 //   /dialogs      a page that asks questions while it loads and when it scrolls
 //   /download     a file that is not a page
 //   /silent       a connection that is accepted and never answered
+//   pages a test adds (AddPage)
 // anything else   404 with a small page
 class GrabPages {
 public:
     std::string Url(const std::string& path) const { return server_.Url(path); }
 
+    // Serves html at path from now on, answering after delay.
+    void AddPage(const std::string& path, std::string html,
+                 std::chrono::milliseconds delay = std::chrono::milliseconds::zero());
+
 private:
+    struct AddedPage {
+        std::string Html;
+        std::chrono::milliseconds Delay;
+    };
+
     void Serve(const std::string& path, int connection);
+
+    std::mutex addedMutex_;
+    std::map<std::string, AddedPage> added_;
 
     testing::LoopbackServer server_{
         [this](const std::string& path, int connection) { Serve(path, connection); }};

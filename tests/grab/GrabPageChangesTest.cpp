@@ -1,0 +1,302 @@
+// What the user changes on a page before it is captured: hidden and removed elements,
+// CSS, clicks, a script, stopped animations and the colour and motion preferences,
+// each judged by the colours of the capture.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "image/readers/ImageReaders.h"
+#include "tests/grab/GrabPages.h"
+#include "tests/grab/ToolRun.h"
+
+namespace quoralt {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+using grabtest::RunGrabTool;
+using grabtest::ToolResult;
+
+struct Rgb {
+    int R, G, B;
+};
+
+constexpr Rgb White{255, 255, 255};
+constexpr Rgb Red{220, 0, 0};
+constexpr Rgb Blue{0, 0, 200};
+constexpr Rgb Green{0, 160, 0};
+constexpr Rgb Magenta{200, 0, 200};
+constexpr Rgb Grey{128, 128, 128};
+constexpr Rgb Light{200, 200, 200};
+constexpr Rgb Dark{30, 30, 30};
+constexpr Rgb Navy{0, 0, 128};
+
+// Rows of 100 pixels, one per effect; the last is the one removed, with a marker below it.
+constexpr int RowHeight = 100;
+constexpr int PageWidth = 400;
+constexpr int Rows = 13;
+
+// The fixture: each row shows one change. The rows to hide and remove insist with
+// !important, as banners do. Animations and transitions are ten minutes long, so
+// without the change a capture shows them near their start.
+const char* const ChangesPage = R"HTML(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>Changes</title><style>
+html, body { margin: 0; background: rgb(255,255,255); }
+body > div { width: 400px; height: 100px; position: relative; }
+#hide { background: rgb(220,0,0); visibility: visible !important; }
+#styled { background: rgb(0,0,200); }
+#guarded { background: rgb(0,0,200) !important; }
+#show-more { position: absolute; right: 0; top: 0; width: 80px; height: 30px; }
+#scripted { background: rgb(255,255,255); }
+#forwards { background: rgb(220,0,0); animation: turn-green 600s forwards; }
+#endless { background: rgb(128,128,128); animation: flash 600s infinite; }
+#moving { background: rgb(220,0,0); transition: background-color 600s; }
+#moving.on { background: rgb(0,160,0); }
+#delayed { animation: turn-green 1s 600s both; }
+#scheme, #motion { background: rgb(200,200,200); }
+#remove { background: rgb(220,0,0); display: block !important; }
+#marker { background: rgb(0,0,200); }
+@keyframes turn-green { from { background: rgb(220,0,0); } to { background: rgb(0,160,0); } }
+@keyframes flash { from { background: rgb(220,0,0); } to { background: rgb(255,255,0); } }
+@media (prefers-color-scheme: dark) { #scheme { background: rgb(30,30,30); } }
+@media (prefers-reduced-motion: reduce) { #motion { background: rgb(0,0,128); } }
+</style></head><body>
+<div id="hide"></div>
+<div id="styled"></div>
+<div id="guarded"></div>
+<div id="more"><button id="show-more">Show more</button></div>
+<div id="scripted"></div>
+<div id="forwards"></div>
+<div id="endless"></div>
+<div id="moving"></div>
+<div id="delayed"></div>
+<div id="scheme"></div>
+<div id="motion"></div>
+<div id="remove"></div>
+<div id="marker"></div>
+<script>
+document.getElementById('show-more').addEventListener('click', async () => {
+  const answer = await fetch('/changes/more');
+  document.getElementById('more').insertAdjacentHTML('beforeend', await answer.text());
+});
+addEventListener('load', () => requestAnimationFrame(() => requestAnimationFrame(
+    () => document.getElementById('moving').classList.add('on'))));
+</script>
+</body></html>)HTML";
+
+// What "Show more" fetches; the server takes a moment to answer it.
+const char* const MoreContent =
+    "<div style=\"position:absolute;left:0;top:0;width:300px;height:100px;background:rgb(0,160,0)\"></div>";
+
+// Returns a promise, and paints its row only later. The colour tells whether what the
+// click fetched was already there when the script started.
+const char* const ChangesScript = R"JS(const clicked = document.querySelector('#more > div') !== null;
+return new Promise(done => setTimeout(() => {
+  document.getElementById('scripted').style.background = clicked ? 'rgb(0,160,0)' : 'rgb(255,140,0)';
+  done();
+}, 1000));
+)JS";
+
+// Ties with the page's rule for #styled, and meets the page's !important on #guarded.
+const char* const ChangesStyle = "#styled, #guarded { background: rgb(200,0,200); }\n";
+
+bool Near(const unsigned char* bgr, Rgb colour) {
+    return std::abs(bgr[2] - colour.R) <= 8 && std::abs(bgr[1] - colour.G) <= 8 &&
+           std::abs(bgr[0] - colour.B) <= 8;
+}
+
+std::string Describe(const unsigned char* bgr) {
+    return "rgb(" + std::to_string(bgr[2]) + "," + std::to_string(bgr[1]) + "," + std::to_string(bgr[0]) +
+           ")";
+}
+
+class GrabPageChanges : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("quoralt-changes-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        run_.WorkingFolder = dir_.string();
+        server_.AddPage("/changes", ChangesPage);
+        server_.AddPage("/changes/more", MoreContent, std::chrono::milliseconds(300));
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    grabtest::GrabPages server_;
+    fs::path dir_;
+    grabtest::ToolRunOptions run_;
+};
+
+// Each row's colour in a plain capture and in one with every change: a row that stays
+// put shows the change did not move it.
+struct RowProbe {
+    const char* What;
+    int Row;
+    Rgb Plain;
+    Rgb Changed;
+};
+
+const RowProbe RowProbes[] = {
+    {"--hide-elements hides, its space kept", 0, Red, White},
+    {"--style wins where it ties with the page", 1, Blue, Magenta},
+    {"--style does not beat the page's !important", 2, Blue, Blue},
+    {"--click-element: the fetched content is there", 3, White, Green},
+    {"--script ran after the click had settled, its promise awaited", 4, White, Green},
+    {"--disable-animations: a kept end state", 5, Red, Green},
+    {"--disable-animations: an endless animation ends", 6, Red, Grey},
+    {"--disable-animations: a transition is over", 7, Red, Green},
+    {"--disable-animations: no delay", 8, Red, Green},
+    {"--dark-mode: prefers-color-scheme: dark", 9, Light, Dark},
+    {"--disable-animations: prefers-reduced-motion: reduce", 10, Light, Navy},
+    {"--remove-elements takes the row out; the marker moves up", 11, Red, Blue},
+};
+
+TEST_F(GrabPageChanges, EveryChangeShowsInTheCaptureAndNothingElseMoves) {
+    std::ofstream(dir_ / "changes.css") << ChangesStyle;
+    std::ofstream(dir_ / "changes.js") << ChangesScript;
+    const std::string address = server_.Url("/changes");
+    // Without the preload, so that only the click's own wait brings in what it fetches.
+    const Args common{"--viewport", std::to_string(PageWidth) + "x300", "--no-preload", "--format", "bmp"};
+    Args plain = common;
+    plain.insert(plain.end(), {"-o", "plain.bmp", address});
+    Args changed = common;
+    changed.insert(
+        changed.end(),
+        {"--hide-elements", "#hide", "--hide-elements", ".matches-nothing", "--remove-elements", "#remove",
+         "--style", "changes.css", "--click-element", ".matches-nothing", "--click-element", "#show-more",
+         "--script", "changes.js", "--disable-animations", "--dark-mode", "-o", "changed.bmp", address});
+    for (const Args& arguments : {plain, changed}) {
+        const ToolResult result = RunGrabTool(arguments, run_);
+        ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    }
+    const RasterImage before = ReadImageFile((dir_ / "plain.bmp").string());
+    const RasterImage after = ReadImageFile((dir_ / "changed.bmp").string());
+    ASSERT_EQ(before.Width(), PageWidth);
+    ASSERT_EQ(after.Width(), PageWidth);
+    EXPECT_EQ(before.Height(), Rows * RowHeight);
+    EXPECT_EQ(after.Height(), (Rows - 1) * RowHeight);
+    for (const RowProbe& probe : RowProbes) {
+        SCOPED_TRACE(probe.What);
+        // Left of the button; the middle of the row.
+        const int y = probe.Row * RowHeight + RowHeight / 2;
+        EXPECT_TRUE(Near(before.Pixel(50, y), probe.Plain)) << Describe(before.Pixel(50, y));
+        EXPECT_TRUE(Near(after.Pixel(50, y), probe.Changed)) << Describe(after.Pixel(50, y));
+    }
+}
+
+// Clicks that a plain element.click() in the page's hands would get wrong.
+struct ClickCase {
+    const char* Name;
+    const char* Body;  // with an element #target whose click sets the title to "clicked"
+};
+
+void PrintTo(const ClickCase& clickCase, std::ostream* out) { *out << clickCase.Name; }
+
+class GrabClicks : public GrabPageChanges, public ::testing::WithParamInterface<ClickCase> {};
+
+// The script runs after the click has had its effect, on the page the click led to.
+TEST_P(GrabClicks, TakeEffectBeforeTheScript) {
+    server_.AddPage("/changes/click", std::string("<!DOCTYPE html><title>Waiting</title>") + GetParam().Body);
+    const ToolResult result =
+        RunGrabTool({"--viewport", "400x300", "--format", "bmp", "--click-element", "#target", "--script",
+                     "document.body.style.background = "
+                     "['clicked', 'landed'].includes(document.title) ? 'rgb(0,0,128)' : 'rgb(255,140,0)'",
+                     "-o", "clicked.bmp", server_.Url("/changes/click")},
+                    run_);
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    const RasterImage image = ReadImageFile((dir_ / "clicked.bmp").string());
+    EXPECT_TRUE(Near(image.Pixel(300, 250), Navy)) << Describe(image.Pixel(300, 250));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GrabClicks,
+    ::testing::Values(
+        ClickCase{"LinkToAnotherPage", "<a id=\"target\" href=\"/page/landed\">Away</a>"},
+        ClickCase{"SvgElementWithoutClickMethod",
+                  "<svg width=\"60\" height=\"60\"><rect id=\"target\" width=\"60\" height=\"60\" "
+                  "onclick=\"document.title = 'clicked'\"/></svg>"},
+        ClickCase{"PageThatLocksFetch",
+                  "<script>const pageFetch = window.fetch; Object.defineProperty(window, 'fetch', "
+                  "{get: () => pageFetch, set: () => { throw new TypeError('fetch is locked'); }});</script>"
+                  "<button id=\"target\" onclick=\"document.title = 'clicked'\">Go</button>"}),
+    [](const auto& test) { return std::string(test.param.Name); });
+
+// One run over a list: each page fails or passes by what the script does there, and
+// the run goes on.
+TEST_F(GrabPageChanges, AScriptThatFailsFailsItsPageNamingTheScriptsError) {
+    struct Case {
+        const char* Title;
+        const char* Report;  // what follows the address on its line
+    };
+    const Case cases[] = {
+        {"fine", " -> pages.pdf, page 1 "},
+        {"throws", ": The script failed: TypeError: no such widget"},
+        {"rejects", ": The script failed: RangeError: out of range"},
+        {"hangs", ": The script did not end in the page's time"},
+    };
+    const std::string script =
+        "switch (document.title) {\n"
+        "  case 'throws': throw new TypeError('no such widget');\n"
+        "  case 'rejects': return Promise.reject(new RangeError('out of range'));\n"
+        "  case 'hangs': return new Promise(() => {});\n"
+        "}\n";
+    Args arguments{"--viewport", "400x300", "--max-wait", "3", "--script", script, "-o", "pages.pdf"};
+    for (const Case& c : cases) {
+        arguments.push_back(server_.Url(std::string("/page/") + c.Title));
+    }
+    const ToolResult result = RunGrabTool(arguments, run_);
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    ASSERT_EQ(result.ErrLines.size(), std::size(cases)) << result.Err;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string& line = result.ErrLines[i];
+        EXPECT_EQ(line.rfind(server_.Url(std::string("/page/") + cases[i].Title), 0), 0u) << line;
+        EXPECT_NE(line.find(cases[i].Report), std::string::npos) << line;
+    }
+    EXPECT_TRUE(fs::exists(dir_ / "pages.pdf"));
+}
+
+// A selector the browser cannot parse ends the run before any page is loaded.
+struct BadSelectorCase {
+    const char* Name;
+    Args Arguments;
+    const char* Selector;
+};
+
+void PrintTo(const BadSelectorCase& badCase, std::ostream* out) { *out << badCase.Name; }
+
+class GrabRefusesSelector : public GrabPageChanges, public ::testing::WithParamInterface<BadSelectorCase> {};
+
+TEST_P(GrabRefusesSelector, WithExitTwoBeforeAnyCapture) {
+    Args arguments = GetParam().Arguments;
+    arguments.insert(arguments.end(), {"-o", "never.png", server_.Url("/changes")});
+    const ToolResult result = RunGrabTool(arguments, run_);
+    EXPECT_EQ(result.ExitCode, 2) << result.Err;
+    ASSERT_EQ(result.ErrLines.size(), 1u) << result.Err;
+    EXPECT_EQ(result.ErrLines[0], std::string("quoralt-grab: the selector \"") + GetParam().Selector +
+                                      "\" does not parse (see --help)");
+    EXPECT_EQ(Files(), Args{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GrabRefusesSelector,
+    ::testing::Values(
+        BadSelectorCase{"UnclosedAttribute", {"--hide-elements", "div["}, "div["},
+        // Parses as a selector, but in a style sheet its comment would swallow the rules after it.
+        BadSelectorCase{"RunawayComment", {"--hide-elements", "#hide", "--remove-elements", "p /*"}, "p /*"},
+        BadSelectorCase{"TrailingComma", {"--remove-elements", "#remove", "--click-element", "a,"}, "a,"}),
+    [](const auto& test) { return std::string(test.param.Name); });
+
+}  // namespace
+}  // namespace quoralt
