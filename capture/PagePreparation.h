@@ -21,15 +21,18 @@ inline constexpr std::chrono::milliseconds CookiePopupBound{8000};
 class PagePreparer {
 public:
     // Installs what acts from each document's start; it applies from the browser's
-    // next load. Throws Error when a part cannot be installed (its files are missing).
+    // next load. The selectors of what.Changes must parse (FirstBadSelector). Throws
+    // Error when a part cannot be installed (its files are missing).
     PagePreparer(WebBrowser& browser, const PagePreparation& what);
     ~PagePreparer();
     PagePreparer(const PagePreparer&) = delete;
     PagePreparer& operator=(const PagePreparer&) = delete;
 
     // Runs the steps after a load on the page the browser shows, each within the
-    // browser's bound. The preload and the capture follow.
-    PreparedPage PrepareLoadedPage();
+    // browser's bound: cookie pop-ups answered, then the user's clicks and script
+    // within actionLimit. The preload and the capture follow. Throws Error when a
+    // click or the script fails (RunPageActions); the rest never fails the page.
+    PreparedPage PrepareLoadedPage(std::chrono::milliseconds actionLimit = std::chrono::seconds(10));
 
 private:
     WebBrowser& browser_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/PageChanges.h"
+
 namespace quoralt {
 
 // What is done to every page before it is captured. Parts that act from the
@@ -11,6 +13,8 @@ struct PagePreparation {
     bool AnswerCookiePopups = true;
     // Requests and elements that EasyList names as ads are blocked.
     bool BlockAds = true;
+    // The user's own changes: styles from the start, clicks and a script after load.
+    PageChanges Changes;
 };
 
 }  // namespace quoralt

@@ -83,7 +83,10 @@ QuoraltApplication::~QuoraltApplication() {
 }
 
 void QuoraltApplication::ApplyPagePreparation() {
-    browser_.SetPreparation(PagePreparation{userSettings_.CookiePopups, userSettings_.BlockAds});
+    PagePreparation preparation;
+    preparation.AnswerCookiePopups = userSettings_.CookiePopups;
+    preparation.BlockAds = userSettings_.BlockAds;
+    browser_.SetPreparation(preparation);
 }
 
 int RunQuoralt() {

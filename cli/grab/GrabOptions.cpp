@@ -174,22 +174,28 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
          }},
         {"--user-agent", [&](const std::string& v) { options.UserAgent = v; }},
         {"--hide-elements",
-         [&](const std::string& v) { options.Page.HideElements.push_back(Selector("--hide-elements", v)); }},
+         [&](const std::string& v) {
+             options.Preparation.Changes.HideElements.push_back(Selector("--hide-elements", v));
+         }},
         {"--remove-elements",
          [&](const std::string& v) {
-             options.Page.RemoveElements.push_back(Selector("--remove-elements", v));
+             options.Preparation.Changes.RemoveElements.push_back(Selector("--remove-elements", v));
          }},
         {"--click-element",
-         [&](const std::string& v) { options.Page.ClickElements.push_back(Selector("--click-element", v)); }},
+         [&](const std::string& v) {
+             options.Preparation.Changes.ClickElements.push_back(Selector("--click-element", v));
+         }},
         // Style sheets add up; scripts do not, as one could end the other with a return.
         {"--style",
-         [&](const std::string& v) { options.Page.Style += PageCode("--style", v, ".css") + "\n"; }},
+         [&](const std::string& v) {
+             options.Preparation.Changes.Style += PageCode("--style", v, ".css") + "\n";
+         }},
         {"--script",
          [&](const std::string& v) {
-             if (!options.Page.Script.empty()) {
+             if (!options.Preparation.Changes.Script.empty()) {
                  throw Error("--script can be given once");
              }
-             options.Page.Script = PageCode("--script", v, ".js");
+             options.Preparation.Changes.Script = PageCode("--script", v, ".js");
          }},
         {"--list",
          [&](const std::string& v) {
@@ -241,11 +247,11 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
             continue;
         }
         if (argument == "--disable-animations") {
-            options.Page.DisableAnimations = true;
+            options.Preparation.Changes.DisableAnimations = true;
             continue;
         }
         if (argument == "--dark-mode") {
-            options.Page.DarkMode = true;
+            options.Preparation.Changes.DarkMode = true;
             continue;
         }
         auto [name, value] = SplitOptionArgument(argument);

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "capture/PagePreparationOptions.h"
-#include "capture/PageChanges.h"
 #include "cli/common/CommandLine.h"
 #include "output/ImageCanvas.h"
 #include "output/OutputSettings.h"
@@ -52,11 +51,10 @@ struct GrabOptions {
     std::string CookiesFile;
     // Empty: WebKit's own user agent.
     std::string UserAgent;
-    // What is done to each page before its capture (cookie pop-ups, ads).
+    // What is done to each page before its capture: cookie pop-ups, ads, and what is
+    // hidden, removed, styled, clicked and run (--style and --script values ending in
+    // .css or .js are read from that file here).
     PagePreparation Preparation;
-    // What is hidden, removed, styled, clicked and run on every page. --style and
-    // --script values ending in .css or .js are read from that file here.
-    PageChanges Page;
 };
 
 // Reads the command line (without the program name) and the files --style and --script

@@ -85,22 +85,12 @@ private:
     std::string stage_ = "loading";
 };
 
-// The user's clicks and script on the loaded page; a failure becomes the reason.
-bool RunUserActions(WebBrowser& browser, const PageChanges& changes, AddressReport& report, StageWatch& watch,
-                    std::chrono::milliseconds limit) {
-    if (!HasPageActions(changes)) {
-        return true;
-    }
-    watch.Enter("running the clicks and the script");
-    return Attempt(report, [&] { RunPageActions(browser, changes, limit); }) && !watch.Overdue(report);
-}
-
-// Readies the loaded page: its cookie pop-ups answered. Nothing in it fails the
-// address, which at worst is captured as it stands, unless its time ran out.
-bool PreparePage(PagePreparer& preparer, AddressReport& report, StageWatch& watch) {
+// Readies the loaded page: its cookie pop-ups answered, then the user's clicks and
+// script within actionLimit. A failing click or script becomes the reason.
+bool PreparePage(PagePreparer& preparer, AddressReport& report, StageWatch& watch,
+                 std::chrono::milliseconds actionLimit) {
     watch.Enter("preparing");
-    preparer.PrepareLoadedPage();
-    return !watch.Overdue(report);
+    return Attempt(report, [&] { preparer.PrepareLoadedPage(actionLimit); }) && !watch.Overdue(report);
 }
 
 // Captures the page the browser shows and saves it; a failure becomes the reason.
@@ -136,14 +126,13 @@ void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& repo
 int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vector<std::string>& addresses,
             const StopRequests& stop) {
     // WebKit tells pages these GTK settings; set before the browser exists, its first page sees them.
-    ApplyColourPreferences(options.Page);
+    ApplyColourPreferences(options.Preparation.Changes);
     HiddenBrowser hidden(options.ViewportWidth, options.ViewportHeight);
     WebBrowser& browser = hidden.Browser();
-    if (const std::optional<std::string> bad = FirstBadSelector(browser, options.Page)) {
+    if (const std::optional<std::string> bad = FirstBadSelector(browser, options.Preparation.Changes)) {
         Print("quoralt-grab: the selector \"" + *bad + "\" does not parse (see --help)");
         return GrabBadCommandLine;
     }
-    InstallPageStyles(browser, options.Page);
     PrepareBrowserIdentity(
         browser, options.UserAgent,
         options.CookiesFile.empty() ? std::vector<CookieEntry>{} : ReadCookieFile(options.CookiesFile));
@@ -205,9 +194,9 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
             notAnAddress ? LoadOutcome{LoadOutcome::Kind::Failed, *notAnAddress} : loader.Load(address);
         if (loaded.Result == LoadOutcome::Kind::Failed) {
             report.Reason = loaded.Reason;
-        } else if (!watch.Overdue(report) && PreparePage(*preparer, report, watch) &&
-                   RunUserActions(browser, options.Page, report, watch,
-                                  std::max(MaxWaitLeft(options, started), LeastActionTime))) {
+        } else if (!watch.Overdue(report) &&
+                   PreparePage(*preparer, report, watch,
+                               std::max(MaxWaitLeft(options, started), LeastActionTime))) {
             progress.Show(address, "capturing", SecondsSince(started));
             // The preload counts inside the address's hard limit.
             std::chrono::milliseconds preloadBound{0};

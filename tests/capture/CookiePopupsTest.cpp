@@ -155,6 +155,14 @@ Difference Compare(const RasterImage& a, const RasterImage& b) {
     return difference;
 }
 
+// Cookie pop-ups answered, nothing else.
+PagePreparation CookiePopupsOnly() {
+    PagePreparation preparation;
+    preparation.AnswerCookiePopups = true;
+    preparation.BlockAds = false;
+    return preparation;
+}
+
 class CookiePopups : public ::testing::Test {
 protected:
     RasterImage Capture(const std::string& path, PagePreparer* preparer) {
@@ -185,7 +193,7 @@ TEST_F(CookiePopups, AreAnsweredWithRejectAllAndLeaveThePageAsWithoutThem) {
         const Difference untreated = Compare(Capture(page, nullptr), plain);
         EXPECT_LT(untreated.SameShare, 0.99);
 
-        PagePreparer preparer(window_.Browser, PagePreparation{true, false});
+        PagePreparer preparer(window_.Browser, CookiePopupsOnly());
         const RasterImage answered = Capture(page, &preparer);
         const Difference left = Compare(answered, plain);
         EXPECT_GE(left.SameShare, 0.995);
@@ -199,7 +207,7 @@ TEST_F(CookiePopups, AreAnsweredWithRejectAllAndLeaveThePageAsWithoutThem) {
 }
 
 TEST_F(CookiePopups, APageWithoutAManagerIsNotHeldUp) {
-    PagePreparer preparer(window_.Browser, PagePreparation{true, false});
+    PagePreparer preparer(window_.Browser, CookiePopupsOnly());
     const std::string address = server_.Url("/plain");
     ASSERT_EQ(window_.Load(address), address);
     const PreparedPage prepared = preparer.PrepareLoadedPage();

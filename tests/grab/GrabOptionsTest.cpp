@@ -33,13 +33,13 @@ TEST(GrabOptions, DefaultsAreTheMainProgramsDefaults) {
     EXPECT_EQ(options.PreloadWaitSeconds, 10);
     EXPECT_EQ(options.Addresses, Args{"example.org"});
     // The page as it comes.
-    EXPECT_TRUE(options.Page.HideElements.empty());
-    EXPECT_TRUE(options.Page.RemoveElements.empty());
-    EXPECT_TRUE(options.Page.ClickElements.empty());
-    EXPECT_EQ(options.Page.Style, "");
-    EXPECT_EQ(options.Page.Script, "");
-    EXPECT_FALSE(options.Page.DisableAnimations);
-    EXPECT_FALSE(options.Page.DarkMode);
+    EXPECT_TRUE(options.Preparation.Changes.HideElements.empty());
+    EXPECT_TRUE(options.Preparation.Changes.RemoveElements.empty());
+    EXPECT_TRUE(options.Preparation.Changes.ClickElements.empty());
+    EXPECT_EQ(options.Preparation.Changes.Style, "");
+    EXPECT_EQ(options.Preparation.Changes.Script, "");
+    EXPECT_FALSE(options.Preparation.Changes.DisableAnimations);
+    EXPECT_FALSE(options.Preparation.Changes.DarkMode);
 }
 
 TEST(GrabOptions, EveryOptionInBothSpellings) {
@@ -164,14 +164,14 @@ TEST_F(GrabPlan, PageChangesKeepTheirOrderAndReadFilesByTheirExtension) {
          "--hide-elements=[data-x=\"1\"]", "--style", "body { color: red }",
          "--style=" + folder + "/Print.CSS", "--click-element", "#accept", "--click-element", "button.more",
          "--script", folder + "/more.js", "--disable-animations", "--dark-mode", "a"});
-    EXPECT_EQ(options.Page.HideElements, (Args{".banner, #ad > div", "[data-x=\"1\"]"}));
-    EXPECT_EQ(options.Page.RemoveElements, Args{"footer"});
-    EXPECT_EQ(options.Page.ClickElements, (Args{"#accept", "button.more"}));
+    EXPECT_EQ(options.Preparation.Changes.HideElements, (Args{".banner, #ad > div", "[data-x=\"1\"]"}));
+    EXPECT_EQ(options.Preparation.Changes.RemoveElements, Args{"footer"});
+    EXPECT_EQ(options.Preparation.Changes.ClickElements, (Args{"#accept", "button.more"}));
     // Style sheets add up in their order; a value is text unless it ends in .css or .js.
-    EXPECT_EQ(options.Page.Style, "body { color: red }\nnav { display: none }\n");
-    EXPECT_EQ(options.Page.Script, "document.querySelector('#more').click();\n");
-    EXPECT_TRUE(options.Page.DisableAnimations);
-    EXPECT_TRUE(options.Page.DarkMode);
+    EXPECT_EQ(options.Preparation.Changes.Style, "body { color: red }\nnav { display: none }\n");
+    EXPECT_EQ(options.Preparation.Changes.Script, "document.querySelector('#more').click();\n");
+    EXPECT_TRUE(options.Preparation.Changes.DisableAnimations);
+    EXPECT_TRUE(options.Preparation.Changes.DarkMode);
 }
 
 TEST_F(GrabPlan, WhereTheCapturesGo) {
