@@ -210,8 +210,9 @@ TEST_F(ScrollIndicators, WholePageCaptureEqualsTheEnginesOwnDrawingOfThePageAtRe
         }
         const PixelSet origins = FrameOrigins(window.Browser);
         ASSERT_EQ(origins.size(), 2u);
-        if (!c.CompositedLayers) {
-            // Drawn straight, the page shows its indicators now: the fault this guards against.
+        if (!c.CompositedLayers && !c.BroughtToRest) {
+            // Drawn straight right after its load, the page shows its indicators: the
+            // fault this guards against.
             const RasterImage engine = SurfaceToRaster(window.Browser.SnapshotFullDocument());
             EXPECT_GT(Compare(engine, reference, origins).Count, 0);
         }
