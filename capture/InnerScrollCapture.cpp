@@ -5,6 +5,7 @@
 
 #include "base/Error.h"
 #include "base/IgnoredFailure.h"
+#include "capture/ScrollIndicators.h"
 #include "capture/SurfaceCopy.h"
 
 namespace quoralt {
@@ -101,6 +102,8 @@ RasterImage CaptureInnerScroller(WebBrowser& browser) {
         return {};
     }
     ScrollerRestorer restorer(browser);
+    // Only once the scroller is found: it is found by its overflow, which this hides.
+    ScrollIndicatorsOff indicators(browser);
     const ScrollerGeometry& area = *found;
     RasterImage canvas;
     double scale = 0;

@@ -9,6 +9,7 @@
 #include "base/IgnoredFailure.h"
 #include "capture/InnerScrollCapture.h"
 #include "capture/PinnedTiles.h"
+#include "capture/ScrollIndicators.h"
 #include "capture/SurfaceCopy.h"
 
 namespace quoralt {
@@ -72,7 +73,11 @@ RasterImage CaptureWholeDocument(WebBrowser& browser, int snapshotLimit, PageAft
     }
     if (FitsOneSnapshot(browser, snapshotLimit)) {
         try {
-            Cairo::RefPtr<Cairo::ImageSurface> drawing = browser.SnapshotFullDocument();
+            Cairo::RefPtr<Cairo::ImageSurface> drawing;
+            {
+                ScrollIndicatorsOff indicators(browser);
+                drawing = browser.SnapshotFullDocument();
+            }
             if (after == PageAfterCapture::Released && SurfaceBytes(drawing) >= ReleaseFrom) {
                 // A fresh page process costs the next load a fraction of a second;
                 // worth it only when the page holds much memory.

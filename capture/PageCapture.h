@@ -22,8 +22,9 @@ enum class PageAfterCapture { Kept, Released };
 // snapshot; beyond that, or when that snapshot fails, it is taken in pinned
 // tiles (see CaptureInPinnedTiles). A page whose document does not scroll but
 // holds its content in one large scroll area gives that area's whole content
-// (see CaptureInnerScroller). The page is left as it was, unless it is Released:
-// then a large page's process may have been ended. Throws Error.
+// (see CaptureInnerScroller). Inner scroll areas are drawn without their overlay
+// scroll indicators (see ScrollIndicatorsOff). The page is left as it was, unless
+// it is Released: then a large page's process may have been ended. Throws Error.
 RasterImage CaptureWholeDocument(WebBrowser& browser, int snapshotLimit = LargestSnapshotSide,
                                  PageAfterCapture after = PageAfterCapture::Kept);
 

@@ -6,6 +6,7 @@
 
 #include "base/Error.h"
 #include "base/IgnoredFailure.h"
+#include "capture/ScrollIndicators.h"
 #include "capture/SurfaceCopy.h"
 
 namespace quoralt {
@@ -139,6 +140,7 @@ RasterImage CaptureInPinnedTiles(WebBrowser& browser) {
     CaptureLock lock = browser.LockForCapture();
     const PageGeometry page = ReadGeometry(browser.EvaluateScript(SetupScript));
     PinsRestorer restorer(browser);
+    ScrollIndicatorsOff indicators(browser);
     const int width = std::max(page.PageWidth, 1);
     const int height = std::max(page.PageHeight, 1);
 
