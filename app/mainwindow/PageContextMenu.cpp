@@ -2,7 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
-#include <exception>
+#include <cstddef>
+#include <utility>
 
 #include "base/IgnoredFailure.h"
 
@@ -26,9 +27,8 @@ const char* ActionName(PageCommand command) {
     return "quoralt-page-command";
 }
 
-}  // namespace
-
-const char* PageContextMenu::Label(PageCommand command) {
+// What the user reads in the menu.
+const char* Label(PageCommand command) {
     switch (command) {
         case PageCommand::HideElement:
             return "Hide from the capture";
@@ -39,6 +39,8 @@ const char* PageContextMenu::Label(PageCommand command) {
     }
     return "";
 }
+
+}  // namespace
 
 PageContextMenu::PageContextMenu(WebBrowser& browser, ElementPicker& picker, Handler chosen)
     : browser_(browser), picker_(picker), chosen_(std::move(chosen)) {

@@ -19,8 +19,8 @@ namespace quoralt {
 // and "Select this element" when the menu was opened on an element of the page,
 // "Show hidden elements" while the page has hidden ones. A page that cancels the
 // menu's event gets no menu, and so none of them. The user's choice goes to the
-// handler, which runs in a GLib callback and is given every failure's chance to
-// show itself: whatever it throws is logged and dropped here.
+// handler from a GLib callback: the handler shows its own failures, and whatever
+// still escapes it is logged and dropped here.
 class PageContextMenu {
 public:
     using Handler = std::function<void(PageCommand)>;
@@ -32,10 +32,6 @@ public:
 
     // While false the menu opens as WebKit made it.
     void SetOffered(bool offered) { offered_ = offered; }
-    bool Offered() const { return offered_; }
-
-    // The menu labels, exactly as the user sees them.
-    static const char* Label(PageCommand command);
 
 private:
     struct Item {
