@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/mainwindow/ClipboardImage.h"
+#include "base/Error.h"
 #include "base/Version.h"
 #include "output/ImageCanvas.h"
 
@@ -278,6 +279,9 @@ void MainWindow::ConnectBrowser() {
     events.DocumentComplete = [this](const std::string& url) {
         Guarded([this, &url] { OnDocumentComplete(url); });
     };
+    events.PageCommandChosen = [this](PageCommand command) {
+        Guarded([this, command] { OnPageCommandChosen(command); });
+    };
     services_.Browser.SetEvents(std::move(events));
 }
 
@@ -327,6 +331,7 @@ void MainWindow::ShowSessionState(const SessionState& state) {
                                              &goForwardButton_, &reloadButton_, &goHomeButton_}) {
         widget->set_sensitive(free);
     }
+    services_.Browser.OfferPageCommands(free);
 }
 
 // The window as the output sees it.
@@ -336,6 +341,7 @@ const RasterImage& MainWindow::PreviewImage() const { return preview_.Image(); }
 std::optional<PixelRect> MainWindow::PreviewSelection() const { return CurrentSelection(); }
 
 void MainWindow::SetPreviewImage(RasterImage image) {
+    previewHoldsCapture_ = false;
     preview_.RemoveSelection();
     preview_.SetImage(std::move(image));
 }
@@ -397,6 +403,7 @@ void MainWindow::OnReloadClicked() { navigation_.Reload(); }
 void MainWindow::OnGoHomeClicked() { navigation_.GoHome(); }
 
 void MainWindow::OnDownloadBegin() {
+    previewHoldsCapture_ = false;
     navigation_.DownloadBegin();
     if (outputHooks_.DownloadBegan) {
         outputHooks_.DownloadBegan();
@@ -408,8 +415,10 @@ void MainWindow::OnDownloadComplete() { navigation_.DownloadComplete(); }
 void MainWindow::OnDocumentComplete(const std::string& url) { RunCapture(url); }
 
 void MainWindow::RunCapture(const std::string& url) {
+    previewHoldsCapture_ = false;
     try {
         capture_.DocumentComplete(url);
+        previewHoldsCapture_ = url != "about:blank";
     } catch (...) {
         if (outputHooks_.CaptureFailed) {
             outputHooks_.CaptureFailed();
@@ -419,6 +428,50 @@ void MainWindow::RunCapture(const std::string& url) {
     if (url == "about:blank" && outputHooks_.CaptureSkippedBlankPage) {
         outputHooks_.CaptureSkippedBlankPage();
     }
+}
+
+void MainWindow::CaptureAgain() { RunCapture(services_.Browser.LocationURL()); }
+
+void MainWindow::OnPageCommandChosen(PageCommand command) {
+    switch (command) {
+        case PageCommand::HideElement:
+            OnHideFromCaptureClicked();
+            break;
+        case PageCommand::SelectElement:
+            OnSelectThisElementClicked();
+            break;
+        case PageCommand::ShowHiddenElements:
+            OnShowHiddenElementsClicked();
+            break;
+    }
+}
+
+void MainWindow::OnHideFromCaptureClicked() {
+    services_.Browser.HideChosenElement();
+    CaptureAgain();
+}
+
+void MainWindow::OnShowHiddenElementsClicked() {
+    services_.Browser.ShowHiddenElements();
+    CaptureAgain();
+}
+
+void MainWindow::OnSelectThisElementClicked() {
+    // The box is in the coordinates of the page's own capture; a preview cropped or
+    // stamped since, or from before the page loaded, is captured anew first.
+    if (!previewHoldsCapture_) {
+        CaptureAgain();
+    }
+    if (!previewHoldsCapture_) {
+        throw Error("This page has no capture", ErrorKind::WrongState);
+    }
+    const RasterImage& picture = preview_.Image();
+    const std::optional<PixelRect> box =
+        services_.Browser.ChosenElementBox(PixelPoint{picture.Width(), picture.Height()});
+    if (!box) {
+        throw Error("The element is not part of the capture", ErrorKind::WrongState);
+    }
+    preview_.Select(box->X1, box->Y1, box->X2, box->Y2);
 }
 
 void MainWindow::OnProgressTimer() { navigation_.ProgressTick(); }

@@ -141,6 +141,10 @@ public:
     void OnGrabNowClicked();
     void OnRemoveSelectionClicked();
     void OnCopyImageClicked();  // the selection, or the whole capture, to the clipboard
+    // The page's context menu, on the element it was opened on.
+    void OnHideFromCaptureClicked();
+    void OnSelectThisElementClicked();
+    void OnShowHiddenElementsClicked();
     // Menus.
     void OnExitClicked();
     void OnSettingsClicked();
@@ -163,6 +167,9 @@ private:
     Action::Guard GuardFunction();
     // The capture on completion, telling the hooks when it ended without a page.
     void RunCapture(const std::string& url);
+    // The same capture of the page as it is now, after the user changed it.
+    void CaptureAgain();
+    void OnPageCommandChosen(PageCommand command);
 
     ApplicationHooks applicationHooks_;
     OutputHooks outputHooks_;
@@ -170,6 +177,9 @@ private:
     SessionState session_;
     // When a list address's preload pass must end (none outside a list).
     WaitBound preloadBound_;
+    // The preview holds the current page's capture as drawn: not cropped or stamped
+    // since, and no newer load begun.
+    bool previewHoldsCapture_ = false;
 
     Action saveAction_;
     Action newPdfAction_;

@@ -4,20 +4,31 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "base/WaitBound.h"
 #include "capture/PagePreparationOptions.h"
 #include "capture/PageRenderer.h"
+#include "image/PixelRect.h"
 #include "image/RasterImage.h"
 
 namespace quoralt {
 
-// The browser's three events, as the main window handles them.
+// Our commands in the page's context menu.
+enum class PageCommand {
+    HideElement,         // "Hide from the capture"
+    SelectElement,       // "Select this element"
+    ShowHiddenElements,  // "Show hidden elements"
+};
+
+// The browser's three events, and the user's choice from the page's context menu, as
+// the main window handles them.
 struct BrowserEvents {
     std::function<void()> DownloadBegin;
     std::function<void()> DownloadComplete;
     std::function<void(const std::string& url)> DocumentComplete;
+    std::function<void(PageCommand)> PageCommandChosen;
 };
 
 // The browser as the main window drives it: navigation, the page's address
@@ -61,6 +72,17 @@ public:
     virtual void RecoverIfUnresponsive() {}
     // Every wait on the page ends by this bound: a list address's whole time.
     virtual void SetWaitBound(const WaitBound& bound) { (void)bound; }
+
+    // Whether the page's context menu offers our commands; it does from the start.
+    virtual void OfferPageCommands(bool offered) = 0;
+    // The element the page's context menu was last opened on ("chosen"): hidden from
+    // the capture with the page's layout kept, and all of this page's hidden elements
+    // shown again.
+    virtual void HideChosenElement() = 0;
+    virtual void ShowHiddenElements() = 0;
+    // The chosen element's border box in a capture of the page as it is now, clipped
+    // to a picture of pictureSize; nullopt when no part of it lies there.
+    virtual std::optional<PixelRect> ChosenElementBox(PixelPoint pictureSize) = 0;
 };
 
 }  // namespace quoralt

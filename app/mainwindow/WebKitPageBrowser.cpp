@@ -73,6 +73,10 @@ void WebKitPageBrowser::BringPageToRest(std::chrono::milliseconds bound) {
     quoralt::BringPageToRest(browser_, bound);
 }
 
+std::optional<PixelRect> WebKitPageBrowser::ChosenElementBox(PixelPoint pictureSize) {
+    return ClipToPicture(picker_.ChosenBox(), pictureSize.X, pictureSize.Y);
+}
+
 RasterImage WebKitPageBrowser::RenderWholePage(PixelPoint size) {
     // One pixel per CSS pixel, as the preview and the stored selection count them.
     return DrawWholePage(browser_, size, WholePageOptions{});

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "app/mainwindow/PageBrowser.h"
+#include "app/mainwindow/PageContextMenu.h"
 #include "app/mainwindow/ViewCover.h"
+#include "capture/ElementPicker.h"
 #include "capture/PagePreparation.h"
 #include "capture/WebBrowser.h"
 
@@ -41,6 +43,11 @@ public:
     void RecoverIfUnresponsive() override;
     void SetWaitBound(const WaitBound& bound) override { browser_.SetWaitBound(bound); }
 
+    void OfferPageCommands(bool offered) override { contextMenu_.SetOffered(offered); }
+    void HideChosenElement() override { picker_.HideChosen(); }
+    void ShowHiddenElements() override { picker_.ShowHidden(); }
+    std::optional<PixelRect> ChosenElementBox(PixelPoint pictureSize) override;
+
     WebBrowser& Layer() { return browser_; }
     const ViewCover& Cover() const { return cover_; }
 
@@ -52,6 +59,13 @@ private:
     std::unique_ptr<PagePreparer> preparer_;
     std::optional<PagePreparation> preparation_;
     std::vector<sigc::connection> connections_;
+    // Installed before the first page loads, so every page gets the listener.
+    ElementPicker picker_{browser_};
+    PageContextMenu contextMenu_{browser_, picker_, [this](PageCommand command) {
+                                     if (events_.PageCommandChosen) {
+                                         events_.PageCommandChosen(command);
+                                     }
+                                 }};
 };
 
 }  // namespace quoralt

@@ -11,6 +11,7 @@
 #include "app/mainwindow/PageBrowser.h"
 #include "app/mainwindow/WindowSettings.h"
 #include "base/Error.h"
+#include "capture/ElementPicker.h"
 
 namespace quoralt {
 
@@ -70,6 +71,19 @@ public:
     }
 
     void RecoverIfUnresponsive() override { Tool("RecoverIfUnresponsive"); }
+
+    // The element the context menu was opened on: its box in the page, before clipping.
+    std::optional<PixelRect> ElementBox;
+    std::vector<PixelPoint> BoxPictureSizes;
+    bool CommandsOffered = true;
+    void OfferPageCommands(bool offered) override { CommandsOffered = offered; }
+    void HideChosenElement() override { Tool("HideChosenElement"); }
+    void ShowHiddenElements() override { Tool("ShowHiddenElements"); }
+    std::optional<PixelRect> ChosenElementBox(PixelPoint pictureSize) override {
+        BoxPictureSizes.push_back(pictureSize);
+        Tool("ChosenElementBox");
+        return ElementBox ? ClipToPicture(*ElementBox, pictureSize.X, pictureSize.Y) : std::nullopt;
+    }
     void SetWaitBound(const WaitBound& bound) override { Bound = bound; }
     WaitBound Bound;
 
@@ -77,6 +91,7 @@ public:
     void FireDownloadBegin() { events_.DownloadBegin(); }
     void FireDownloadComplete() { events_.DownloadComplete(); }
     void FireDocumentComplete(const std::string& url) { events_.DocumentComplete(url); }
+    void FirePageCommand(PageCommand command) { events_.PageCommandChosen(command); }
     bool EventsConnected() const { return static_cast<bool>(events_.DocumentComplete); }
 
 private:
