@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "capture/WebBrowser.h"
+
+namespace quoralt {
+
+// Where the shipped ad-blocking list is found: adblock/easylist.json under the
+// program's data folder (EasyList, converted to WebKit's content-blocker rules).
+inline constexpr char AdBlockingListName[] = "adblock/easylist.json";
+
+// Blocks ads in the browser's view from its next load on: requests that EasyList
+// names are not made and the elements it names are hidden.
+//
+// The list is compiled at the first call of a process, or loaded when the user's
+// cache folder already holds it compiled (quoralt/content-filters in the XDG cache
+// folder); later calls cost nothing. The first compile of a list takes seconds, so
+// call this before the first page is loaded, outside any page's time. Throws Error
+// when the list is missing or broken, or its compile fails.
+void AddAdBlocking(WebBrowser& browser);
+
+// The same with another rule list and cache folder, for tests and benchmarks.
+void AddContentFilter(WebBrowser& browser, const std::string& listPath, const std::string& cacheFolder);
+
+// The folder that keeps the compiled lists of this user.
+std::string ContentFilterCacheFolder();
+
+}  // namespace quoralt
