@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "base/Error.h"
 #include "capture/ContentFilterCache.h"
@@ -38,15 +39,25 @@ void AddContentFilter(WebBrowser& browser, const std::string& listPath, const st
                                            filter.Get());
 }
 
-void AddAdBlocking(WebBrowser& browser) {
-    const std::string list = ProgramDataFile(AdBlockingListName);
-    if (list.empty()) {
-        throw Error(
-            std::string("Ads cannot be blocked: the list ") + AdBlockingListName + " is not installed",
-            ErrorKind::FileAccess, AdBlockingListName);
+std::vector<std::string> AdBlockingLists() {
+    std::vector<std::string> lists;
+    for (const char* name : {AdBlockingListName, AdBlockingGenericListName}) {
+        const std::string path = ProgramDataFile(name);
+        if (path.empty()) {
+            throw Error(std::string("Ads cannot be blocked: the list ") + name + " is not installed",
+                        ErrorKind::FileAccess, name);
+        }
+        lists.push_back(path);
     }
+    return lists;
+}
+
+void AddAdBlocking(WebBrowser& browser) {
+    const std::vector<std::string> lists = AdBlockingLists();
     try {
-        AddContentFilter(browser, list, ContentFilterCacheFolder());
+        for (const std::string& list : lists) {
+            AddContentFilter(browser, list, ContentFilterCacheFolder());
+        }
     } catch (const Error& failure) {
         throw Error(std::string("Ads cannot be blocked: ") + failure.what(), failure.Kind(), failure.Path());
     }

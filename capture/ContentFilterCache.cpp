@@ -19,8 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The name of the one list in each store folder.
-constexpr char StoredIdentifier[] = "rules";
+// The name of the one list in a store folder: the folder's own name. A view keeps one
+// filter per name, so lists that shared a name would replace each other.
+std::string StoredIdentifier(const std::string& folder) { return fs::path(folder).filename().string(); }
 constexpr char CompilingPrefix[] = ".compiling-";
 constexpr char StalePrefix[] = ".stale-";
 // A compile folder this old belongs to a program that died while compiling.
@@ -123,21 +124,22 @@ std::optional<ContentFilter> TryLoad(const std::string& folder, std::chrono::mil
         return std::nullopt;
     }
     auto request = std::make_shared<StoreRequest>(folder);
-    webkit_user_content_filter_store_load(request->Store, StoredIdentifier, request->Cancellable, OnLoaded,
-                                          new RequestHandle(request));
+    webkit_user_content_filter_store_load(request->Store, StoredIdentifier(folder).c_str(),
+                                          request->Cancellable, OnLoaded, new RequestHandle(request));
     if (!Await(request, limit, {}) || request->Filter == nullptr) {
         return std::nullopt;
     }
     return TakeFilter(*request);
 }
 
-// Compiles the list into the store in folder, which is removed again when that fails.
-void Compile(const std::string& folder, const std::string& list, const std::string& listPath,
-             std::chrono::milliseconds limit) {
+// Compiles the list into the store in folder, under the name it will have in its
+// place; folder is removed again when that fails.
+void Compile(const std::string& folder, const std::string& place, const std::string& list,
+             const std::string& listPath, std::chrono::milliseconds limit) {
     auto request = std::make_shared<StoreRequest>(folder);
     GBytes* bytes = g_bytes_new(list.data(), list.size());
-    webkit_user_content_filter_store_save(request->Store, StoredIdentifier, bytes, request->Cancellable,
-                                          OnSaved, new RequestHandle(request));
+    webkit_user_content_filter_store_save(request->Store, StoredIdentifier(place).c_str(), bytes,
+                                          request->Cancellable, OnSaved, new RequestHandle(request));
     g_bytes_unref(bytes);
     if (!Await(request, limit, folder)) {
         throw Error("Compiling the rule list " + listPath + " took longer than " +
@@ -251,7 +253,7 @@ ContentFilter LoadOrCompileContentFilter(const std::string& listPath, const std:
     CreateFolder(cacheFolder);
     RemoveAbandonedCompiles(cacheFolder);
     const std::string compiled = NewPrivateFolder(cacheFolder, CompilingPrefix);
-    Compile(compiled, list, listPath, limit);
+    Compile(compiled, final, list, listPath, limit);
     PublishCompiledFilter(compiled, final, limit);
     if (auto stored = TryLoad(final, limit)) {
         return *stored;

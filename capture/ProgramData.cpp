@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace quoralt {
 namespace {
@@ -22,9 +23,10 @@ bool RunningFromBuildTree() {
 
 std::string FirstExisting(const fs::path& inBuild, const fs::path& installed, bool folder) {
     std::error_code error;
-    for (const fs::path& candidate : RunningFromBuildTree()
-                                         ? std::initializer_list<fs::path>{inBuild, installed}
-                                         : std::initializer_list<fs::path>{installed}) {
+    // A vector, not an initializer_list chosen by ?:, whose array would be gone before the loop.
+    const std::vector<fs::path> candidates =
+        RunningFromBuildTree() ? std::vector<fs::path>{inBuild, installed} : std::vector<fs::path>{installed};
+    for (const fs::path& candidate : candidates) {
         const bool found =
             folder ? fs::is_directory(candidate, error) : fs::is_regular_file(candidate, error);
         if (found) {

@@ -2,7 +2,7 @@
 """Converts an ad-blocking filter list in EasyList's syntax into the JSON rule list
 that WebKit's content blockers compile (WebKitUserContentFilterStore).
 
-    easylist-to-webkit.py [--generic-hiding all|none] INPUT OUTPUT
+    easylist-to-webkit.py [--generic-hiding common|all] INPUT OUTPUT
 
 Network filters become "block" rules, "@@" exceptions "ignore-previous-rules" rules
 after them, "##" element hiding "css-display-none" rules (for the pages of each site
@@ -10,16 +10,20 @@ the filter names, or for every page) and a "#@#" exception turns its generic rul
 into one with "unless-domain". What the format cannot say is skipped and counted;
 the counts are printed. A list over WebKit's limit of rules fails the conversion.
 
-The rules are written in this order, because "ignore-previous-rules" undoes every
-rule before it that matched the same load:
-  1. network blocks
-  2. the top-level page itself is never blocked: the user asked for it
-  3. network exceptions
-  4. generic element hiding
-  5. exceptions that keep a site's generic hiding off ($generichide)
-  6. element hiding for named sites
-  7. exceptions that keep all hiding off ($elemhide)
-  8. exceptions for whole pages ($document)
+The main list (OUTPUT) holds everything but the generic hiding, which goes into a
+list of its own beside it (OUTPUT-generic.json): its exceptions for pages must name
+the top-level page's address (if-top-url), since one that names the document's own
+load left WebKit's generic hiding in place, and in the main list that would undo the
+blocks too. The rules of a list are in this order, because "ignore-previous-rules"
+undoes every earlier rule of its own list that matched the same load:
+  main list:     1. network blocks
+                 2. the top-level page itself is never blocked: the user asked for it
+                 3. network exceptions
+                 4. element hiding for named sites
+                 5. exceptions that keep element hiding off on pages ($elemhide)
+                 6. exceptions for whole pages ($document)
+  generic list:  1. generic element hiding
+                 2. exceptions for pages that keep it off ($generichide, $elemhide, $document)
 """
 import argparse
 import json
@@ -275,19 +279,16 @@ def network_rule(line):
     url_filters = pattern_to_url_filters(text)
 
     if page_options:
-        # Exceptions for the pages themselves: the filter names the page's address.
+        # Exceptions for pages: they undo every earlier rule of their list on the pages
+        # the filter names, by the top-level page's address or by its site.
         if len(page_options) > 1 or types is not None:
             raise Skipped("page exceptions mixed with request types")
-        kind = page_options.pop()
-        if kind == "document":
-            if "if-domain" in trigger or "unless-domain" in trigger:
-                raise Skipped("page exceptions limited to sites")
-            rules = [{"trigger": {"url-filter": ".*", "if-top-url": [url_filter], **trigger},
-                      "action": {"type": "ignore-previous-rules"}} for url_filter in url_filters]
-        else:
-            rules = [{"trigger": {"url-filter": url_filter, "resource-type": ["document"], **trigger},
-                      "action": {"type": "ignore-previous-rules"}} for url_filter in url_filters]
-        return kind, rules
+        sites = {key: value for key, value in trigger.items() if key in ("if-domain", "unless-domain")}
+        if sites and url_filters != [".*"]:
+            raise Skipped("page exceptions limited to sites")
+        rules = [{"trigger": {"url-filter": ".*", **(sites or {"if-top-url": [url_filter]})},
+                  "action": {"type": "ignore-previous-rules"}} for url_filter in url_filters]
+        return page_options.pop(), rules
     action = {"type": "ignore-previous-rules" if exception else "block"}
     return ("exception" if exception else "block"), [
         {"trigger": {"url-filter": url_filter, **trigger}, "action": dict(action)}
@@ -389,8 +390,10 @@ def hide_rule(selector, condition):
             "action": {"type": "css-display-none", "selector": selector}}
 
 
-def convert(lines, generic_hiding="all"):
-    """The WebKit rules of a filter list, and counts of what was written and skipped."""
+def convert(lines, generic_hiding="common"):
+    """The WebKit rule lists of a filter list, the main one and the generic hiding,
+    and counts of what was written and skipped. generic_hiding "common" keeps only the
+    generic selectors of common ad names (see is_common_ad_selector), "all" every one."""
     counts = Counter()
     skipped = Counter()
     network = {"block": [], "exception": [], "generichide": [], "elemhide": [], "document": []}
@@ -411,17 +414,62 @@ def convert(lines, generic_hiding="all"):
             skipped[str(reason)] += 1
 
     generic = hiding.generic_rules()
-    if generic_hiding == "none":
-        counts["generic hiding left out"] = len(generic)
-        generic = []
+    if generic_hiding == "common":
+        common = [rule for rule in generic if is_common_ad_selector(rule["action"]["selector"])]
+        counts["generic hiding left out"] = len(generic) - len(common)
+        generic = common
     top_page = {"trigger": {"url-filter": ".*", "resource-type": ["document"], "load-context": ["top-frame"]},
                 "action": {"type": "ignore-previous-rules"}}
-    rules = (network["block"] + [top_page] + network["exception"] + generic + network["generichide"] +
-             hiding.site_rules + network["elemhide"] + network["document"])
-    for rule in rules:
-        counts[rule["action"]["type"]] += 1
     counts["generic hiding"] = len(generic)
-    return rules, counts, skipped
+    # In the main list an exception for pages must leave the blocks alone: there it
+    # names the pages' own loads instead.
+    elemhide = [{"trigger": {"url-filter": rule["trigger"].get("if-top-url", [".*"])[0],
+                             "resource-type": ["document"],
+                             **{key: value for key, value in rule["trigger"].items()
+                                if key not in ("url-filter", "if-top-url")}},
+                 "action": rule["action"]} for rule in network["elemhide"]]
+    lists = [network["block"] + [top_page] + network["exception"] + hiding.site_rules + elemhide +
+             network["document"]]
+    lists.append(generic + network["generichide"] + network["elemhide"] + network["document"])
+    for rules in lists:
+        for rule in rules:
+            counts[rule["action"]["type"]] += 1
+    return lists, counts, skipped
+
+
+# The words ad containers are named with, and the words and sizes that go with them.
+AD_WORDS = {"ad", "ads", "adv", "advert", "adverts", "advertisement", "advertisements", "advertising",
+            "adsense", "adslot", "adunit", "adbox", "adbanner", "adcontainer", "adwrapper", "adspace", "adzone",
+            "adhesion", "banner", "banners", "sponsor", "sponsored", "sponsors", "promo", "promoted", "dfp",
+            "gpt", "taboola", "outbrain", "mgid", "commercial", "werbung", "anzeige", "pub", "publicite"}
+PLACE_WORDS = {"top", "bottom", "left", "right", "side", "sidebar", "header", "footer", "inline", "in",
+               "article", "content", "middle", "mid", "center", "box", "container", "wrapper", "wrap", "slot",
+               "unit", "block", "area", "zone", "space", "spot", "placeholder", "label", "text", "widget",
+               "section", "leaderboard", "skyscraper", "sky", "rectangle", "rect", "billboard", "mpu", "lb",
+               "sticky", "fixed", "mobile", "desktop", "small", "large", "big", "home", "page", "post", "main",
+               "column", "col", "row", "holder", "frame", "iframe", "panel", "module", "item", "link", "links",
+               "image", "img", "title", "display", "native", "feed", "card", "list", "bar", "strip", "outer",
+               "inner", "placement", "position", "rail", "wide", "square", "horizontal", "vertical", "google",
+               "responsive", "lazy", "loaded", "slide", "btm", "a", "b", "c", "the", "of", "and", "for", "new"}
+SIMPLE_SELECTOR = re.compile(r"[#.]([A-Za-z0-9_-]+)")
+NAME_WORDS = re.compile(r"[A-Z]+(?![a-z])|[A-Z]?[a-z]+|[0-9]+(?:x[0-9]+)?")
+SIZE = re.compile(r"[0-9]+(?:x[0-9]+)?")
+
+
+def is_common_ad_selector(selector):
+    """Whether a generic selector is one id or class named only with common ad words,
+    places and sizes ("#top-ad", ".adSlot_728x90"), at least one of them an ad word.
+    WebKit puts a list's generic hiding into every document, frames too: all 13,700
+    of EasyList's generic selectors cost a page load a quarter of its time
+    (bench/rows/adblock). Names like those are what sites across the web use; names of
+    one site's own (".ArticleSponsorWrapper__x7f") and compound selectors, which
+    WebKit weighs against every element, stay out."""
+    match = SIMPLE_SELECTOR.fullmatch(selector)
+    if not match:
+        return False
+    words = [word.lower() for part in re.split(r"[-_]+", match.group(1)) for word in NAME_WORDS.findall(part)]
+    return (any(word in AD_WORDS for word in words) and
+            all(word in AD_WORDS or word in PLACE_WORDS or SIZE.fullmatch(word) for word in words))
 
 
 def write_rules(rules, out):
@@ -439,7 +487,7 @@ def summary(counts, skipped):
             f"{counts['ignore-previous-rules']} ignore-previous-rules, "
             f"{counts['css-display-none']} css-display-none of which {counts['generic hiding']} generic)")
     if counts["generic hiding left out"]:
-        text += f"; generic hiding left out: {counts['generic hiding left out']}"
+        text += f"; generic hiding left out, not of common ad names: {counts['generic hiding left out']}"
     text += f"; skipped {sum(skipped.values())}"
     if skipped:
         text += ": " + ", ".join(f"{count} {reason}" for reason, count in sorted(skipped.items()))
@@ -448,32 +496,36 @@ def summary(counts, skipped):
 
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--generic-hiding", choices=("all", "none"), default="all",
-                        help="keep the element hiding that applies to every site, or leave it out")
+    parser.add_argument("--generic-hiding", choices=("common", "all"), default="common",
+                        help="the generic element hiding to keep: selectors of common ad names, or all")
     parser.add_argument("input")
     parser.add_argument("output")
     arguments = parser.parse_args(argv)
     try:
         with open(arguments.input, encoding="utf-8") as source:
-            rules, counts, skipped = convert(source, arguments.generic_hiding)
+            lists, counts, skipped = convert(source, arguments.generic_hiding)
     except (OSError, UnicodeDecodeError) as failure:
         print(f"easylist-to-webkit: cannot read {arguments.input}: {failure}", file=sys.stderr)
         return 1
-    if not rules or counts["filters"] == 0:
+    if counts["filters"] == 0:
         print(f"easylist-to-webkit: {arguments.input} holds no filters", file=sys.stderr)
         return 1
-    if len(rules) > WEBKIT_RULE_LIMIT:
-        print(f"easylist-to-webkit: {len(rules)} rules, more than WebKit's limit of {WEBKIT_RULE_LIMIT} "
+    largest = max(len(rules) for rules in lists)
+    if largest > WEBKIT_RULE_LIMIT:
+        print(f"easylist-to-webkit: {largest} rules, more than WebKit's limit of {WEBKIT_RULE_LIMIT} "
               "for one list", file=sys.stderr)
         return 1
-    temporary = arguments.output + ".part"
-    try:
-        with open(temporary, "w", encoding="ascii") as out:
-            write_rules(rules, out)
-        os.replace(temporary, arguments.output)
-    except OSError as failure:
-        print(f"easylist-to-webkit: cannot write {arguments.output}: {failure}", file=sys.stderr)
-        return 1
+    stem = arguments.output[:-5] if arguments.output.endswith(".json") else arguments.output
+    outputs = [arguments.output, f"{stem}-generic.json"]
+    for rules, output in zip(lists, outputs):
+        temporary = output + ".part"
+        try:
+            with open(temporary, "w", encoding="ascii") as out:
+                write_rules(rules, out)
+            os.replace(temporary, output)
+        except OSError as failure:
+            print(f"easylist-to-webkit: cannot write {output}: {failure}", file=sys.stderr)
+            return 1
     print(f"easylist-to-webkit: {summary(counts, skipped)}")
     return 0
 

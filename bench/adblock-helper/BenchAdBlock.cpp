@@ -1,15 +1,17 @@
-// Loads pages in one browser, each ROUNDS times after a first load that is not
-// counted, and prints each page's median load time, for bench/rows/adblock: the
-// wall time and the processor time of this program and WebKit's processes (the
-// machine is shared, so the processor time is the steadier figure). With --list
-// the content-blocker rule list is compiled (or loaded from CACHE) and added
-// first; "filter_ms" tells how long that took. A load is timed from the
-// navigation to the document's completion and its layout (a script reads the
-// page's height).
-// Usage: quoralt-bench-adblock [--list FILE --cache FOLDER] ROUNDS ADDRESS...
+// Times page loads in one browser under several sets of content-blocker lists, for
+// bench/rows/adblock. The sets take turns round by round, so that each sees the same
+// load of the shared machine; after each switch one load is not counted. A load is
+// timed from the navigation to the document's completion and its layout (a script
+// reads the page's height), as wall time and as processor time of this program and
+// WebKit's processes (the steadier figure on a shared machine).
+// Usage: quoralt-bench-adblock --cache FOLDER --rounds N --set NAME=LIST[+LIST...] ... ADDRESS...
+// A set named "none" has no list; LIST "shipped" stands for the program's own lists.
+// Prints "set NAME ready_ms X" (compile or load of its lists) and
+// "load NAME ADDRESS cpu_ms MEDIAN cpu_min_ms MIN wall_ms MEDIAN" per set and page.
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
 #include <unistd.h>
+#include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -24,6 +27,7 @@
 
 #include "base/Error.h"
 #include "capture/AdBlocking.h"
+#include "capture/ContentFilterCache.h"
 #include "capture/MainLoopWait.h"
 #include "capture/WebBrowser.h"
 
@@ -39,25 +43,17 @@ double MillisecondsSince(Clock::time_point start) {
 bool ReadProcessTimes(const std::string& pid, long& parent, double& ticks) {
     std::ifstream in("/proc/" + pid + "/stat");
     std::string text;
-    if (!std::getline(in, text)) {
+    if (!std::getline(in, text) || text.rfind(')') == std::string::npos) {
         return false;
     }
     // The command name is in parentheses and may hold spaces: the fields follow the last ")".
     std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long user = 0;
-    long system = 0;
-    for (int index = 3; fields >> field; ++index) {
-        if (index == 4) {
-            parent = std::stol(field);
-        } else if (index == 14) {
-            user = std::stol(field);
-        } else if (index == 15) {
-            system = std::stol(field);
-            break;
-        }
+    std::vector<std::string> values{std::istream_iterator<std::string>(fields), {}};
+    if (values.size() < 13) {
+        return false;
     }
-    ticks = static_cast<double>(user + system);
+    parent = std::stol(values[1]);
+    ticks = std::stod(values[11]) + std::stod(values[12]);
     return true;
 }
 
@@ -112,52 +108,91 @@ LoadTime TimedLoad(quoralt::WebBrowser& browser, const std::string& address) {
     return {wall, TreeCpuMilliseconds() - cpuStart};
 }
 
-int Run(std::vector<std::string> args) {
+struct ListSet {
+    std::string Name;
+    std::vector<std::string> Lists;
+    std::vector<quoralt::ContentFilter> Filters;
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+int Run(const std::vector<std::string>& args) {
     using namespace quoralt;
-    std::string list;
     std::string cache;
-    if (args.size() >= 4 && args[0] == "--list" && args[2] == "--cache") {
-        list = args[1];
-        cache = args[3];
-        args.erase(args.begin(), args.begin() + 4);
+    int rounds = 5;
+    std::vector<ListSet> sets;
+    std::vector<std::string> addresses;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--cache" && i + 1 < args.size()) {
+            cache = args[++i];
+        } else if (args[i] == "--rounds" && i + 1 < args.size()) {
+            rounds = std::stoi(args[++i]);
+        } else if (args[i] == "--set" && i + 1 < args.size()) {
+            const std::string spec = args[++i];
+            ListSet set{spec.substr(0, spec.find('=')), {}, {}};
+            std::istringstream lists(spec.find('=') == std::string::npos ? ""
+                                                                         : spec.substr(spec.find('=') + 1));
+            for (std::string list; std::getline(lists, list, '+');) {
+                if (list == "shipped") {
+                    const std::vector<std::string> shipped = AdBlockingLists();
+                    set.Lists.insert(set.Lists.end(), shipped.begin(), shipped.end());
+                } else if (!list.empty()) {
+                    set.Lists.push_back(list);
+                }
+            }
+            sets.push_back(set);
+        } else {
+            addresses.push_back(args[i]);
+        }
     }
-    if (args.size() < 2) {
-        std::cerr << "usage: quoralt-bench-adblock [--list FILE --cache FOLDER] ROUNDS ADDRESS...\n";
+    if (cache.empty() || sets.empty() || addresses.empty() || rounds < 1) {
+        std::cerr << "usage: quoralt-bench-adblock --cache FOLDER --rounds N --set NAME=LIST[+LIST...] ... "
+                     "ADDRESS...\n";
         return 2;
     }
-    const int rounds = std::stoi(args[0]);
-    const std::vector<std::string> addresses(args.begin() + 1, args.end());
 
     WebBrowser browser;
     Gtk::Window window;
     window.set_default_size(1280, 800);
     window.add(browser.Widget());
     window.show_all();
-    if (!list.empty()) {
+    WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(browser.View());
+    for (ListSet& set : sets) {
         const auto start = Clock::now();
-        AddContentFilter(browser, list, cache);
-        std::printf("filter_ms %.1f\n", MillisecondsSince(start));
-    }
-    for (const std::string& address : addresses) {
-        TimedLoad(browser, address);  // the processes and caches warm up
+        for (const std::string& list : set.Lists) {
+            set.Filters.push_back(LoadOrCompileContentFilter(list, cache));
+        }
+        std::printf("set %s ready_ms %.1f\n", set.Name.c_str(), MillisecondsSince(start));
     }
 
-    std::vector<std::vector<double>> wall(addresses.size());
-    std::vector<std::vector<double>> cpu(addresses.size());
+    std::map<std::string, std::vector<LoadTime>> times;
     for (int round = 0; round < rounds; ++round) {
-        for (std::size_t i = 0; i < addresses.size(); ++i) {
-            const LoadTime time = TimedLoad(browser, addresses[i]);
-            wall[i].push_back(time.WallMs);
-            cpu[i].push_back(time.CpuMs);
+        for (const ListSet& set : sets) {
+            webkit_user_content_manager_remove_all_filters(manager);
+            for (const ContentFilter& filter : set.Filters) {
+                webkit_user_content_manager_add_filter(manager, filter.Get());
+            }
+            TimedLoad(browser, addresses.front());  // the switch takes effect, caches warm up
+            for (const std::string& address : addresses) {
+                times[set.Name + " " + address].push_back(TimedLoad(browser, address));
+            }
         }
     }
-    const auto median = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    };
-    for (std::size_t i = 0; i < addresses.size(); ++i) {
-        std::printf("load %s wall_ms %.1f cpu_ms %.1f cpu_min_ms %.1f\n", addresses[i].c_str(),
-                    median(wall[i]), median(cpu[i]), *std::min_element(cpu[i].begin(), cpu[i].end()));
+    for (const ListSet& set : sets) {
+        for (const std::string& address : addresses) {
+            std::vector<double> cpu;
+            std::vector<double> wall;
+            for (const LoadTime& time : times[set.Name + " " + address]) {
+                cpu.push_back(time.CpuMs);
+                wall.push_back(time.WallMs);
+            }
+            std::printf("load %s %s cpu_ms %.1f cpu_min_ms %.1f wall_ms %.1f\n", set.Name.c_str(),
+                        address.c_str(), Median(cpu), *std::min_element(cpu.begin(), cpu.end()),
+                        Median(wall));
+        }
     }
     return 0;
 }

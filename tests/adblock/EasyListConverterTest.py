@@ -38,9 +38,14 @@ def site_page(pattern):
 
 
 def rules_of(*lines):
-    """The rules of a list, without the one that keeps the top-level page loading."""
-    rules, _, _ = converter.convert(lines)
-    return [rule for rule in rules if rule != TOP_PAGE]
+    """The rules of the main list and the generic one, without the rule that keeps
+    the top-level page loading."""
+    main, generic = converter.convert(lines, "all")[0]
+    return [rule for rule in main + generic if rule != TOP_PAGE]
+
+
+def top_url(pattern):
+    return {"url-filter": ".*", "if-top-url": [HOST + pattern + SEP]}
 
 
 def skips_of(*lines):
@@ -79,10 +84,15 @@ class NetworkFilters(unittest.TestCase):
              [block({"url-filter": ".*", "if-domain": ["*pop.example"], "resource-type": ["popup"]})]),
             ("@@||cdn.example.com/ads.js$script",
              [ignore({"url-filter": HOST + r"cdn\.example\.com/ads\.js", "resource-type": ["script"]})]),
-            ("@@||news.example^$generichide",
-             [ignore({"url-filter": HOST + r"news\.example" + SEP, "resource-type": ["document"]})]),
-            ("@@||shop.example^$document",
-             [ignore({"url-filter": ".*", "if-top-url": [HOST + r"shop\.example" + SEP]})]),
+            # Exceptions for pages: in the generic list by the top-level page's address ...
+            ("@@||news.example^$generichide", [ignore(top_url(r"news\.example"))]),
+            ("@@$generichide,domain=news.example|blog.example",
+             [ignore({"url-filter": ".*", "if-domain": ["*news.example", "*blog.example"]})]),
+            ("@@||shop.example^$document", [ignore(top_url(r"shop\.example"))] * 2),
+            # ... and in the main list by the page's own load, which leaves its blocks alone.
+            ("@@||mail.example^$elemhide",
+             [ignore({"url-filter": HOST + r"mail\.example" + SEP, "resource-type": ["document"]}),
+              ignore(top_url(r"mail\.example"))]),
         ]
         for line, expected in cases:
             with self.subTest(line=line):
@@ -102,6 +112,7 @@ class NetworkFilters(unittest.TestCase):
             ("/ad/*$~script,~image,~stylesheet,~font,~media,~subdocument,~xmlhttprequest,~websocket,~ping,~other",
              "filters that leave no request type"),
             ("@@||a.example^$document,subdocument", "page exceptions mixed with request types"),
+            ("@@||a.example/x^$generichide,domain=b.example", "page exceptions limited to sites"),
         ]
         for line, reason in cases:
             with self.subTest(line=line):
@@ -167,29 +178,41 @@ class WholeList(unittest.TestCase):
         "",
     ]
 
+    PAGE_EXCEPTIONS = [ignore(top_url(r"news\.example")), ignore(top_url(r"mail\.example")),
+                       ignore(top_url(r"bank\.example"))]
+
     def test_exceptions_follow_what_they_undo(self):
-        rules, counts, skipped = converter.convert(self.LINES)
-        kinds = [(rule["action"]["type"], rule["trigger"]["url-filter"]) for rule in rules]
-        self.assertEqual(kinds, [
-            ("block", "/ads/"),
-            ("ignore-previous-rules", ".*"),  # the top-level page is never blocked
-            ("ignore-previous-rules", HOST + r"cdn\.example/ads\.js"),
-            ("css-display-none", ".*"),
-            ("ignore-previous-rules", HOST + r"news\.example" + SEP),
-            ("css-display-none", HOST + r"shop\.example[:/]"),
-            ("ignore-previous-rules", HOST + r"mail\.example" + SEP),
-            ("ignore-previous-rules", ".*"),  # the whole page of bank.example
+        (main, generic), counts, skipped = converter.convert(self.LINES)
+        self.assertEqual(main, [
+            block({"url-filter": "/ads/"}),
+            TOP_PAGE,
+            ignore({"url-filter": HOST + r"cdn\.example/ads\.js"}),
+            hide(".promo", site_page(r"shop\.example")),
+            ignore({"url-filter": HOST + r"mail\.example" + SEP, "resource-type": ["document"]}),
+            ignore(top_url(r"bank\.example")),
         ])
-        self.assertEqual(rules[1], TOP_PAGE)
-        self.assertEqual(rules[-1]["trigger"]["if-top-url"], [HOST + r"bank\.example" + SEP])
+        self.assertEqual(generic, [hide(".ad-banner")] + self.PAGE_EXCEPTIONS)
         self.assertEqual(counts["filters"], 7)
         self.assertEqual(sum(skipped.values()), 0)
 
-    def test_generic_hiding_can_be_left_out(self):
-        rules, counts, _ = converter.convert(self.LINES, generic_hiding="none")
-        self.assertNotIn(hide(".ad-banner"), rules)
-        self.assertEqual(counts["generic hiding left out"], 1)
-        self.assertIn(hide(".promo", site_page(r"shop\.example")), rules)
+    def test_only_generic_hiding_of_common_ad_names_is_kept_by_default(self):
+        lines = self.LINES + ["##.ArticleSponsorWrapper__x7f", "##div[data-ad-slot]"]
+        (main, generic), counts, _ = converter.convert(lines)
+        self.assertEqual(main, converter.convert(self.LINES)[0][0])
+        self.assertEqual(generic, [hide(".ad-banner")] + self.PAGE_EXCEPTIONS)
+        self.assertEqual(counts["generic hiding left out"], 2)
+
+    def test_common_ad_names(self):
+        cases = [
+            ("#AdBanner", True), (".ad-slot", True), (".top-advert", True), (".adSlot_728x90", True),
+            ("#sidebar-ad-1", True), (".dfp-ad-unit", True), (".sponsorLabel", True),
+            (".ArticleSponsorWrapper__x7f", False),  # one site's own name
+            (".banana-bread", False), (".sidebar", False),  # no ad word
+            ("div.ad-slot", False), (".ad-slot > img", False), ("[id^=\"div-gpt-ad\"]", False),
+        ]
+        for selector, common in cases:
+            with self.subTest(selector=selector):
+                self.assertEqual(converter.is_common_ad_selector(selector), common)
 
 
 class CommandLine(unittest.TestCase):
@@ -207,10 +230,11 @@ class CommandLine(unittest.TestCase):
                 status = converter.main([source, target])
         finally:
             converter.WEBKIT_RULE_LIMIT = saved
-        written = None
-        if os.path.exists(target):
-            with open(target, encoding="ascii") as rules:
-                written = json.load(rules)
+        written = []
+        for path in (target, os.path.join(folder, "rules-generic.json")):
+            if os.path.exists(path):
+                with open(path, encoding="ascii") as rules:
+                    written.append(json.load(rules))
         for name in os.listdir(folder):
             os.remove(os.path.join(folder, name))
         os.rmdir(folder)
@@ -227,13 +251,13 @@ class CommandLine(unittest.TestCase):
     def test_a_list_over_webkits_limit_fails(self):
         status, written, _, errors = self.run_converter("/a/*\n/b/*\n/c/*\n", limit=3)
         self.assertEqual(status, 1)
-        self.assertIsNone(written)
+        self.assertEqual(written, [])
         self.assertIn("4 rules, more than WebKit's limit of 3", errors)
 
     def test_a_list_without_filters_fails(self):
         status, written, _, errors = self.run_converter("! only a comment\n")
         self.assertEqual(status, 1)
-        self.assertIsNone(written)
+        self.assertEqual(written, [])
         self.assertIn("holds no filters", errors)
 
 

@@ -161,7 +161,7 @@ void LoopbackServer::Respond(int connection, const std::string& status, const st
 
 int ClosedPort() {
     int port = 0;
-    const int fd = BoundSocket(port);
+    const int fd = BoundSocket("127.0.0.1", port);
     ::close(fd);  // nothing listens there any more
     return port;
 }
