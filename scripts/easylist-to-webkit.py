@@ -334,8 +334,8 @@ def split_sites(sites):
 class ElementHiding:
     """Collects "##" and "#@#" filters. Hiding for named sites is keyed by the page's
     own address (url-filter, documents only): WebKit then looks at those rules only
-    for that site's pages, where "if-domain" rules with ".*" would be weighed on
-    every load of every page, which measured as costly as the whole page load."""
+    for that site's pages, where "if-domain" rules with ".*" are weighed on every
+    load of every page, which added 45% to a page load (bench/rows/adblock pages)."""
 
     def __init__(self):
         self.generic = {}  # selector -> sites excepted, None for none; in list order
@@ -460,10 +460,10 @@ def is_common_ad_selector(selector):
     """Whether a generic selector is one id or class named only with common ad words,
     places and sizes ("#top-ad", ".adSlot_728x90"), at least one of them an ad word.
     WebKit puts a list's generic hiding into every document, frames too: all 13,700
-    of EasyList's generic selectors cost a page load a quarter of its time
-    (bench/rows/adblock). Names like those are what sites across the web use; names of
-    one site's own (".ArticleSponsorWrapper__x7f") and compound selectors, which
-    WebKit weighs against every element, stay out."""
+    of EasyList's generic selectors added 37 to 55% to a page load, these 5,500 with
+    everything else about a tenth (bench/rows/adblock). Names like these are what
+    sites across the web use; one site's own names (".ArticleSponsorWrapper__x7f")
+    and compound selectors, which WebKit weighs against every element, stay out."""
     match = SIMPLE_SELECTOR.fullmatch(selector)
     if not match:
         return False

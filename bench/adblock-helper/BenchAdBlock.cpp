@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -39,50 +38,57 @@ double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The parent and the processor time in clock ticks of a process, from /proc/PID/stat.
-bool ReadProcessTimes(const std::string& pid, long& parent, double& ticks) {
+// The parent of a process, from /proc/PID/stat; 0 when it cannot be read.
+long ParentOf(const std::string& pid) {
     std::ifstream in("/proc/" + pid + "/stat");
     std::string text;
     if (!std::getline(in, text) || text.rfind(')') == std::string::npos) {
-        return false;
+        return 0;
     }
     // The command name is in parentheses and may hold spaces: the fields follow the last ")".
     std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::vector<std::string> values{std::istream_iterator<std::string>(fields), {}};
-    if (values.size() < 13) {
-        return false;
+    std::string state;
+    long parent = 0;
+    fields >> state >> parent;
+    return parent;
+}
+
+// Time on a processor of all threads of a process, in ns, from each thread's schedstat:
+// exact where /proc/PID/stat counts in 10 ms ticks, too coarse for a load of 150 ms.
+double ProcessCpuNanoseconds(const std::string& pid) {
+    double total = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + pid + "/task", error)) {
+        std::ifstream in(task.path() / "schedstat");
+        double onCpu = 0;
+        if (in >> onCpu) {
+            total += onCpu;
+        }
     }
-    parent = std::stol(values[1]);
-    ticks = std::stod(values[11]) + std::stod(values[12]);
-    return true;
+    return total;
 }
 
 // Processor time of this program and all its descendants (WebKit's web and network processes), in ms.
 double TreeCpuMilliseconds() {
     std::map<long, long> parents;
-    std::map<long, double> ticks;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
         const std::string name = entry.path().filename().string();
-        long parent = 0;
-        double used = 0;
-        if (name.find_first_not_of("0123456789") == std::string::npos &&
-            ReadProcessTimes(name, parent, used)) {
-            parents[std::stol(name)] = parent;
-            ticks[std::stol(name)] = used;
+        if (name.find_first_not_of("0123456789") == std::string::npos) {
+            parents[std::stol(name)] = ParentOf(name);
         }
     }
     const long self = ::getpid();
     double total = 0;
-    for (const auto& [pid, used] : ticks) {
+    for (const auto& [pid, parent] : parents) {
         for (long ancestor = pid; ancestor > 1; ancestor = parents.count(ancestor) ? parents[ancestor] : 0) {
             if (ancestor == self) {
-                total += used;
+                total += ProcessCpuNanoseconds(std::to_string(pid));
                 break;
             }
         }
     }
-    return total * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    return total / 1e6;
 }
 
 struct LoadTime {
