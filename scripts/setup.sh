@@ -11,8 +11,10 @@ set -euo pipefail
 caller_folder=$PWD
 cd "$(dirname "$0")/.."
 
+# python3 and webext-ublock-origin-firefox: EasyList, converted into the ad-blocking list at build time.
 BUILD_PACKAGES=(build-essential cmake pkg-config libgtkmm-3.0-dev libwebkit2gtk-4.1-dev
-                libjpeg62-turbo-dev libpng-dev libgtest-dev libgmock-dev adwaita-icon-theme)
+                libjpeg62-turbo-dev libpng-dev libgtest-dev libgmock-dev adwaita-icon-theme
+                python3 webext-ublock-origin-firefox)
 TEST_PACKAGES=(xvfb xauth fonts-dejavu-core fonts-wine libjpeg-turbo-progs qpdf poppler-utils giflib-tools
                imagemagick libgif-dev python3 netpbm)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
@@ -20,18 +22,32 @@ FUZZ_TARGETS=(settings_store address_list png_reader ppm_reader bmp_reader heade
 # Only the benchmarks compare against it; no test uses it.
 BENCH_PACKAGES=(chromium)
 FORMAT_PACKAGES=(clang-format git)
+# Wanted for a file they ship, not for what they recommend (EasyList, not Firefox).
+FILE_ONLY_PACKAGES=(webext-ublock-origin-firefox)
 JOBS=$(nproc)
 WERROR=${QUORALT_WERROR:-OFF}
 
 install_missing() {
-    local missing=()
+    local missing=() whole=() file_only=()
     for package in "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
     done
     if ((${#missing[@]})); then
         echo "Installing: ${missing[*]}"
         apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+        for package in "${missing[@]}"; do
+            if [[ " ${FILE_ONLY_PACKAGES[*]} " == *" $package "* ]]; then
+                file_only+=("$package")
+            else
+                whole+=("$package")
+            fi
+        done
+        if ((${#whole[@]})); then
+            DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${whole[@]}"
+        fi
+        if ((${#file_only[@]})); then
+            DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${file_only[@]}"
+        fi
     fi
 }
 

@@ -14,7 +14,7 @@ namespace quoralt::testing {
 
 namespace {
 
-int BoundSocket(int& port) {
+int BoundSocket(const std::string& host, int& port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         throw std::runtime_error("socket failed");
@@ -23,8 +23,11 @@ int BoundSocket(int& port) {
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
+    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
+        ::close(fd);
+        throw std::runtime_error("not an IPv4 address: " + host);
+    }
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         ::close(fd);
         throw std::runtime_error("bind failed");
@@ -59,11 +62,12 @@ std::string ReadRequestPath(int connection) {
 
 }  // namespace
 
-LoopbackServer::LoopbackServer(Handler handler) : handler_(std::move(handler)) {
-    listener_ = BoundSocket(port_);
+LoopbackServer::LoopbackServer(Handler handler, std::string host)
+    : handler_(std::move(handler)), host_(std::move(host)) {
+    listener_ = BoundSocket(host_, port_);
     if (::listen(listener_, 64) != 0) {
         ::close(listener_);
-        throw std::runtime_error("cannot listen on 127.0.0.1");
+        throw std::runtime_error("cannot listen on " + host_);
     }
     acceptor_ = std::thread([this] { AcceptLoop(); });
 }
@@ -95,7 +99,7 @@ std::string LoopbackServer::RequestHeader(const std::string& name) {
 }
 
 std::string LoopbackServer::Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
+    return "http://" + host_ + ":" + std::to_string(port_) + path;
 }
 
 void LoopbackServer::AcceptLoop() {
@@ -157,7 +161,7 @@ void LoopbackServer::Respond(int connection, const std::string& status, const st
 
 int ClosedPort() {
     int port = 0;
-    const int fd = BoundSocket(port);
+    const int fd = BoundSocket("127.0.0.1", port);
     ::close(fd);  // nothing listens there any more
     return port;
 }

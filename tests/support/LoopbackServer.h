@@ -9,14 +9,15 @@
 
 namespace quoralt::testing {
 
-// A small HTTP server on 127.0.0.1 for browser tests. Each request is handed
+// A small HTTP server on 127.0.0.1 (or another loopback address, for pages whose
+// address must not look local) for browser tests. Each request is handed
 // to the handler on its own thread with the request path and the connection;
 // the handler writes the whole response (see Send) and the server closes it.
 class LoopbackServer {
 public:
     using Handler = std::function<void(const std::string& path, int connection)>;
 
-    explicit LoopbackServer(Handler handler);
+    explicit LoopbackServer(Handler handler, std::string host = "127.0.0.1");
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -41,6 +42,7 @@ private:
     void AcceptLoop();
 
     Handler handler_;
+    std::string host_;
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_{false};

@@ -1,0 +1,66 @@
+#include "capture/AdBlocking.h"
+
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "base/Error.h"
+#include "capture/ContentFilterCache.h"
+#include "capture/ProgramData.h"
+
+namespace quoralt {
+namespace {
+
+// Each list is compiled or loaded once per process; views share the filter.
+ContentFilter FilterFor(const std::string& listPath, const std::string& cacheFolder) {
+    static std::map<std::pair<std::string, std::string>, ContentFilter> loaded;
+    const auto key = std::make_pair(listPath, cacheFolder);
+    const auto found = loaded.find(key);
+    if (found != loaded.end()) {
+        return found->second;
+    }
+    ContentFilter filter = LoadOrCompileContentFilter(listPath, cacheFolder);
+    loaded.emplace(key, filter);
+    return filter;
+}
+
+}  // namespace
+
+std::string ContentFilterCacheFolder() {
+    return (std::filesystem::path(g_get_user_cache_dir()) / "quoralt" / "content-filters").string();
+}
+
+void AddContentFilter(WebBrowser& browser, const std::string& listPath, const std::string& cacheFolder) {
+    const ContentFilter filter = FilterFor(listPath, cacheFolder);
+    webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(browser.View()),
+                                           filter.Get());
+}
+
+std::vector<std::string> AdBlockingLists() {
+    std::vector<std::string> lists;
+    for (const char* name : {AdBlockingListName, AdBlockingGenericListName}) {
+        const std::string path = ProgramDataFile(name);
+        if (path.empty()) {
+            throw Error(std::string("Ads cannot be blocked: the list ") + name + " is not installed",
+                        ErrorKind::FileAccess, name);
+        }
+        lists.push_back(path);
+    }
+    return lists;
+}
+
+void AddAdBlocking(WebBrowser& browser) {
+    const std::vector<std::string> lists = AdBlockingLists();
+    try {
+        for (const std::string& list : lists) {
+            AddContentFilter(browser, list, ContentFilterCacheFolder());
+        }
+    } catch (const Error& failure) {
+        throw Error(std::string("Ads cannot be blocked: ") + failure.what(), failure.Kind(), failure.Path());
+    }
+}
+
+}  // namespace quoralt

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "capture/WebBrowser.h"
+
+namespace quoralt {
+
+// The shipped ad-blocking lists under the program's data folder: EasyList, converted
+// to WebKit's content-blocker rules, and its generic element hiding in a list of its own.
+inline constexpr char AdBlockingListName[] = "adblock/easylist.json";
+inline constexpr char AdBlockingGenericListName[] = "adblock/easylist-generic.json";
+
+// Blocks ads in the browser's view from its next load on: requests that EasyList
+// names are not made and the elements it names are hidden.
+//
+// The lists are compiled at the first call of a process, or loaded when the user's
+// cache folder already holds them compiled (quoralt/content-filters in the XDG cache
+// folder); later calls cost nothing. The first compile of a list takes seconds, so
+// call this before the first page is loaded, outside any page's time. Throws Error
+// when the list is missing or broken, or its compile fails.
+void AddAdBlocking(WebBrowser& browser);
+
+// The shipped lists' files, the main one first. Throws Error when one is not installed.
+std::vector<std::string> AdBlockingLists();
+
+// The same with another rule list and cache folder, for tests and benchmarks.
+void AddContentFilter(WebBrowser& browser, const std::string& listPath, const std::string& cacheFolder);
+
+// The folder that keeps the compiled lists of this user.
+std::string ContentFilterCacheFolder();
+
+}  // namespace quoralt

@@ -1,0 +1,534 @@
+#!/usr/bin/env python3
+"""Converts an ad-blocking filter list in EasyList's syntax into the JSON rule list
+that WebKit's content blockers compile (WebKitUserContentFilterStore).
+
+    easylist-to-webkit.py [--generic-hiding common|all] INPUT OUTPUT
+
+Network filters become "block" rules, "@@" exceptions "ignore-previous-rules" rules
+after them, "##" element hiding "css-display-none" rules (for the pages of each site
+the filter names, or for every page) and a "#@#" exception turns its generic rule
+into one with "unless-domain". What the format cannot say is skipped and counted;
+the counts are printed. A list over WebKit's limit of rules fails the conversion.
+
+The main list (OUTPUT) holds everything but the generic hiding, which goes into a
+list of its own beside it (OUTPUT-generic.json): its exceptions for pages must name
+the top-level page's address (if-top-url), since one that names the document's own
+load left WebKit's generic hiding in place, and in the main list that would undo the
+blocks too. The rules of a list are in this order, because "ignore-previous-rules"
+undoes every earlier rule of its own list that matched the same load:
+  main list:     1. network blocks
+                 2. the top-level page itself is never blocked: the user asked for it
+                 3. network exceptions
+                 4. element hiding for named sites
+                 5. exceptions that keep element hiding off on pages ($elemhide)
+                 6. exceptions for whole pages ($document)
+  generic list:  1. generic element hiding
+                 2. exceptions for pages that keep it off ($generichide, $elemhide, $document)
+"""
+import argparse
+import json
+import os
+import re
+import sys
+from collections import Counter
+
+# WebKit refuses to compile a list with more rules than this.
+WEBKIT_RULE_LIMIT = 150000
+
+# WebKit's resource types in the order rules name them; "document" covers frames too.
+RESOURCE_TYPES = ("document", "image", "style-sheet", "script", "font", "media", "popup",
+                  "fetch", "websocket", "ping", "other")
+# What a filter that excepts types ("$~script") still blocks: every request, never a popup.
+REQUEST_TYPES = tuple(kind for kind in RESOURCE_TYPES if kind != "popup")
+
+# Filter options that name request types, and the resource types they stand for.
+TYPE_OPTIONS = {
+    "script": ("script",),
+    "image": ("image",),
+    "stylesheet": ("style-sheet",),
+    "font": ("font",),
+    "media": ("media",),
+    "subdocument": ("document",),
+    "xmlhttprequest": ("fetch",),
+    "websocket": ("websocket",),
+    "ping": ("ping",),
+    "object": ("other",),
+    "other": ("other",),
+    "popup": ("popup",),
+}
+
+# Options that change nothing WebKit can act on and may be dropped safely.
+IGNORED_OPTIONS = {"collapse"}
+
+# Pseudo-classes that only an ad blocker's own script understands (procedural
+# filters); a browser's CSS engine knows none of them.
+PROCEDURAL_MARKERS = (":-abp-", ":has-text(", ":contains(", ":xpath(", ":matches-css", ":style(",
+                      ":remove(", ":upward(", ":min-text-length(", ":watch-attr(", ":others(",
+                      ":matches-path(", ":matches-attr(", ":matches-prop(", ":matches-media(",
+                      ":if(", ":if-not(", ":nth-ancestor(", ":remove-attr(", ":remove-class(",
+                      ":shadow(", ":spath(")
+
+# A cosmetic filter: optional sites, a separator such as "##" or "#@#", the body.
+COSMETIC = re.compile(r"^([^/|@\"!\[\]#]*?)(#@?#|#@?\?#|#@?\$#|#@?%#)(.*)$")
+# The options after the last "$" of a network filter.
+OPTIONS = re.compile(r"\$(~?[\w-]+(?:=[^,]*)?(?:,~?[\w-]+(?:=[^,]*)?)*)$")
+
+# A URL's scheme and "://" followed by any subdomains, for "||".
+HOST_START = r"^[a-z][a-z0-9.+-]*://([^/:]*\.)?"
+# "^" in a filter: any character that cannot be part of a host, a path word or a
+# number (or the end of the address, which needs a rule of its own).
+SEPARATOR = "[^a-zA-Z0-9_.%-]"
+REGEX_SPECIAL = set(".?+()[]{}\\$|")
+
+
+class Skipped(Exception):
+    """A filter the content-blocker format cannot say; the text names the reason."""
+
+
+def ascii_domain(domain):
+    """A site name as WebKit takes it: lower case, punycode for the rest."""
+    domain = domain.strip().lower()
+    if not domain or "*" in domain or "/" in domain:
+        raise Skipped("site names with wildcards")
+    try:
+        return domain.encode("idna").decode("ascii")
+    except UnicodeError as failure:
+        raise Skipped("site names that are no host names") from failure
+
+
+def site_condition(domains, separator):
+    """The trigger key and values for a network filter's domain= option: if-domain
+    for "a.com", unless-domain for "~a.com". One trigger cannot say both."""
+    included, excluded = [], []
+    for domain in filter(None, (part.strip() for part in domains.split(separator))):
+        if domain.startswith("~"):
+            excluded.append("*" + ascii_domain(domain[1:]))
+        else:
+            included.append("*" + ascii_domain(domain))
+    if included and excluded:
+        raise Skipped("sites both named and excepted")
+    if included:
+        return {"if-domain": included}
+    if excluded:
+        return {"unless-domain": excluded}
+    return {}
+
+
+def is_regex(pattern):
+    return len(pattern) > 1 and pattern.startswith("/") and pattern.endswith("/")
+
+
+def pattern_to_url_filters(pattern):
+    """The url-filter regular expressions of a filter's address pattern. A "^" that
+    ends the pattern also matches the end of the address, which WebKit's patterns
+    cannot say together with a character, so that gives a second expression."""
+    if is_regex(pattern):
+        return [regex_to_url_filter(pattern[1:-1])]
+    if any(ord(c) > 127 for c in pattern):
+        raise Skipped("addresses with characters outside ASCII")
+    out = ""
+    rest = pattern
+    if rest.startswith("||"):
+        out, rest = HOST_START, rest[2:]
+    elif rest.startswith("|"):
+        out, rest = "^", rest[1:]
+    end_anchor = rest.endswith("|")
+    if end_anchor:
+        rest = rest[:-1]
+    trailing_separator = rest.endswith("^") and not end_anchor
+    body = []
+    for c in rest:
+        if c == "*":
+            if not body or body[-1] != ".*":
+                body.append(".*")
+        elif c == "^":
+            body.append(SEPARATOR)
+        elif c in REGEX_SPECIAL:
+            body.append("\\" + c)
+        else:
+            body.append(c)
+    # Patterns are found anywhere in the address, so a leading or trailing
+    # wildcard adds nothing.
+    if not out and body and body[0] == ".*":
+        body.pop(0)
+    if not end_anchor and body and body[-1] == ".*":
+        body.pop()
+    text = out + "".join(body)
+    if not text or text == "^":
+        return [".*"]
+    if end_anchor:
+        return [text + "$"]
+    if trailing_separator and not ends_a_host(pattern):
+        return [text, text[: -len(SEPARATOR)] + "$"]
+    return [text]
+
+
+def ends_a_host(pattern):
+    """Whether the pattern is "||host^": after a host, an address always goes on
+    with ":" or "/", so the end of the address needs no rule of its own."""
+    return pattern.startswith("||") and re.fullmatch(r"\|\|[a-z0-9.-]+\^", pattern, re.I) is not None
+
+
+def regex_to_url_filter(regex):
+    """A filter's own regular expression in the subset WebKit compiles: no
+    alternatives, counted repetitions, look-arounds or word boundaries."""
+    out = []
+    i = 0
+    in_class = False
+    while i < len(regex):
+        c = regex[i]
+        if ord(c) > 127:
+            raise Skipped("addresses with characters outside ASCII")
+        if c == "\\":
+            if i + 1 >= len(regex):
+                raise Skipped("regular expressions WebKit cannot compile")
+            n = regex[i + 1]
+            if n == "d":
+                out.append("0-9" if in_class else "[0-9]")
+            elif n == "w":
+                out.append("a-zA-Z0-9_" if in_class else "[a-zA-Z0-9_]")
+            elif n in "/-":
+                out.append(n if not in_class or n == "/" else "\\-")
+            elif n in REGEX_SPECIAL or n in "^*":
+                out.append("\\" + n)
+            else:
+                raise Skipped("regular expressions WebKit cannot compile")
+            i += 2
+            continue
+        if in_class:
+            if c == "]":
+                in_class = False
+            out.append(c)
+        elif c == "[":
+            in_class = True
+            out.append(c)
+        elif c == "|" or c == "{":
+            raise Skipped("regular expressions WebKit cannot compile")
+        elif c == "(":
+            if regex.startswith("(?", i):
+                if not regex.startswith("(?:", i):
+                    raise Skipped("regular expressions WebKit cannot compile")
+                i += 3
+                out.append("(")
+                continue
+            out.append(c)
+        elif c == "^" and i != 0:
+            raise Skipped("regular expressions WebKit cannot compile")
+        elif c == "$" and i != len(regex) - 1:
+            raise Skipped("regular expressions WebKit cannot compile")
+        elif c in "*+?" and i + 1 < len(regex) and regex[i + 1] == "?":
+            out.append(c)  # a lazy repetition matches the same addresses
+            i += 2
+            continue
+        else:
+            out.append(c)
+        i += 1
+    if in_class:
+        raise Skipped("regular expressions WebKit cannot compile")
+    return "".join(out) or ".*"
+
+
+def network_rule(line):
+    """The kind ("block", "exception", "generichide", "elemhide", "document") and
+    the rules of one network filter."""
+    exception = line.startswith("@@")
+    text = line[2:] if exception else line
+    options = []
+    # A regular expression ("/.../") may hold a "$" of its own; its options follow the last "/".
+    match = None if is_regex(text) else OPTIONS.search(text)
+    if match:
+        options = match.group(1).split(",")
+        text = text[: match.start()]
+    trigger = {}
+    types = None  # None: every type
+    excluded_types = set()
+    page_options = set()
+    for option in options:
+        name, _, value = option.partition("=")
+        name = name.lower()
+        negated = name.startswith("~")
+        bare = name[1:] if negated else name
+        if bare in TYPE_OPTIONS:
+            if negated:
+                excluded_types.update(TYPE_OPTIONS[bare])
+            else:
+                types = (types or set()) | set(TYPE_OPTIONS[bare])
+        elif bare == "third-party":
+            trigger["load-type"] = ["first-party" if negated else "third-party"]
+        elif bare == "first-party" and not negated:
+            trigger["load-type"] = ["first-party"]
+        elif bare == "domain" and not negated:
+            trigger.update(site_condition(value, "|"))
+        elif bare == "match-case" and not negated:
+            trigger["url-filter-is-case-sensitive"] = True
+        elif bare in ("document", "elemhide", "generichide") and exception and not negated:
+            page_options.add(bare)
+        elif bare in IGNORED_OPTIONS:
+            pass
+        elif bare == "document" and not negated:
+            # The page the user asked for is never blocked.
+            raise Skipped("blocks of whole pages")
+        else:
+            raise Skipped(f"option ${bare}")
+    if excluded_types:
+        types = (types or set(REQUEST_TYPES)) - excluded_types
+        if not types:
+            raise Skipped("filters that leave no request type")
+    if types is not None:
+        trigger["resource-type"] = [kind for kind in RESOURCE_TYPES if kind in types]
+    url_filters = pattern_to_url_filters(text)
+
+    if page_options:
+        # Exceptions for pages: they undo every earlier rule of their list on the pages
+        # the filter names, by the top-level page's address or by its site.
+        if len(page_options) > 1 or types is not None:
+            raise Skipped("page exceptions mixed with request types")
+        sites = {key: value for key, value in trigger.items() if key in ("if-domain", "unless-domain")}
+        if sites and url_filters != [".*"]:
+            raise Skipped("page exceptions limited to sites")
+        rules = [{"trigger": {"url-filter": ".*", **(sites or {"if-top-url": [url_filter]})},
+                  "action": {"type": "ignore-previous-rules"}} for url_filter in url_filters]
+        return page_options.pop(), rules
+    action = {"type": "ignore-previous-rules" if exception else "block"}
+    return ("exception" if exception else "block"), [
+        {"trigger": {"url-filter": url_filter, **trigger}, "action": dict(action)}
+        for url_filter in url_filters]
+
+
+def cosmetic_filter(match):
+    """(sites, exception, selector) of a "##" or "#@#" filter."""
+    sites, separator, body = match.groups()
+    if separator in ("#?#", "#@?#"):
+        raise Skipped("procedural element hiding")
+    if separator not in ("##", "#@#"):
+        raise Skipped("scripts and styles injected into pages")
+    if body.startswith("^") or body.startswith("+js("):
+        raise Skipped("scripts and styles injected into pages")
+    if any(marker in body for marker in PROCEDURAL_MARKERS):
+        raise Skipped("procedural element hiding")
+    if not body.strip():
+        raise Skipped("filters without a selector")
+    return sites, separator == "#@#", body.strip()
+
+
+def site_url_filter(site):
+    """A url-filter for the pages of a site and its subdomains; "name.*" stands for the
+    site under any top-level domain. After a host a canonical address always goes on
+    with ":" or "/"."""
+    if site.endswith(".*"):
+        return HOST_START + ascii_domain(site[:-2]).replace(".", "\\.") + "\\.[^/:]+[:/]"
+    return HOST_START + ascii_domain(site).replace(".", "\\.") + "[:/]"
+
+
+def split_sites(sites):
+    """The named and the excepted ("~") sites of a cosmetic filter."""
+    named, excepted = [], []
+    for site in filter(None, (part.strip().lower() for part in sites.split(","))):
+        if site.startswith("~"):
+            excepted.append(site[1:])
+        else:
+            named.append(site)
+    return named, excepted
+
+
+class ElementHiding:
+    """Collects "##" and "#@#" filters. Hiding for named sites is keyed by the page's
+    own address (url-filter, documents only): WebKit then looks at those rules only
+    for that site's pages, where "if-domain" rules with ".*" are weighed on every
+    load of every page, which added 45% to a page load (bench/rows/adblock pages)."""
+
+    def __init__(self):
+        self.generic = {}  # selector -> sites excepted, None for none; in list order
+        self.plain = set()  # selectors with a plain "##" filter, which no "~site" narrows
+        self.excepted = {}  # selector -> sites where a "#@#" filter turns it off
+        self.removed = set()  # selectors a "#@#" filter without sites turns off everywhere
+        self.site_rules = []
+
+    def add(self, sites, exception, selector):
+        named, excepted = split_sites(sites)
+        if named and excepted:
+            raise Skipped("sites both named and excepted")
+        if exception:
+            if excepted:
+                raise Skipped("sites both named and excepted")
+            if not named:
+                self.removed.add(selector)
+                return
+            self.excepted.setdefault(selector, set()).update(domain_of(site) for site in named)
+        elif named:
+            self.site_rules.extend(
+                {"trigger": {"url-filter": site_url_filter(site), "resource-type": ["document"]},
+                 "action": {"type": "css-display-none", "selector": selector}} for site in named)
+        elif excepted:
+            # Hidden everywhere but there: generic, with those sites excepted. Two such
+            # filters for one selector hide wherever either of them does.
+            sites = {domain_of(site) for site in excepted}
+            known = self.generic.get(selector)
+            self.generic[selector] = sites if selector not in self.generic else (known or set()) & sites
+        else:
+            self.plain.add(selector)
+            self.generic[selector] = None
+
+    def generic_rules(self):
+        rules = []
+        for selector, sites in self.generic.items():
+            if selector in self.removed:
+                continue
+            unless = set() if selector in self.plain else set(sites or ())
+            unless |= self.excepted.get(selector, set())
+            rules.append(hide_rule(selector, {"unless-domain": sorted(unless)} if unless else {}))
+        return rules
+
+
+def domain_of(site):
+    """A site as an if-domain/unless-domain value: it and its subdomains."""
+    return "*" + ascii_domain(site)
+
+
+def hide_rule(selector, condition):
+    return {"trigger": {"url-filter": ".*", **condition},
+            "action": {"type": "css-display-none", "selector": selector}}
+
+
+def convert(lines, generic_hiding="common"):
+    """The WebKit rule lists of a filter list, the main one and the generic hiding,
+    and counts of what was written and skipped. generic_hiding "common" keeps only the
+    generic selectors of common ad names (see is_common_ad_selector), "all" every one."""
+    counts = Counter()
+    skipped = Counter()
+    network = {"block": [], "exception": [], "generichide": [], "elemhide": [], "document": []}
+    hiding = ElementHiding()
+    for raw in lines:
+        line = raw.strip()
+        if not line or line.startswith("!") or (line.startswith("[") and line.endswith("]")):
+            continue
+        counts["filters"] += 1
+        try:
+            match = COSMETIC.match(line)
+            if match:
+                hiding.add(*cosmetic_filter(match))
+            else:
+                kind, rules = network_rule(line)
+                network[kind].extend(rules)
+        except Skipped as reason:
+            skipped[str(reason)] += 1
+
+    generic = hiding.generic_rules()
+    if generic_hiding == "common":
+        common = [rule for rule in generic if is_common_ad_selector(rule["action"]["selector"])]
+        counts["generic hiding left out"] = len(generic) - len(common)
+        generic = common
+    top_page = {"trigger": {"url-filter": ".*", "resource-type": ["document"], "load-context": ["top-frame"]},
+                "action": {"type": "ignore-previous-rules"}}
+    counts["generic hiding"] = len(generic)
+    # In the main list an exception for pages must leave the blocks alone: there it
+    # names the pages' own loads instead.
+    elemhide = [{"trigger": {"url-filter": rule["trigger"].get("if-top-url", [".*"])[0],
+                             "resource-type": ["document"],
+                             **{key: value for key, value in rule["trigger"].items()
+                                if key not in ("url-filter", "if-top-url")}},
+                 "action": rule["action"]} for rule in network["elemhide"]]
+    lists = [network["block"] + [top_page] + network["exception"] + hiding.site_rules + elemhide +
+             network["document"]]
+    lists.append(generic + network["generichide"] + network["elemhide"] + network["document"])
+    for rules in lists:
+        for rule in rules:
+            counts[rule["action"]["type"]] += 1
+    return lists, counts, skipped
+
+
+# The words ad containers are named with, and the words and sizes that go with them.
+AD_WORDS = {"ad", "ads", "adv", "advert", "adverts", "advertisement", "advertisements", "advertising",
+            "adsense", "adslot", "adunit", "adbox", "adbanner", "adcontainer", "adwrapper", "adspace", "adzone",
+            "adhesion", "banner", "banners", "sponsor", "sponsored", "sponsors", "promo", "promoted", "dfp",
+            "gpt", "taboola", "outbrain", "mgid", "commercial", "werbung", "anzeige", "pub", "publicite"}
+PLACE_WORDS = {"top", "bottom", "left", "right", "side", "sidebar", "header", "footer", "inline", "in",
+               "article", "content", "middle", "mid", "center", "box", "container", "wrapper", "wrap", "slot",
+               "unit", "block", "area", "zone", "space", "spot", "placeholder", "label", "text", "widget",
+               "section", "leaderboard", "skyscraper", "sky", "rectangle", "rect", "billboard", "mpu", "lb",
+               "sticky", "fixed", "mobile", "desktop", "small", "large", "big", "home", "page", "post", "main",
+               "column", "col", "row", "holder", "frame", "iframe", "panel", "module", "item", "link", "links",
+               "image", "img", "title", "display", "native", "feed", "card", "list", "bar", "strip", "outer",
+               "inner", "placement", "position", "rail", "wide", "square", "horizontal", "vertical", "google",
+               "responsive", "lazy", "loaded", "slide", "btm", "a", "b", "c", "the", "of", "and", "for", "new"}
+SIMPLE_SELECTOR = re.compile(r"[#.]([A-Za-z0-9_-]+)")
+NAME_WORDS = re.compile(r"[A-Z]+(?![a-z])|[A-Z]?[a-z]+|[0-9]+(?:x[0-9]+)?")
+SIZE = re.compile(r"[0-9]+(?:x[0-9]+)?")
+
+
+def is_common_ad_selector(selector):
+    """Whether a generic selector is one id or class named only with common ad words,
+    places and sizes ("#top-ad", ".adSlot_728x90"), at least one of them an ad word.
+    WebKit puts a list's generic hiding into every document, frames too: all 13,700
+    of EasyList's generic selectors added 37 to 55% to a page load, these 5,500 with
+    everything else about a tenth (bench/rows/adblock). Names like these are what
+    sites across the web use; one site's own names (".ArticleSponsorWrapper__x7f")
+    and compound selectors, which WebKit weighs against every element, stay out."""
+    match = SIMPLE_SELECTOR.fullmatch(selector)
+    if not match:
+        return False
+    words = [word.lower() for part in re.split(r"[-_]+", match.group(1)) for word in NAME_WORDS.findall(part)]
+    return (any(word in AD_WORDS for word in words) and
+            all(word in AD_WORDS or word in PLACE_WORDS or SIZE.fullmatch(word) for word in words))
+
+
+def write_rules(rules, out):
+    """One rule a line, so that a change of the list shows as a readable diff."""
+    out.write("[\n")
+    for index, rule in enumerate(rules):
+        out.write(json.dumps(rule, separators=(",", ":")))
+        out.write(",\n" if index + 1 < len(rules) else "\n")
+    out.write("]\n")
+
+
+def summary(counts, skipped):
+    written = counts["block"] + counts["ignore-previous-rules"] + counts["css-display-none"]
+    text = (f"{counts['filters']} filters: {written} rules ({counts['block']} block, "
+            f"{counts['ignore-previous-rules']} ignore-previous-rules, "
+            f"{counts['css-display-none']} css-display-none of which {counts['generic hiding']} generic)")
+    if counts["generic hiding left out"]:
+        text += f"; generic hiding left out, not of common ad names: {counts['generic hiding left out']}"
+    text += f"; skipped {sum(skipped.values())}"
+    if skipped:
+        text += ": " + ", ".join(f"{count} {reason}" for reason, count in sorted(skipped.items()))
+    return text
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--generic-hiding", choices=("common", "all"), default="common",
+                        help="the generic element hiding to keep: selectors of common ad names, or all")
+    parser.add_argument("input")
+    parser.add_argument("output")
+    arguments = parser.parse_args(argv)
+    try:
+        with open(arguments.input, encoding="utf-8") as source:
+            lists, counts, skipped = convert(source, arguments.generic_hiding)
+    except (OSError, UnicodeDecodeError) as failure:
+        print(f"easylist-to-webkit: cannot read {arguments.input}: {failure}", file=sys.stderr)
+        return 1
+    if counts["filters"] == 0:
+        print(f"easylist-to-webkit: {arguments.input} holds no filters", file=sys.stderr)
+        return 1
+    largest = max(len(rules) for rules in lists)
+    if largest > WEBKIT_RULE_LIMIT:
+        print(f"easylist-to-webkit: {largest} rules, more than WebKit's limit of {WEBKIT_RULE_LIMIT} "
+              "for one list", file=sys.stderr)
+        return 1
+    stem = arguments.output[:-5] if arguments.output.endswith(".json") else arguments.output
+    outputs = [arguments.output, f"{stem}-generic.json"]
+    for rules, output in zip(lists, outputs):
+        temporary = output + ".part"
+        try:
+            with open(temporary, "w", encoding="ascii") as out:
+                write_rules(rules, out)
+            os.replace(temporary, output)
+        except OSError as failure:
+            print(f"easylist-to-webkit: cannot write {output}: {failure}", file=sys.stderr)
+            return 1
+    print(f"easylist-to-webkit: {summary(counts, skipped)}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
