@@ -315,6 +315,10 @@ void RunPageActions(WebBrowser& browser, const PageChanges& changes, std::chrono
         if (LeftOf(end) == std::chrono::milliseconds::zero() || browser.DeadlinePassed()) {
             throw Error("The script did not end in the page's time", ErrorKind::Browser);
         }
+        // WebKit's word for a promise that nothing refers to any more: it can never settle.
+        if (std::string(error.what()).find("no longer reachable") != std::string::npos) {
+            throw Error("The script did not end: its promise can never settle", ErrorKind::Browser);
+        }
         throw Error(std::string("The script failed: ") + error.what(), error.Kind());
     }
 }

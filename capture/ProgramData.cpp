@@ -27,7 +27,7 @@ bool RunningFromBuildTree() {
 // under another prefix than the build was configured with.
 fs::path InstalledPrefix() {
     const std::string folder = ThisProgram().parent_path().string();
-    for (const std::string inside :
+    for (const std::string& inside :
          {std::string("/") + QUORALT_BINDIR, std::string("/") + QUORALT_LIBEXECDIR "/quoralt"}) {
         if (folder.size() > inside.size() && folder.ends_with(inside)) {
             return folder.substr(0, folder.size() - inside.size());

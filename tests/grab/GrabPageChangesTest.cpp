@@ -244,7 +244,8 @@ TEST_F(GrabPageChanges, AScriptThatFailsFailsItsPageNamingTheScriptsError) {
         {"fine", " -> pages.pdf, page 1 "},
         {"throws", ": The script failed: TypeError: no such widget"},
         {"rejects", ": The script failed: RangeError: out of range"},
-        {"hangs", ": The script did not end in the page's time"},
+        // Either its time runs out, or WebKit finds first that nothing can settle its promise.
+        {"hangs", ": The script did not end"},
     };
     const std::string script =
         "switch (document.title) {\n"
