@@ -299,5 +299,52 @@ INSTANTIATE_TEST_SUITE_P(
         BadSelectorCase{"TrailingComma", {"--remove-elements", "#remove", "--click-element", "a,"}, "a,"}),
     [](const auto& test) { return std::string(test.param.Name); });
 
+// What is kept out of the picture by default, and the flag that lets it in: a frame
+// from a path EasyList blocks (/ads/300.), and a pop-up in the markup of
+// vanilla-cookieconsent 3, which autoconsent's rules answer with its reject button.
+struct DefaultPreparation {
+    const char* Name;
+    const char* Flag;
+    const char* Body;
+    int ProbeY;  // a row of the thing kept out, in the 400 x 300 capture
+};
+
+const DefaultPreparation DefaultPreparations[] = {
+    {"AdFrame", "--no-block-ads",
+     "<iframe src=\"/ads/300.html\" style=\"display:block;border:0;width:400px;height:100px\"></iframe>", 50},
+    {"CookiePopup", "--keep-cookie-popups",
+     "<div id=\"cc-main\"><div class=\"cm-wrapper\" style=\"position:fixed;left:0;right:0;bottom:0;"
+     "height:100px;background:rgb(220,0,0)\"><button class=\"cm__btn\" data-role=\"all\">Accept all"
+     "</button><button class=\"cm__btn\" data-role=\"necessary\" "
+     "onclick=\"document.getElementById('cc-main').remove()\">Reject all</button></div></div>",
+     250},
+};
+
+class GrabDefaultPreparation : public GrabPageChanges,
+                               public ::testing::WithParamInterface<DefaultPreparation> {};
+
+TEST_P(GrabDefaultPreparation, KeepsItOutUnlessTheUserLetsItIn) {
+    const DefaultPreparation& which = GetParam();
+    server_.AddPage("/ads/300.html", "<body style=\"margin:0;background:rgb(220,0,0)\"></body>");
+    server_.AddPage("/page", std::string("<!DOCTYPE html><title>Page</title><body style=\"margin:0\">") +
+                                 which.Body + "</body>");
+    for (const bool letIn : {false, true}) {
+        SCOPED_TRACE(letIn ? which.Flag : "by default");
+        Args arguments{"--viewport", "400x300", "--no-preload", "-o", "page.bmp"};
+        if (letIn) {
+            arguments.push_back(which.Flag);
+        }
+        arguments.push_back(server_.Url("/page"));
+        const ToolResult result = RunGrabTool(arguments, run_);
+        ASSERT_EQ(result.ExitCode, 0) << result.Err;
+        const RasterImage image = ReadImageFile((dir_ / "page.bmp").string());
+        const unsigned char* probe = image.Pixel(200, which.ProbeY);
+        EXPECT_EQ(Near(probe, Red), letIn) << Describe(probe);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GrabDefaultPreparation, ::testing::ValuesIn(DefaultPreparations),
+                         [](const auto& test) { return std::string(test.param.Name); });
+
 }  // namespace
 }  // namespace quoralt
