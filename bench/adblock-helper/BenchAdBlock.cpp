@@ -137,10 +137,10 @@ int Run(const std::vector<std::string>& args) {
         } else if (args[i] == "--rounds" && i + 1 < args.size()) {
             rounds = std::stoi(args[++i]);
         } else if (args[i] == "--set" && i + 1 < args.size()) {
-            const std::string spec = args[++i];
-            ListSet set{spec.substr(0, spec.find('=')), {}, {}};
-            std::istringstream lists(spec.find('=') == std::string::npos ? ""
-                                                                         : spec.substr(spec.find('=') + 1));
+            const std::string named = args[++i];  // NAME=LIST+LIST...
+            const std::size_t equals = named.find('=');
+            ListSet set{named.substr(0, equals), {}, {}};
+            std::istringstream lists(equals == std::string::npos ? "" : named.substr(equals + 1));
             for (std::string list; std::getline(lists, list, '+');) {
                 if (list == "shipped") {
                     const std::vector<std::string> shipped = AdBlockingLists();

@@ -11,9 +11,9 @@ from contextlib import redirect_stderr, redirect_stdout
 
 CONVERTER = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(__file__), "..", "..", "scripts", "easylist-to-webkit.py")
-spec = importlib.util.spec_from_file_location("easylist_to_webkit", CONVERTER)
-converter = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(converter)
+module_source = importlib.util.spec_from_file_location("easylist_to_webkit", CONVERTER)
+converter = importlib.util.module_from_spec(module_source)
+module_source.loader.exec_module(converter)
 
 HOST = r"^[a-z][a-z0-9.+-]*://([^/:]*\.)?"
 SEP = "[^a-zA-Z0-9_.%-]"
