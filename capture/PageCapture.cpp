@@ -66,7 +66,11 @@ private:
 
 }  // namespace
 
-RasterImage CaptureWholeDocument(WebBrowser& browser, int snapshotLimit, PageAfterCapture after) {
+RasterImage CaptureWholeDocument(WebBrowser& browser, int snapshotLimit, PageAfterCapture after,
+                                 AlphaPlane* alpha) {
+    if (alpha != nullptr) {
+        *alpha = AlphaPlane();  // opaque, unless the one snapshot tells otherwise
+    }
     if (FindInnerScroller(browser)) {
         LayersWhileStepping layers(browser);
         return CaptureInnerScroller(browser);
@@ -83,7 +87,7 @@ RasterImage CaptureWholeDocument(WebBrowser& browser, int snapshotLimit, PageAft
                 // worth it only when the page holds much memory.
                 browser.EndPageProcess();
             }
-            return SurfaceToRasterReleasing(std::move(drawing));
+            return SurfaceToRasterReleasing(std::move(drawing), alpha);
         } catch (const Error&) {
             LogIgnoredFailure("too large for one snapshot after all (the page grew); tiles take it");
         }

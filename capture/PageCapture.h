@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "capture/WebBrowser.h"
+#include "image/AlphaPlane.h"
 #include "image/RasterImage.h"
 
 namespace quoralt {
@@ -24,8 +25,12 @@ enum class PageAfterCapture { Kept, Released };
 // holds its content in one large scroll area gives that area's whole content
 // (see CaptureInnerScroller). Inner scroll areas are drawn without their overlay
 // scroll indicators (see ScrollIndicatorsOff). The page is left as it was, unless
-// it is Released: then a large page's process may have been ended. Throws Error.
+// it is Released: then a large page's process may have been ended. When alpha is
+// given, it receives the coverage of a page drawn in one snapshot (on a browser
+// without background, see WebBrowser::SetTransparentBackground); a page drawn in
+// tiles or as its scroll area is opaque, and alpha is left empty. Throws Error.
 RasterImage CaptureWholeDocument(WebBrowser& browser, int snapshotLimit = LargestSnapshotSide,
-                                 PageAfterCapture after = PageAfterCapture::Kept);
+                                 PageAfterCapture after = PageAfterCapture::Kept,
+                                 AlphaPlane* alpha = nullptr);
 
 }  // namespace quoralt

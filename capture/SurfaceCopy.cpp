@@ -9,7 +9,7 @@
 namespace quoralt {
 
 void CopySurfaceRect(const Cairo::RefPtr<Cairo::ImageSurface>& surface, int sourceX, int sourceY, int width,
-                     int height, RasterImage& target, int destX, int destY) {
+                     int height, RasterImage& target, int destX, int destY, AlphaPlane* alpha) {
     surface->flush();
     const unsigned char* data = surface->get_data();
     if (data == nullptr) {
@@ -34,6 +34,12 @@ void CopySurfaceRect(const Cairo::RefPtr<Cairo::ImageSurface>& surface, int sour
             reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(sourceY + y) * stride) +
             sourceX;
         std::uint8_t* out = target.Pixel(destX, destY + y);
+        if (alpha != nullptr) {
+            std::uint8_t* coverage = alpha->Row(destY + y) + destX;
+            for (int x = 0; x < width; ++x) {
+                coverage[x] = opaque ? 255 : static_cast<std::uint8_t>(in[x] >> 24);
+            }
+        }
         for (int x = 0; x < width; ++x) {
             const std::uint32_t argb = in[x];
             // Premultiplied: laying a pixel on white adds the missing coverage.
@@ -52,13 +58,21 @@ RasterImage SurfaceToRaster(const Cairo::RefPtr<Cairo::ImageSurface>& surface) {
     return image;
 }
 
-RasterImage SurfaceToRasterReleasing(Cairo::RefPtr<Cairo::ImageSurface> surface) {
+RasterImage SurfaceToRasterReleasing(Cairo::RefPtr<Cairo::ImageSurface> surface, AlphaPlane* alpha) {
     // Held by this handle alone: no other handle (cairomm's count) and no other
     // reference to the cairo surface (cairo's own count).
     const bool soleHolder = surface && surface.refcount_() != nullptr && *surface.refcount_() == 1 &&
                             cairo_surface_get_reference_count(surface->cobj()) == 1;
+    if (alpha != nullptr) {
+        *alpha = surface ? AlphaPlane(surface->get_width(), surface->get_height()) : AlphaPlane();
+    }
     if (!soleHolder) {
-        return surface ? SurfaceToRaster(surface) : RasterImage();
+        if (!surface) {
+            return RasterImage();
+        }
+        RasterImage image(surface->get_width(), surface->get_height());
+        CopySurfaceRect(surface, 0, 0, image.Width(), image.Height(), image, 0, 0, alpha);
+        return image;
     }
     surface->flush();
     RasterImage image(surface->get_width(), surface->get_height());
@@ -70,7 +84,7 @@ RasterImage SurfaceToRasterReleasing(Cairo::RefPtr<Cairo::ImageSurface> surface)
     constexpr int BandRows = 128;
     for (int top = 0; top < image.Height(); top += BandRows) {
         const int rows = std::min(BandRows, image.Height() - top);
-        CopySurfaceRect(surface, 0, top, image.Width(), rows, image, 0, top);
+        CopySurfaceRect(surface, 0, top, image.Width(), rows, image, 0, top, alpha);
         const std::uintptr_t copiedEnd = base + static_cast<std::uintptr_t>(top + rows) * stride;
         const std::uintptr_t wholePagesEnd = copiedEnd / pageSize * pageSize;
         if (wholePagesEnd > released) {

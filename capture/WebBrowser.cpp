@@ -116,6 +116,8 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
     WebKitWebView* View = nullptr;
     Gtk::Widget* Widget = nullptr;
     bool Closed = false;
+    // Snapshots leave out the white the engine lays under the page.
+    bool TransparentBackground = false;
     WaitBound Bound;
 
     sigc::signal<void()> DownloadBegin;
@@ -507,8 +509,11 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
                                                 std::chrono::milliseconds limit) {
         return Await<Cairo::RefPtr<Cairo::ImageSurface>>(
             [&](GCancellable* cancellable, gpointer data) {
-                webkit_web_view_get_snapshot(View, region, WEBKIT_SNAPSHOT_OPTIONS_NONE, cancellable,
-                                             &Impl::OnSnapshotDone, data);
+                webkit_web_view_get_snapshot(View, region,
+                                             TransparentBackground
+                                                 ? WEBKIT_SNAPSHOT_OPTIONS_TRANSPARENT_BACKGROUND
+                                                 : WEBKIT_SNAPSHOT_OPTIONS_NONE,
+                                             cancellable, &Impl::OnSnapshotDone, data);
             },
             limit, "snapshot");
     }
@@ -704,6 +709,13 @@ void WebBrowser::SetCompositedLayers(bool on) {
     webkit_settings_set_hardware_acceleration_policy(
         webkit_web_view_get_settings(impl_->View),
         on ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
+void WebBrowser::SetTransparentBackground(bool on) {
+    impl_->TransparentBackground = on;
+    // The view's own background is what a page without one shows through to.
+    const GdkRGBA background{1.0, 1.0, 1.0, on ? 0.0 : 1.0};
+    webkit_web_view_set_background_color(impl_->View, &background);
 }
 
 bool WebBrowser::CompositedLayers() const {

@@ -114,6 +114,9 @@ public:
     // capture screen by screen takes twice as long.
     void SetCompositedLayers(bool on);
     bool CompositedLayers() const;
+    // Whether the page is drawn on the engine's white (the default) or on nothing, so
+    // that snapshots keep the alpha of what the page leaves unpainted.
+    void SetTransparentBackground(bool on);
     CaptureLock LockForCapture() override;
 
     // Every wait on the page ends by this bound (none by default): the caller's time

@@ -22,11 +22,14 @@ PixelPoint MeasureWholePage(WebBrowser& browser) {
     return PixelPoint{lookup.Element->ScrollWidth(), lookup.Element->ScrollHeight()};
 }
 
-RasterImage DrawWholePage(WebBrowser& browser, PixelPoint size, const WholePageOptions& options) {
+RasterImage DrawWholePage(WebBrowser& browser, PixelPoint size, const WholePageOptions& options,
+                          AlphaPlane* alpha) {
     if (options.EmptyPageFails && (size.X <= 0 || size.Y <= 0)) {
         throw Error("The page has no size", ErrorKind::BadData);
     }
-    RasterImage page = CaptureWholeDocument(browser, options.SnapshotLimit, options.After);
+    const bool keepAlpha = options.KeepAlpha && options.Scale == WholePageOptions::Pixels::Device;
+    RasterImage page =
+        CaptureWholeDocument(browser, options.SnapshotLimit, options.After, keepAlpha ? alpha : nullptr);
     if (options.Scale == WholePageOptions::Pixels::Device ||
         (page.Width() == size.X && page.Height() == size.Y)) {
         return page;
@@ -42,7 +45,7 @@ WholePage CaptureWholePage(WebBrowser& browser, const WholePageOptions& options)
     // Read before the page is let go: an ended page process takes its title along.
     page.Url = browser.LocationURL();
     page.Title = browser.LocationName();
-    page.Image = DrawWholePage(browser, size, options);
+    page.Image = DrawWholePage(browser, size, options, &page.Alpha);
     return page;
 }
 

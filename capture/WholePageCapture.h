@@ -21,11 +21,16 @@ struct WholePageOptions {
     int SnapshotLimit = LargestSnapshotSide;
     // A page without width or height is a failure rather than an empty picture.
     bool EmptyPageFails = false;
+    // Keep the coverage of what the page paints (device pixels only), for a browser
+    // drawing on no background.
+    bool KeepAlpha = false;
 };
 
 // A captured page with the address and title it had when it was drawn.
 struct WholePage {
     RasterImage Image;
+    // Empty when the picture is opaque or its coverage was not asked for.
+    AlphaPlane Alpha;
     std::string Url;  // after redirects
     std::string Title;
 };
@@ -36,8 +41,9 @@ struct WholePage {
 PixelPoint MeasureWholePage(WebBrowser& browser);
 
 // The page drawn whole (each fixed and sticky element once), for a page measured at
-// size. Throws Error.
-RasterImage DrawWholePage(WebBrowser& browser, PixelPoint size, const WholePageOptions& options);
+// size; its coverage goes to alpha when the options keep it. Throws Error.
+RasterImage DrawWholePage(WebBrowser& browser, PixelPoint size, const WholePageOptions& options,
+                          AlphaPlane* alpha = nullptr);
 
 // Measures and draws the page. The address and title are read before the page can
 // be let go.

@@ -8,8 +8,8 @@ namespace quoralt {
 
 // A picture handed to a writer one row at a time, top row first, each row
 // 3 x Width() bytes in the order blue, green, red, or red, green, blue where
-// RedFirst() says so. Lets a writer encode a file as it is read, or a band of an
-// image, without a second full copy.
+// RedFirst() says so (4 x Width() with alpha last where HasAlpha() says so). Lets a writer encode a file as
+// it is read, or a band of an image, without a second full copy.
 class RowSource {
 public:
     virtual ~RowSource() = default;
@@ -18,6 +18,8 @@ public:
     // True when each pixel is red, green, blue (as a PPM file holds it): the
     // writer then reorders nothing.
     virtual bool RedFirst() const { return false; }
+    // True when each pixel has a fourth byte, its alpha. Only the PNG writer takes it.
+    virtual bool HasAlpha() const { return false; }
     // The next row, valid until the following call. Throws Error when it cannot be had.
     virtual const std::uint8_t* NextRow() = 0;
 };

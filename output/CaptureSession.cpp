@@ -143,8 +143,19 @@ SavedPage CaptureSession::AddToPdf(const RasterImage& image, const OutputSetting
     return SavedPage{document_.FileName(), before + 1, document_.PageCount()};
 }
 
+AlphaPlane CaptureSession::PreparedAlpha(const PageToSave& page, const AlphaPlane& alpha,
+                                         const RasterImage& prepared) {
+    if (alpha.Empty()) {
+        return alpha;
+    }
+    const AlphaPlane cropped = page.Selection ? CroppedAlpha(alpha, *page.Selection) : alpha;
+    // Whatever Prepared added to the height is the header line, above the page.
+    return WithOpaqueRowsAbove(cropped, prepared.Height() - cropped.Height());
+}
+
 SavedPage CaptureSession::WriteFile(const RasterImage& image, const OutputSettings& settings,
-                                    OutputFormat format, const std::string& fileName) {
+                                    OutputFormat format, const std::string& fileName,
+                                    const AlphaPlane* alpha) {
     // Written under a temporary name in the same folder: a failed write leaves no
     // file behind, and a file of that name stays as it was.
     ReplacingFile output(fileName);
@@ -165,7 +176,11 @@ SavedPage CaptureSession::WriteFile(const RasterImage& image, const OutputSettin
                 SaveGifFile(image, params_, temporary, ioAborted);
                 break;
             case OutputFormat::Png:
-                SavePngFile(image, params_, temporary, ioAborted);
+                if (alpha != nullptr) {
+                    SavePngFile(image, *alpha, params_, temporary, ioAborted);
+                } else {
+                    SavePngFile(image, params_, temporary, ioAborted);
+                }
                 break;
             case OutputFormat::Pdf:
             case OutputFormat::None:

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "image/AlphaPlane.h"
 #include "image/ImageIoParams.h"
 #include "image/OutputFormat.h"
 #include "image/RasterImage.h"
@@ -76,13 +77,18 @@ public:
     // The page as Save writes it: cropped to its selection, then with the header line
     // above it when one is set and pending; nullopt when neither changes the picture.
     std::optional<RasterImage> Prepared(const PageToSave& page, const OutputSettings& settings) const;
+    // The page's coverage cut and extended as Prepared made its picture, prepared: the
+    // header line is opaque.
+    static AlphaPlane PreparedAlpha(const PageToSave& page, const AlphaPlane& alpha,
+                                    const RasterImage& prepared);
     // Appends a prepared picture to the open document, continued on further sheets
     // when the settings say so. Throws Error when no document is open.
     SavedPage AddToPdf(const RasterImage& image, const OutputSettings& settings);
     // Writes a prepared picture as one file. A failed write leaves no file behind and
-    // an existing file of that name as it was.
+    // an existing file of that name as it was. A PNG keeps the picture's coverage when
+    // alpha is given (of the picture's size); other formats have the picture on white.
     SavedPage WriteFile(const RasterImage& image, const OutputSettings& settings, OutputFormat format,
-                        const std::string& fileName);
+                        const std::string& fileName, const AlphaPlane* alpha = nullptr);
 
     // The list run's state.
     void BeginList();

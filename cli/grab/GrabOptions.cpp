@@ -254,6 +254,10 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
             options.Preparation.Changes.DarkMode = true;
             continue;
         }
+        if (argument == "--no-default-background") {
+            options.NoDefaultBackground = true;
+            continue;
+        }
         auto [name, value] = SplitOptionArgument(argument);
         const auto setter = valued.find(name);
         if (setter == valued.end()) {
@@ -339,6 +343,10 @@ const char* GrabUsage() {
            "  --disable-animations  animations and transitions end at once, and pages see\n"
            "                        prefers-reduced-motion: reduce\n"
            "  --dark-mode           pages see prefers-color-scheme: dark\n"
+           "  --no-default-background\n"
+           "                        no white under the page: where it paints no background,\n"
+           "                        a PNG is transparent (other formats stay on white),\n"
+           "                        e.g. --no-default-background -o logo.png URL\n"
            "  --version             print the version and stop\n"
            "\n"
            "One line per address goes to standard error. Exit status: 0 when every address\n"

@@ -55,6 +55,8 @@ struct GrabOptions {
     // hidden, removed, styled, clicked and run (--style and --script values ending in
     // .css or .js are read from that file here).
     PagePreparation Preparation;
+    // No white under the page: a PNG keeps the alpha where the page paints no background.
+    bool NoDefaultBackground = false;
 };
 
 // Reads the command line (without the program name) and the files --style and --script

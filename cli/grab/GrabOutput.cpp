@@ -25,7 +25,8 @@ void GrabOutput::Begin() {
     }
 }
 
-std::string GrabOutput::SavePage(RasterImage page, const std::string& address, const std::string& title) {
+std::string GrabOutput::SavePage(RasterImage page, const AlphaPlane& alpha, const std::string& address,
+                                 const std::string& title) {
     if (page.Empty()) {
         throw Error("The page has no pixels", ErrorKind::InvalidInput);
     }
@@ -47,6 +48,11 @@ std::string GrabOutput::SavePage(RasterImage page, const std::string& address, c
     const RasterImage& image = prepared ? *prepared : preview.Image();
     if (WritesDocument()) {
         return session_.AddToPdf(image, settings_).Describe();
+    }
+    if (!alpha.Empty() && plan_.Format == OutputFormat::Png) {
+        const AlphaPlane preparedAlpha = CaptureSession::PreparedAlpha(toSave, alpha, image);
+        return session_.WriteFile(image, settings_, plan_.Format, FileNameFor(title), &preparedAlpha)
+            .Describe();
     }
     return session_.WriteFile(image, settings_, plan_.Format, FileNameFor(title)).Describe();
 }

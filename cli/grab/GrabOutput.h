@@ -24,8 +24,10 @@ public:
     void Begin();
     // Saves one captured page: the selection, the header, then the sheets of the
     // document or one file. Returns where it went ("name", "name, page N" or
-    // "name, pages N-M"). Throws Error when it could not be written.
-    std::string SavePage(RasterImage page, const std::string& address, const std::string& title);
+    // "name, pages N-M"). A PNG keeps the page's coverage (alpha; empty when opaque).
+    // Throws Error when it could not be written.
+    std::string SavePage(RasterImage page, const AlphaPlane& alpha, const std::string& address,
+                         const std::string& title);
     // Completes the PDF document with the pages saved so far. A document without a page
     // is no PDF a reader can open, so its file is removed instead; returns false then.
     // Throws Error when the document cannot be written.

@@ -95,7 +95,7 @@ bool PreparePage(PagePreparer& preparer, AddressReport& report, StageWatch& watc
 
 // Captures the page the browser shows and saves it; a failure becomes the reason.
 void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& report, StageWatch& watch,
-                    std::chrono::milliseconds preloadBound) {
+                    std::chrono::milliseconds preloadBound, bool keepAlpha) {
     WholePage page;
     watch.Enter("capturing");
     // Device pixels, so --scale 2 gives twice the pixels; nobody looks at the page
@@ -104,6 +104,7 @@ void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& repo
     capture.Scale = WholePageOptions::Pixels::Device;
     capture.After = PageAfterCapture::Released;
     capture.EmptyPageFails = true;
+    capture.KeepAlpha = keepAlpha;
     const auto takePage = [&] {
         if (preloadBound > std::chrono::milliseconds::zero()) {
             BringPageToRest(browser, preloadBound);
@@ -117,8 +118,9 @@ void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& repo
     report.Height = page.Image.Height();
     watch.Enter("saving");
     // The header's [url] is the browser's address after redirects, as in the main window.
-    report.Captured = Attempt(
-        report, [&] { report.Destination = output.SavePage(std::move(page.Image), page.Url, page.Title); });
+    report.Captured = Attempt(report, [&] {
+        report.Destination = output.SavePage(std::move(page.Image), page.Alpha, page.Url, page.Title);
+    });
 }
 
 }  // namespace
@@ -129,6 +131,9 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
     ApplyColourPreferences(options.Preparation.Changes);
     HiddenBrowser hidden(options.ViewportWidth, options.ViewportHeight);
     WebBrowser& browser = hidden.Browser();
+    // Only a PNG can show what lies under the page; other formats keep today's white.
+    const bool keepAlpha = options.NoDefaultBackground && plan.Format == OutputFormat::Png;
+    browser.SetTransparentBackground(keepAlpha);
     if (const std::optional<std::string> bad = FirstBadSelector(browser, options.Preparation.Changes)) {
         Print("quoralt-grab: the selector \"" + *bad + "\" does not parse (see --help)");
         return GrabBadCommandLine;
@@ -206,7 +211,7 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
                     std::min<std::chrono::milliseconds>(std::chrono::seconds(options.PreloadWaitSeconds),
                                                         MaxWaitLeft(options, started)));
             }
-            CaptureAndSave(browser, output, report, watch, preloadBound);
+            CaptureAndSave(browser, output, report, watch, preloadBound, keepAlpha);
             if (report.Captured) {
                 report.Reason = loaded.Reason;  // a page taken as it stood says so
             }

@@ -40,6 +40,7 @@ TEST(GrabOptions, DefaultsAreTheMainProgramsDefaults) {
     EXPECT_EQ(options.Preparation.Changes.Script, "");
     EXPECT_FALSE(options.Preparation.Changes.DisableAnimations);
     EXPECT_FALSE(options.Preparation.Changes.DarkMode);
+    EXPECT_FALSE(options.NoDefaultBackground);
 }
 
 TEST(GrabOptions, EveryOptionInBothSpellings) {
@@ -159,11 +160,12 @@ TEST_F(GrabPlan, PageChangesKeepTheirOrderAndReadFilesByTheirExtension) {
     std::ofstream(dir_ / "Print.CSS") << "nav { display: none }";
     std::ofstream(dir_ / "more.js") << "document.querySelector('#more').click();\n";
     const std::string folder = dir_.string();
-    const GrabOptions options = ParseGrabArguments(
-        {"--hide-elements", ".banner, #ad > div", "--remove-elements=footer",
-         "--hide-elements=[data-x=\"1\"]", "--style", "body { color: red }",
-         "--style=" + folder + "/Print.CSS", "--click-element", "#accept", "--click-element", "button.more",
-         "--script", folder + "/more.js", "--disable-animations", "--dark-mode", "a"});
+    const GrabOptions options =
+        ParseGrabArguments({"--hide-elements", ".banner, #ad > div", "--remove-elements=footer",
+                            "--hide-elements=[data-x=\"1\"]", "--style", "body { color: red }",
+                            "--style=" + folder + "/Print.CSS", "--click-element", "#accept",
+                            "--click-element", "button.more", "--script", folder + "/more.js",
+                            "--disable-animations", "--dark-mode", "--no-default-background", "a"});
     EXPECT_EQ(options.Preparation.Changes.HideElements, (Args{".banner, #ad > div", "[data-x=\"1\"]"}));
     EXPECT_EQ(options.Preparation.Changes.RemoveElements, Args{"footer"});
     EXPECT_EQ(options.Preparation.Changes.ClickElements, (Args{"#accept", "button.more"}));
@@ -172,6 +174,7 @@ TEST_F(GrabPlan, PageChangesKeepTheirOrderAndReadFilesByTheirExtension) {
     EXPECT_EQ(options.Preparation.Changes.Script, "document.querySelector('#more').click();\n");
     EXPECT_TRUE(options.Preparation.Changes.DisableAnimations);
     EXPECT_TRUE(options.Preparation.Changes.DarkMode);
+    EXPECT_TRUE(options.NoDefaultBackground);
 }
 
 TEST_F(GrabPlan, WhereTheCapturesGo) {

@@ -348,3 +348,101 @@ INSTANTIATE_TEST_SUITE_P(Table, GrabDefaultPreparation, ::testing::ValuesIn(Defa
 
 }  // namespace
 }  // namespace quoralt
+
+namespace quoralt {
+namespace {
+
+// A page that paints no background of its own: an opaque red box and a half-covering
+// blue one on nothing.
+const char* const BareBoxesPage = R"HTML(<!DOCTYPE html>
+<html><head><title>Bare</title><style>
+html, body { margin: 0; }
+#red { margin: 50px; width: 200px; height: 100px; background: rgb(220,0,0); }
+#blue { width: 200px; height: 100px; background: rgba(0,0,255,0.5); }
+</style></head><body><div id="red"></div><div id="blue"></div></body></html>)HTML";
+
+// A PNG decoded by netpbm, independent of our reader: its colours as written and its
+// alpha channel (255 everywhere for a file without one).
+struct DecodedPng {
+    RasterImage Colours;
+    std::vector<unsigned char> Alpha;
+    bool HasAlpha = false;
+    unsigned char AlphaAt(int x, int y) const {
+        return Alpha[static_cast<std::size_t>(y * Colours.Width() + x)];
+    }
+};
+
+DecodedPng DecodePng(const fs::path& png) {
+    DecodedPng decoded;
+    const fs::path ppm = png.string() + ".ppm";
+    const fs::path pgm = png.string() + ".pgm";
+    EXPECT_EQ(std::system(("pngtopnm '" + png.string() + "' > '" + ppm.string() + "'").c_str()), 0);
+    EXPECT_EQ(std::system(("pngtopnm -alpha '" + png.string() + "' > '" + pgm.string() + "'").c_str()), 0);
+    decoded.Colours = ReadImageFile(ppm.string());
+    std::ifstream in(pgm, std::ios::binary);
+    std::string magic;
+    int width = 0;
+    int height = 0;
+    int maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    in.get();
+    decoded.Alpha.resize(static_cast<std::size_t>(width) * height);
+    in.read(reinterpret_cast<char*>(decoded.Alpha.data()),
+            static_cast<std::streamsize>(decoded.Alpha.size()));
+    EXPECT_TRUE(in && magic == "P5" && width == decoded.Colours.Width()) << pgm;
+    std::ifstream file(png, std::ios::binary);
+    std::vector<char> head(26);
+    file.read(head.data(), 26);
+    decoded.HasAlpha = head[25] == 6;  // the header's colour type: RGB with alpha
+    return decoded;
+}
+
+TEST_F(GrabPageChanges, WithoutTheDefaultBackgroundAPngShowsWhatThePageLeavesUnpainted) {
+    server_.AddPage("/bare", BareBoxesPage);
+    const Args common{"--viewport", "400x300", "--no-default-background"};
+    const auto grab = [&](Args extra) {
+        Args arguments = common;
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        arguments.push_back(server_.Url("/bare"));
+        const ToolResult result = RunGrabTool(arguments, run_);
+        EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    };
+    grab({"-o", "clear.png"});
+    grab({"--header", "Stamp", "--selection", "0,0,300,200", "-o", "stamped.png"});
+    grab({"-o", "clear.bmp"});
+    grab({"--style", "html { background: rgb(0,160,0) }", "-o", "painted.png"});
+
+    const DecodedPng clear = DecodePng(dir_ / "clear.png");
+    ASSERT_TRUE(clear.HasAlpha);
+    EXPECT_EQ(clear.AlphaAt(10, 10), 0) << "nothing painted";
+    EXPECT_EQ(clear.AlphaAt(350, 280), 0);
+    EXPECT_EQ(clear.AlphaAt(100, 100), 255) << "the red box";
+    EXPECT_TRUE(Near(clear.Colours.Pixel(100, 100), Red)) << Describe(clear.Colours.Pixel(100, 100));
+    EXPECT_NEAR(clear.AlphaAt(100, 250), 128, 2) << "the half-covering box";
+    EXPECT_TRUE(Near(clear.Colours.Pixel(100, 250), Rgb{0, 0, 255}))
+        << Describe(clear.Colours.Pixel(100, 250));
+
+    // The header line above the cut is opaque; the page below keeps its alpha.
+    const DecodedPng stamped = DecodePng(dir_ / "stamped.png");
+    ASSERT_TRUE(stamped.HasAlpha);
+    ASSERT_EQ(stamped.Colours.Width(), 300);
+    const int headerRows = stamped.Colours.Height() - 200;
+    ASSERT_GT(headerRows, 0);
+    EXPECT_EQ(stamped.AlphaAt(290, 0), 255);
+    EXPECT_EQ(stamped.AlphaAt(290, headerRows - 1), 255);
+    EXPECT_EQ(stamped.AlphaAt(10, headerRows + 10), 0);
+    EXPECT_EQ(stamped.AlphaAt(100, headerRows + 100), 255);
+
+    // Other formats stay on white.
+    const RasterImage bmp = ReadImageFile((dir_ / "clear.bmp").string());
+    EXPECT_TRUE(Near(bmp.Pixel(10, 10), White)) << Describe(bmp.Pixel(10, 10));
+    EXPECT_TRUE(Near(bmp.Pixel(100, 250), Rgb{127, 127, 255})) << Describe(bmp.Pixel(100, 250));
+
+    // A page that paints its background everywhere needs no alpha.
+    const DecodedPng painted = DecodePng(dir_ / "painted.png");
+    EXPECT_FALSE(painted.HasAlpha);
+    EXPECT_TRUE(Near(painted.Colours.Pixel(10, 10), Green)) << Describe(painted.Colours.Pixel(10, 10));
+}
+
+}  // namespace
+}  // namespace quoralt

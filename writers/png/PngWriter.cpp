@@ -59,8 +59,8 @@ bool Encode(png_structp png, png_infop info, RowSource& rows, const ImageIoParam
         return false;
     }
     png_set_IHDR(png, info, static_cast<png_uint_32>(rows.Width()), static_cast<png_uint_32>(rows.Height()),
-                 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 8, rows.HasAlpha() ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_pHYs(png, info, static_cast<png_uint_32>(DpiToPixelsPerMetre(params.DpiX)),
                  static_cast<png_uint_32>(DpiToPixelsPerMetre(params.DpiY)), PNG_RESOLUTION_METER);
     png_set_compression_level(png, CompressionLevel);
@@ -130,6 +130,19 @@ void SavePngFile(const RasterImage& image, const ImageIoParams& params, const st
     ioAborted = false;
     FileOutputStream file(fileName);
     WritePng(file, image, params, ioAborted);
+    file.Close();
+}
+
+void SavePngFile(const RasterImage& image, const AlphaPlane& alpha, const ImageIoParams& params,
+                 const std::string& fileName, bool& ioAborted) {
+    if (alpha.Empty() || alpha.Opaque()) {
+        SavePngFile(image, params, fileName, ioAborted);
+        return;
+    }
+    ioAborted = false;
+    RowsWithAlpha rows(image, alpha);
+    FileOutputStream file(fileName);
+    WritePng(file, rows, params, ioAborted);
     file.Close();
 }
 
