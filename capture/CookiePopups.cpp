@@ -307,7 +307,9 @@ CookiePopupOutcome CookiePopupAnswers::WaitForAnswers(std::chrono::milliseconds 
     // Settling is a matter of time as well as of reports: the loop wakes to look.
     const guint tick = g_timeout_add(
         static_cast<guint>(Tick.count()), [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    const bool settled = RunMainLoopUntil([&] { return state.Settled(start); }, browser_.Bound().Cap(bound));
+    // A page whose process ended reports nothing more; its failure is told by the next call.
+    const bool settled = RunMainLoopUntil([&] { return state.Settled(start) || browser_.PageProcessEnded(); },
+                                          browser_.Bound().Cap(bound));
     g_source_remove(tick);
     CookiePopupOutcome outcome = state.Outcome;
     outcome.Unfinished = !settled;

@@ -119,6 +119,9 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
     // Snapshots leave out the white the engine lays under the page.
     bool TransparentBackground = false;
     WaitBound Bound;
+    // Why the page's process last ended on its own (crashed, killed, out of memory)
+    // since the current load began; empty while it lives. Our own endings do not count.
+    std::string ProcessEnded;
 
     sigc::signal<void()> DownloadBegin;
     sigc::signal<void()> DownloadComplete;
@@ -340,6 +343,7 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
         switch (step) {
             case WEBKIT_LOAD_STARTED:
                 impl->LoadCancelled = false;
+                impl->ProcessEnded.clear();
                 impl->DropUndeliveredDocuments();
                 impl->Enqueue(impl->Mapper.Started(address));
                 break;
@@ -384,6 +388,16 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
         return FALSE;  // let WebKit show its error page
     }
 
+    static void OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+        auto* impl = static_cast<Impl*>(data);
+        if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+            return;  // ended by us, for its memory or because it stopped answering
+        }
+        impl->ProcessEnded = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                                 ? "The page needed more memory than the browser allows"
+                                 : "The page's process ended";
+    }
+
     void ShowBlockedPage(const std::string& address) {
         const std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" +
                                  EscapeHtml(address) +
@@ -421,16 +435,25 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
         // A handler run inside the wait may destroy the browser; this state stays until we return.
         std::shared_ptr<Impl> self = shared_from_this();
         WaitScope scope(*this);
+        // A page without its process answers nothing until the next load starts a new one.
+        if (!ProcessEnded.empty()) {
+            throw Error(ProcessEnded, ErrorKind::Browser);
+        }
         auto state = std::make_shared<AsyncState<Result>>();
         GCancellable* cancellable = g_cancellable_new();
         start(cancellable, new std::shared_ptr<AsyncState<Result>>(state));
-        const bool answered = RunMainLoopUntil([&] { return state->Done; }, Bound.Cap(limit));
+        const bool answered =
+            RunMainLoopUntil([&] { return state->Done || !ProcessEnded.empty(); }, Bound.Cap(limit)) &&
+            state->Done;
         if (!answered) {
             g_cancellable_cancel(cancellable);
         }
         g_object_unref(cancellable);
         if (Closed) {
             throw Error("The browser has been closed", ErrorKind::Browser);
+        }
+        if (!ProcessEnded.empty() && (!answered || !state->Failure.empty())) {
+            throw Error(ProcessEnded, ErrorKind::Browser);
         }
         if (!answered) {
             throw Error(std::string("The page did not answer in time (") + what + ")", ErrorKind::Browser);
@@ -587,6 +610,7 @@ WebBrowser::WebBrowser(std::string homeAddress, const SiteDataStore& siteData)
     g_signal_connect(impl_->View, "load-changed", G_CALLBACK(&Impl::OnLoadChanged), impl_.get());
     g_signal_connect(impl_->View, "load-failed", G_CALLBACK(&Impl::OnLoadFailed), impl_.get());
     g_signal_connect(impl_->View, "notify::title", G_CALLBACK(&Impl::OnTitleChanged), impl_.get());
+    g_signal_connect(impl_->View, "web-process-terminated", G_CALLBACK(&Impl::OnProcessEnded), impl_.get());
 }
 
 WebBrowser::~WebBrowser() { impl_->Close(); }
@@ -710,6 +734,8 @@ void WebBrowser::SetCompositedLayers(bool on) {
         webkit_web_view_get_settings(impl_->View),
         on ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
+
+bool WebBrowser::PageProcessEnded() const { return !impl_->ProcessEnded.empty(); }
 
 void WebBrowser::SetTransparentBackground(bool on) {
     impl_->TransparentBackground = on;

@@ -106,6 +106,10 @@ public:
     // Ends the page's process at once, and with it all the memory the page holds
     // (decoded pictures, layers); the next load starts a fresh one.
     void EndPageProcess();
+    // True when the page's process ended on its own (it crashed, was killed, or ran out
+    // of memory) since the current load began. Every call on the page then fails at once
+    // with Error "The page's process ended", until the next load starts a new process.
+    bool PageProcessEnded() const;
     // True while the visible view is frozen.
     bool IsFrozen() const;
     // Whether the page is drawn through composited layers (the engine's default)

@@ -80,7 +80,7 @@ struct AddressLoader::WebKitSignals {
         if (loader->listening_ && !loader->current_.Failure) {
             loader->current_.Failure = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
                                            ? "The page needed more memory than the browser allows"
-                                           : "The browser's page process ended unexpectedly";
+                                           : "The page's process ended";
         }
     }
 

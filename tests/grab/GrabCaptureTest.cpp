@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "capture/BitmapCopy.h"
 #include "capture/MainLoopWait.h"
@@ -660,6 +661,45 @@ std::vector<int> ProcessesWith(const std::string& variable) {
         }
     }
     return found;
+}
+
+// The page's process is killed while the run waits on the page (its script); that
+// address fails saying so, at once, and the next one is captured in a fresh process.
+TEST_F(GrabTool, APageWhoseProcessEndsFailsSayingSoAndTheNextIsCaptured) {
+    const std::string tag = std::to_string(::getpid()) + "-killed-" +
+                            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    run_.Environment = {{"QUORALT_GRAB_TEST_TAG", tag}};
+    std::thread killer([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < end) {
+            for (int pid : ProcessesWith("QUORALT_GRAB_TEST_TAG=" + tag)) {
+                std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+                std::string name;
+                std::getline(comm, name);
+                if (name.rfind("WebKitWebProc", 0) == 0) {
+                    ::sleep(2);  // loaded by now, and inside the script's wait
+                    ::kill(pid, SIGKILL);
+                    return;
+                }
+            }
+            ::usleep(50000);
+        }
+    });
+    const std::string slow = server_.Url("/page/slow");
+    const std::string next = server_.Url("/page/next");
+    const ToolResult result = RunGrabTool(
+        {"--viewport", "640x480", "--script",
+         "if (location.pathname.endsWith('/slow')) await new Promise(done => setTimeout(done, 20000));", "-o",
+         "pages.pdf", slow, next},
+        run_);
+    killer.join();
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    ASSERT_EQ(result.ErrLines.size(), 2u) << result.Err;
+    EXPECT_EQ(result.ErrLines[0].rfind(slow + " failed after ", 0), 0u) << result.ErrLines[0];
+    EXPECT_NE(result.ErrLines[0].find(": The page's process ended"), std::string::npos) << result.ErrLines[0];
+    EXPECT_EQ(result.ErrLines[1].rfind(next + " -> pages.pdf, page 1", 0), 0u) << result.ErrLines[1];
+    EXPECT_EQ(PdfPages(dir_ / "pages.pdf"), 1);
+    EXPECT_LT(result.Seconds, 18.0);  // not the script's 20 s: a hang guard, not a speed test
 }
 
 TEST_F(GrabTool, WithoutADisplayItBringsItsOwnAndStopsIt) {
