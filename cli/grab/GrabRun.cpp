@@ -1,5 +1,7 @@
 #include "cli/grab/GrabRun.h"
 
+#include <libsoup/soup.h>
+
 #include <chrono>
 #include <exception>
 #include <iostream>
@@ -8,6 +10,7 @@
 
 #include "base/Error.h"
 #include "base/WaitBound.h"
+#include "capture/ElementPicker.h"
 #include "capture/PageChanges.h"
 #include "capture/PagePreload.h"
 #include "capture/PagePreparation.h"
@@ -15,11 +18,13 @@
 #include "cli/grab/AddressLoader.h"
 #include "cli/grab/AddressReport.h"
 #include "cli/grab/BrowserIdentity.h"
+#include "cli/grab/ElementCapture.h"
 #include "cli/grab/GrabOutput.h"
 #include "cli/grab/GrabSetup.h"
 #include "cli/grab/HiddenBrowser.h"
 #include "cli/grab/InterruptRelay.h"
 #include "cli/grab/ListAddressRule.h"
+#include "cli/grab/LocalInput.h"
 #include "output/AddressList.h"
 
 namespace quoralt {
@@ -94,8 +99,18 @@ bool PreparePage(PagePreparer& preparer, AddressReport& report, StageWatch& watc
 }
 
 // Captures the page the browser shows and saves it; a failure becomes the reason.
+// With --element, only that element's box is kept, found after the preload (which may
+// move it) and waited for within elementBound; picker is set then.
+struct ElementChoice {
+    ElementPicker* Picker = nullptr;
+    std::string Selector;
+    int Inset = 0;
+    std::chrono::milliseconds Bound{0};
+    int Scale = 1;
+};
+
 void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& report, StageWatch& watch,
-                    std::chrono::milliseconds preloadBound) {
+                    std::chrono::milliseconds preloadBound, const ElementChoice& element) {
     WholePage page;
     watch.Enter("capturing");
     // Device pixels, so --scale 2 gives twice the pixels; nobody looks at the page
@@ -108,7 +123,14 @@ void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& repo
         if (preloadBound > std::chrono::milliseconds::zero()) {
             BringPageToRest(browser, preloadBound);
         }
+        std::optional<PixelRect> box;
+        if (element.Picker != nullptr) {
+            box = ElementBox(browser, *element.Picker, element.Selector, element.Inset, element.Bound);
+        }
         page = CaptureWholePage(browser, capture);
+        if (box) {
+            page.Image = CutOut(page.Image, *box, element.Scale);
+        }
     };
     if (!Attempt(report, takePage) || watch.Overdue(report)) {
         return;
@@ -121,6 +143,18 @@ void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& repo
         report, [&] { report.Destination = output.SavePage(std::move(page.Image), page.Url, page.Title); });
 }
 
+// The page on standard input, read once: the relay hands it over as the worker's
+// standard input.
+LoadOutcome LoadStandardInput(AddressLoader& loader, const std::string& base) {
+    std::string html;
+    try {
+        html = ReadStandardInput();
+    } catch (const std::exception& error) {
+        return LoadOutcome{LoadOutcome::Kind::Failed, error.what()};
+    }
+    return loader.LoadHtml(html, base.empty() ? CurrentFolderAddress() : base);
+}
+
 }  // namespace
 
 int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vector<std::string>& addresses,
@@ -129,7 +163,14 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
     ApplyColourPreferences(options.Preparation.Changes);
     HiddenBrowser hidden(options.ViewportWidth, options.ViewportHeight);
     WebBrowser& browser = hidden.Browser();
-    if (const std::optional<std::string> bad = FirstBadSelector(browser, options.Preparation.Changes)) {
+    // The selectors of the waits and --element must parse as those of the clicks do.
+    PageChanges checked = options.Preparation.Changes;
+    for (const std::string* selector : {&options.Preparation.Waits.ForElement, &options.Element}) {
+        if (!selector->empty()) {
+            checked.ClickElements.push_back(*selector);
+        }
+    }
+    if (const std::optional<std::string> bad = FirstBadSelector(browser, checked)) {
         Print("quoralt-grab: the selector \"" + *bad + "\" does not parse (see --help)");
         return GrabBadCommandLine;
     }
@@ -142,6 +183,10 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
     } catch (const std::exception& error) {
         Print(std::string("quoralt-grab: ") + error.what());
         return 1;
+    }
+    std::unique_ptr<ElementPicker> picker;
+    if (!options.Element.empty()) {
+        picker = std::make_unique<ElementPicker>(browser);
     }
     SystemClock clock;
     GrabOutput output(options, plan, clock);
@@ -190,10 +235,21 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
         if (!notAnAddress && !options.ListFile.empty()) {
             notAnAddress = ReasonListLineRefused(address, options.AllowFileUrls);
         }
-        const LoadOutcome loaded =
-            notAnAddress ? LoadOutcome{LoadOutcome::Kind::Failed, *notAnAddress} : loader.Load(address);
+        LoadOutcome loaded;
+        if (notAnAddress) {
+            loaded = LoadOutcome{LoadOutcome::Kind::Failed, *notAnAddress};
+        } else if (address == StandardInputArgument && options.ListFile.empty()) {
+            loaded = LoadStandardInput(loader, options.Base);
+        } else {
+            loaded = loader.Load(address);
+        }
+        report.HttpStatus = loaded.HttpStatus;
         if (loaded.Result == LoadOutcome::Kind::Failed) {
             report.Reason = loaded.Reason;
+        } else if (options.FailOnHttpError && loaded.HttpStatus >= 400) {
+            report.Reason = "The server answered HTTP " + std::to_string(loaded.HttpStatus) + " " +
+                            soup_status_get_phrase(static_cast<unsigned>(loaded.HttpStatus)) +
+                            ", and --fail-on-http-error is given";
         } else if (!watch.Overdue(report) &&
                    PreparePage(*preparer, report, watch,
                                std::max(MaxWaitLeft(options, started), LeastActionTime))) {
@@ -206,7 +262,10 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
                     std::min<std::chrono::milliseconds>(std::chrono::seconds(options.PreloadWaitSeconds),
                                                         MaxWaitLeft(options, started)));
             }
-            CaptureAndSave(browser, output, report, watch, preloadBound);
+            const ElementChoice element{picker.get(), options.Element, options.Inset,
+                                        std::max(MaxWaitLeft(options, started), std::chrono::milliseconds(0)),
+                                        options.Scale};
+            CaptureAndSave(browser, output, report, watch, preloadBound, element);
             if (report.Captured) {
                 report.Reason = loaded.Reason;  // a page taken as it stood says so
             }
