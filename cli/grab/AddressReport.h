@@ -9,7 +9,7 @@ struct AddressReport {
     std::string Address;
     bool Captured = false;
     std::string Destination;  // where the page went, when captured
-    int Width = 0;            // the captured page, before selection and header
+    int Width = 0;            // the captured page or element, before selection and header
     int Height = 0;
     double Seconds = 0;
     // The HTTP status of the page's main document; 0: none (file:, data:, not loaded).

@@ -48,16 +48,20 @@ std::chrono::milliseconds MaxWaitLeft(const GrabOptions& options, Steady::time_p
 // long, out of the grace beyond it.
 constexpr std::chrono::milliseconds LeastActionTime{3000};
 
-// Runs one step of an address; its failure becomes the address's reason.
+// Runs one step of an address (what it does: "preparing the page"); its failure
+// becomes the address's reason. Our own errors are sentences already; a library's
+// text is told as what failed in which step.
 template <typename Step>
-bool Attempt(AddressReport& report, Step step) {
+bool Attempt(AddressReport& report, const char* doing, Step step) {
     try {
         step();
         return true;
     } catch (const std::bad_alloc&) {
         report.Reason = "Not enough memory for the page";
-    } catch (const std::exception& error) {
+    } catch (const Error& error) {
         report.Reason = error.what();
+    } catch (const std::exception& error) {
+        report.Reason = std::string("Something failed while ") + doing + ": " + error.what();
     }
     return false;
 }
@@ -95,20 +99,21 @@ private:
 bool PreparePage(PagePreparer& preparer, AddressReport& report, StageWatch& watch,
                  std::chrono::milliseconds actionLimit) {
     watch.Enter("preparing");
-    return Attempt(report, [&] { preparer.PrepareLoadedPage(actionLimit); }) && !watch.Overdue(report);
+    return Attempt(report, "preparing the page", [&] { preparer.PrepareLoadedPage(actionLimit); }) &&
+           !watch.Overdue(report);
 }
 
-// Captures the page the browser shows and saves it; a failure becomes the reason.
-// With --element, only that element's box is kept, found after the preload (which may
-// move it) and waited for within elementBound; picker is set then.
+// With --element, only that element's box is kept; it is found after the preload
+// (which may move it) and waited for until the address's --max-wait ends.
 struct ElementChoice {
-    ElementPicker* Picker = nullptr;
+    ElementPicker* Picker = nullptr;  // null: the whole page
     std::string Selector;
     int Inset = 0;
-    std::chrono::milliseconds Bound{0};
+    Steady::time_point Deadline;
     int Scale = 1;
 };
 
+// Captures the page the browser shows and saves it; a failure becomes the reason.
 void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& report, StageWatch& watch,
                     std::chrono::milliseconds preloadBound, const ElementChoice& element) {
     WholePage page;
@@ -125,22 +130,26 @@ void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& repo
         }
         std::optional<PixelRect> box;
         if (element.Picker != nullptr) {
-            box = ElementBox(browser, *element.Picker, element.Selector, element.Inset, element.Bound);
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(element.Deadline - Steady::now());
+            box = ElementBox(browser, *element.Picker, element.Selector, element.Inset,
+                             std::max(left, std::chrono::milliseconds::zero()));
         }
         page = CaptureWholePage(browser, capture);
         if (box) {
             page.Image = CutOut(page.Image, *box, element.Scale);
         }
     };
-    if (!Attempt(report, takePage) || watch.Overdue(report)) {
+    if (!Attempt(report, "capturing the page", takePage) || watch.Overdue(report)) {
         return;
     }
     report.Width = page.Image.Width();
     report.Height = page.Image.Height();
     watch.Enter("saving");
     // The header's [url] is the browser's address after redirects, as in the main window.
-    report.Captured = Attempt(
-        report, [&] { report.Destination = output.SavePage(std::move(page.Image), page.Url, page.Title); });
+    report.Captured = Attempt(report, "saving the page", [&] {
+        report.Destination = output.SavePage(std::move(page.Image), page.Url, page.Title);
+    });
 }
 
 // The page on standard input, read once: the relay hands it over as the worker's
@@ -263,7 +272,7 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
                                                         MaxWaitLeft(options, started)));
             }
             const ElementChoice element{picker.get(), options.Element, options.Inset,
-                                        std::max(MaxWaitLeft(options, started), std::chrono::milliseconds(0)),
+                                        started + std::chrono::seconds(options.MaxWaitSeconds),
                                         options.Scale};
             CaptureAndSave(browser, output, report, watch, preloadBound, element);
             if (report.Captured) {

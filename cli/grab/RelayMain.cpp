@@ -28,7 +28,9 @@ int main(int argc, char** argv) {
     if (const std::optional<int> status = quoralt::PrepareGrab(arguments, options, addresses, plan)) {
         return *status;
     }
-    if (std::find(addresses.begin(), addresses.end(), quoralt::StandardInputArgument) != addresses.end()) {
+    // A list's line "-" is an address like any other.
+    if (options.ListFile.empty() &&
+        std::find(addresses.begin(), addresses.end(), quoralt::StandardInputArgument) != addresses.end()) {
         try {
             quoralt::HoldStandardInput();
         } catch (const std::exception& error) {
