@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "base/Error.h"
 #include "capture/MainLoopWait.h"
@@ -100,7 +101,14 @@ std::string ElementScript(const std::string& selector, bool visible) {
 
 void WaitForVisibleElement(WebBrowser& browser, const std::string& selector,
                            std::chrono::milliseconds limit) {
-    const std::optional<std::string> answer = Poll(browser, ElementScript(selector, true), limit);
+    std::optional<std::string> answer;
+    try {
+        answer = Poll(browser, ElementScript(selector, true), limit);
+    } catch (const Error& error) {
+        // Such as a page that went away while it was asked.
+        throw Error("Waiting for an element matching \"" + selector + "\" failed: " + error.what(),
+                    error.Kind());
+    }
     if (answer != "found") {
         throw Error("No element matching \"" + selector + "\" was visible within the page's time",
                     ErrorKind::Browser);
