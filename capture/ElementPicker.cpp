@@ -7,6 +7,7 @@
 
 #include "base/Error.h"
 #include "capture/InnerScrollCapture.h"
+#include "capture/PageChanges.h"
 #include "capture/ProgramData.h"
 
 namespace quoralt {
@@ -50,6 +51,14 @@ constexpr char HideScript[] = R"JS((() => {
   element.style.setProperty('visibility', 'hidden', 'important');
   return 'hidden';
 })())JS";
+
+// Answers "chosen" or "none". A document loaded before the listener has no picker yet.
+constexpr char ChooseFunction[] = R"JS((selector) => {
+  const picker = window.__quoraltPicker ||
+      (window.__quoraltPicker = {menu: null, chosen: null, hidden: []});
+  picker.chosen = document.querySelector(selector);
+  return picker.chosen ? 'chosen' : 'none';
+})JS";
 
 // Puts back what each element's own style said, last hidden first.
 constexpr char ShowScript[] = R"JS((() => {
@@ -158,6 +167,15 @@ void ElementPicker::HideChosen() {
     if (browser_.EvaluateInOurWorld(HideScript) != "hidden") {
         ElementGone();
     }
+}
+
+bool ElementPicker::ChooseFirstMatch(const std::string& selector) {
+    const std::string answer =
+        browser_.EvaluateInOurWorld(std::string("(") + ChooseFunction + ")(" + ScriptString(selector) + ")");
+    if (answer != "chosen" && answer != "none") {
+        throw Error("The page gave an unreadable answer: " + answer, ErrorKind::Browser);
+    }
+    return answer == "chosen";
 }
 
 int ElementPicker::ShowHidden() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "capture/WebBrowser.h"
 #include "image/PixelRect.h"
@@ -36,6 +37,10 @@ public:
     // it the chosen one. A menu our listener did not see (one opened in a frame)
     // chooses nothing. Throws Error when the page does not answer.
     MenuTarget TakeMenuTarget();
+
+    // Makes the first element of the page the CSS selector matches the chosen one;
+    // returns false when none matches. Throws Error when the page does not answer.
+    bool ChooseFirstMatch(const std::string& selector);
 
     // Hides the chosen element from the capture: visibility hidden, so the layout
     // stays as it is. Throws Error when no element is chosen or it has left the page.

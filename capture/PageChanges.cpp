@@ -37,24 +37,6 @@ constexpr std::chrono::milliseconds AnswerGrace{1000};
 // Loading the empty page for the selector check.
 constexpr std::chrono::milliseconds EmptyPageWait{10000};
 
-// text as a JavaScript string literal.
-std::string ScriptString(const std::string& text) {
-    std::string literal = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            literal += '\\';
-            literal += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-            literal += escaped;
-        } else {
-            literal += c;
-        }
-    }
-    return literal + "\"";
-}
-
 std::string Rule(const std::string& selector, const char* declaration) {
     return selector + "{" + declaration + "}\n";
 }
@@ -242,6 +224,23 @@ void Click(WebBrowser& browser, const std::string& selector, std::chrono::steady
 }
 
 }  // namespace
+
+std::string ScriptString(const std::string& text) {
+    std::string literal = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            literal += '\\';
+            literal += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            literal += escaped;
+        } else {
+            literal += c;
+        }
+    }
+    return literal + "\"";
+}
 
 bool HasPageActions(const PageChanges& changes) {
     return !changes.ClickElements.empty() || !changes.Script.empty();

@@ -25,6 +25,9 @@ struct PageChanges {
     bool DarkMode = false;
 };
 
+// text as a JavaScript string literal, for text of the user's put into our scripts.
+std::string ScriptString(const std::string& text);
+
 // Whether there is anything for RunPageActions to do.
 bool HasPageActions(const PageChanges& changes);
 

@@ -2,9 +2,20 @@
 
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+
 #include "capture/AdBlocking.h"
+#include "capture/PageWaits.h"
 
 namespace quoralt {
+namespace {
+
+std::chrono::milliseconds LeftOf(std::chrono::steady_clock::time_point end) {
+    return std::max(std::chrono::milliseconds::zero(), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                           end - std::chrono::steady_clock::now()));
+}
+
+}  // namespace
 
 PagePreparer::PagePreparer(WebBrowser& browser, const PagePreparation& what)
     : browser_(browser), what_(what) {
@@ -27,11 +38,17 @@ PagePreparer::~PagePreparer() {
 
 PreparedPage PagePreparer::PrepareLoadedPage(std::chrono::milliseconds actionLimit) {
     PreparedPage prepared;
+    // A page taken as it stood at its limit has little time left, not the pop-ups' own.
     if (cookiePopups_) {
-        prepared.CookiePopups = cookiePopups_->WaitForAnswers(CookiePopupBound);
+        prepared.CookiePopups = cookiePopups_->WaitForAnswers(std::min(CookiePopupBound, actionLimit));
     }
+    // The clicks, the script and the waits share one limit.
+    const auto end = std::chrono::steady_clock::now() + actionLimit;
     if (HasPageActions(what_.Changes)) {
-        RunPageActions(browser_, what_.Changes, actionLimit);
+        RunPageActions(browser_, what_.Changes, LeftOf(end));
+    }
+    if (HasPageWaits(what_.Waits)) {
+        WaitForPage(browser_, what_.Waits, LeftOf(end));
     }
     return prepared;
 }

@@ -29,9 +29,10 @@ public:
     PagePreparer& operator=(const PagePreparer&) = delete;
 
     // Runs the steps after a load on the page the browser shows, each within the
-    // browser's bound: cookie pop-ups answered, then the user's clicks and script
-    // within actionLimit. The preload and the capture follow. Throws Error when a
-    // click or the script fails (RunPageActions); the rest never fails the page.
+    // browser's bound: cookie pop-ups answered (within actionLimit too), then the
+    // user's clicks, script and waits, together within actionLimit. The preload and the capture follow.
+    // Throws Error when a click or the script fails (RunPageActions) or a wait runs out of time
+    // (WaitForPage); the rest never fails the page.
     PreparedPage PrepareLoadedPage(std::chrono::milliseconds actionLimit = std::chrono::seconds(10));
 
 private:

@@ -1,8 +1,21 @@
 #pragma once
 
+#include <chrono>
+#include <string>
+
 #include "capture/PageChanges.h"
 
 namespace quoralt {
+
+// What a loaded page is waited for before its preload, in this order; each only when set.
+struct PageWaits {
+    // Until an element matches this CSS selector and is visible.
+    std::string ForElement;
+    // Until this JavaScript expression is truthy; a promise it gives is awaited.
+    std::string ForScript;
+    // A fixed time.
+    std::chrono::milliseconds Delay{0};
+};
 
 // What is done to every page before it is captured. Parts that act from the
 // document's start are installed once into the browser; the rest runs after each
@@ -15,6 +28,8 @@ struct PagePreparation {
     bool BlockAds = true;
     // The user's own changes: styles from the start, clicks and a script after load.
     PageChanges Changes;
+    // After the script: what the page is waited for.
+    PageWaits Waits;
 };
 
 }  // namespace quoralt

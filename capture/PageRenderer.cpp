@@ -79,6 +79,11 @@ ScrollElementLookup FindScrollElement(BrowserControl& browser) {
     }
     std::shared_ptr<WebElement> body = document->Body();
     if (!body) {
+        // A document still arriving (or one that never has a body) scrolls by its root.
+        if (std::shared_ptr<WebElement> root = document->Root()) {
+            lookup.Result = LookupResult::Ok;
+            lookup.Element = root;
+        }
         return lookup;
     }
     std::shared_ptr<WebElement> root = body->ParentElement();

@@ -15,7 +15,7 @@ struct PixelPoint {
 
 enum class LookupResult {
     Ok,
-    NoInterface,  // no document, no body or no root element
+    NoInterface,  // no document or no root element
 };
 
 struct ScrollElementLookup {
@@ -24,7 +24,8 @@ struct ScrollElementLookup {
 };
 
 // The element whose scroll offsets move the page: the root element when it
-// reports a non-zero client size, otherwise the body. Throws Error when a
+// reports a non-zero client size, otherwise the body; the root element of a
+// document without a body. Throws Error when a
 // read of the document fails.
 ScrollElementLookup FindScrollElement(BrowserControl& browser);
 

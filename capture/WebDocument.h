@@ -43,6 +43,8 @@ public:
     virtual ~WebDocument() = default;
     // The body element; nullptr when the document has none (not HTML).
     virtual std::shared_ptr<WebElement> Body() = 0;
+    // The root element; nullptr when there is none (or the document cannot tell).
+    virtual std::shared_ptr<WebElement> Root() { return nullptr; }
 };
 
 // Held while a capture runs: the visible view stays frozen and the browser's

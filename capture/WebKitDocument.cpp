@@ -123,6 +123,17 @@ public:
         return body;
     }
 
+    std::shared_ptr<WebElement> Root() override {
+        std::shared_ptr<PageAccess> page = page_.lock();
+        if (!page) {
+            throw Error("The browser has been closed", ErrorKind::Browser);
+        }
+        if (page->RunScript("String(document.documentElement !== null)") != "true") {
+            return nullptr;
+        }
+        return std::make_shared<WebKitElement>(page_, generation_, ElementKind::Root);
+    }
+
 private:
     std::weak_ptr<PageAccess> page_;
     std::uint64_t generation_;

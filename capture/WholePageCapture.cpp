@@ -13,7 +13,7 @@ PixelPoint MeasureWholePage(WebBrowser& browser) {
     // leaves out its margins and would squeeze every capture.
     const ScrollElementLookup lookup = FindScrollElement(browser);
     if (lookup.Result != LookupResult::Ok || !lookup.Element) {
-        throw Error("Interface not supported", ErrorKind::Unsupported);
+        throw Error("The page has no document to capture", ErrorKind::Unsupported);
     }
     // A page that holds its content in one scroll area is captured as that area.
     if (const std::optional<InnerScroller> inner = FindInnerScroller(browser)) {

@@ -36,8 +36,9 @@ struct WholePage {
 };
 
 // The size of the page in CSS pixels: the scroll size of the document's scrolling
-// element, or of the one scroll area that holds a page's content. Throws Error
-// "Interface not supported" when there is no HTML document with a root to measure.
+// element, or of the one scroll area that holds a page's content (the root element
+// of a document without a body). Throws Error when there is no document with a root
+// to measure.
 PixelPoint MeasureWholePage(WebBrowser& browser);
 
 // The page drawn whole (each fixed and sticky element once), for a page measured at

@@ -54,8 +54,8 @@ public:
     virtual std::string LocationName() const = 0;
 
     // The whole page's size: the scroll size of the document's scrolling
-    // element. Throws Error "Interface not supported" when there is no HTML
-    // document with a body.
+    // element (the root element of a document without a body). Throws Error
+    // when there is no document with a root element.
     virtual PixelPoint PageScrollSize() = 0;
     // What is done to each page before its capture (cookie pop-ups, ads); it
     // applies from the next load on.

@@ -25,6 +25,17 @@ const char* const BlankPage = "about:blank";
 
 std::string Seconds(std::chrono::seconds limit) { return std::to_string(limit.count()) + " s"; }
 
+// The status the server answered the main document with; 0 for other schemes.
+int MainDocumentStatus(WebKitWebView* view) {
+    WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
+    WebKitURIResponse* response = resource != nullptr ? webkit_web_resource_get_response(resource) : nullptr;
+    const char* uri = response != nullptr ? webkit_uri_response_get_uri(response) : nullptr;
+    if (uri == nullptr || !(g_str_has_prefix(uri, "http:") || g_str_has_prefix(uri, "https:"))) {
+        return 0;
+    }
+    return static_cast<int>(webkit_uri_response_get_status_code(response));
+}
+
 }  // namespace
 
 struct AddressLoader::WebKitSignals {
@@ -90,8 +101,10 @@ struct AddressLoader::WebKitSignals {
         if (loader->listening_ &&
             !g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) &&
             !loader->current_.Failure) {
+            // WebKit's text names no page; the line it goes on does.
             loader->current_.Failure =
-                error != nullptr && error->message != nullptr ? error->message : "Load failed";
+                std::string("The page could not be loaded: ") +
+                (error != nullptr && error->message != nullptr ? error->message : "no reason given");
         }
         return FALSE;  // the browser layer decides about WebKit's error page
     }
@@ -190,7 +203,8 @@ std::optional<LoadOutcome> AddressLoader::Decide(Clock::time_point start) {
     }
     if (now - start >= limits_.MaxWait) {
         if (navigation.Committed) {
-            return LoadOutcome{Kind::AsItStands, "not complete after " + Seconds(limits_.MaxWait)};
+            return LoadOutcome{Kind::AsItStands,
+                               "captured while still loading after " + Seconds(limits_.MaxWait)};
         }
         return LoadOutcome{Kind::Failed, "No answer within " + Seconds(limits_.MaxWait)};
     }
@@ -198,21 +212,37 @@ std::optional<LoadOutcome> AddressLoader::Decide(Clock::time_point start) {
 }
 
 LoadOutcome AddressLoader::Load(const std::string& address) {
+    return LoadWith(CompleteAddress(address), [&] { browser_.Navigate(address); });
+}
+
+LoadOutcome AddressLoader::LoadHtml(const std::string& html, const std::string& base) {
+    return LoadWith(base, [&] {
+        GBytes* bytes = g_bytes_new(html.data(), html.size());
+        // Bytes rather than text: the page's own charset decides, as for a page from a server.
+        webkit_web_view_load_bytes(browser_.View(), bytes, "text/html", nullptr, base.c_str());
+        g_bytes_unref(bytes);
+    });
+}
+
+LoadOutcome AddressLoader::LoadWith(const std::string& requested, const std::function<void()>& start) {
     Settle();
     current_ = Navigation{};
-    current_.Requested = CompleteAddress(address);
+    current_.Requested = requested;
     idleSince_.reset();
     listening_ = true;
-    const auto start = Clock::now();
+    const auto started = Clock::now();
     try {
-        browser_.Navigate(address);
+        start();
     } catch (const Error& error) {
         listening_ = false;
         return LoadOutcome{LoadOutcome::Kind::Failed, error.what()};
     }
     for (;;) {
-        if (std::optional<LoadOutcome> outcome = Decide(start)) {
+        if (std::optional<LoadOutcome> outcome = Decide(started)) {
             listening_ = false;
+            if (outcome->Result != LoadOutcome::Kind::Failed) {
+                outcome->HttpStatus = MainDocumentStatus(browser_.View());
+            }
             return *outcome;
         }
         if (hooks_.Progress) {

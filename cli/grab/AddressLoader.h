@@ -28,6 +28,9 @@ struct LoadOutcome {
     };
     Kind Result = Kind::Failed;
     std::string Reason;
+    // The HTTP status of the main document; 0 when it came by another scheme (file:,
+    // data:) or none arrived.
+    int HttpStatus = 0;
 };
 
 // Loads one address after another into a browser and tells when each can be captured.
@@ -51,6 +54,8 @@ public:
     // Navigates and waits until the page can be captured or has failed. Returns
     // within the limits; a previous page still loading is stopped first.
     LoadOutcome Load(const std::string& address);
+    // The same for a page given as HTML, its relative links resolved against base.
+    LoadOutcome LoadHtml(const std::string& html, const std::string& base);
 
     // Stops whatever is loading and lets its last events pass unheard.
     void Settle();
@@ -69,6 +74,7 @@ private:
     struct WebKitSignals;
     friend struct WebKitSignals;
 
+    LoadOutcome LoadWith(const std::string& requested, const std::function<void()>& start);
     std::optional<LoadOutcome> Decide(std::chrono::steady_clock::time_point start);
     bool QuietFor(std::chrono::milliseconds span);
 

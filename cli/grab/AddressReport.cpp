@@ -43,6 +43,9 @@ std::string ReportLine(const AddressReport& report) {
     std::string line = AddressForLog(report.Address) + " -> " + OneLine(report.Destination) + " " +
                        std::to_string(report.Width) + "x" + std::to_string(report.Height) + " " +
                        SecondsText(report.Seconds);
+    if (report.HttpStatus != 0) {
+        line += ", HTTP " + std::to_string(report.HttpStatus);
+    }
     if (!report.Reason.empty()) {
         line += " (" + OneLine(report.Reason) + ")";
     }

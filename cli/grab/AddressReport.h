@@ -9,14 +9,16 @@ struct AddressReport {
     std::string Address;
     bool Captured = false;
     std::string Destination;  // where the page went, when captured
-    int Width = 0;            // the captured page, before selection and header
+    int Width = 0;            // the captured page or element, before selection and header
     int Height = 0;
     double Seconds = 0;
+    // The HTTP status of the page's main document; 0: none (file:, data:, not loaded).
+    int HttpStatus = 0;
     // Why it failed; or, for a capture, a remark such as a page taken as it stood.
     std::string Reason;
 };
 
-// "ADDRESS -> FILE WxH 1.23 s" with any remark in brackets, or
+// "ADDRESS -> FILE WxH 1.23 s, HTTP 200" with any remark in brackets, or
 // "ADDRESS failed after 1.23 s: REASON". Line breaks in the parts become spaces.
 std::string ReportLine(const AddressReport& report);
 

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -129,6 +132,17 @@ std::string Selector(const std::string& option, const std::string& value) {
     return value;
 }
 
+// Seconds with a fraction, such as 1.5, as milliseconds.
+std::chrono::milliseconds Delay(const std::string& text) {
+    char* end = nullptr;
+    const double seconds = text.empty() ? -1 : std::strtod(text.c_str(), &end);
+    constexpr double Longest = 86400;
+    if (end == nullptr || *end != '\0' || !(seconds >= 0 && seconds <= Longest)) {
+        throw Error("--delay wants seconds from 0 to 86400, such as 1.5, not \"" + text + "\"");
+    }
+    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000 + 0.5));
+}
+
 }  // namespace
 
 GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
@@ -197,6 +211,27 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
              }
              options.Preparation.Changes.Script = PageCode("--script", v, ".js");
          }},
+        {"--wait-for-element",
+         [&](const std::string& v) {
+             options.Preparation.Waits.ForElement = Selector("--wait-for-element", v);
+         }},
+        {"--wait-for-script",
+         [&](const std::string& v) {
+             if (v.find_first_not_of(" \t\n\r\f") == std::string::npos || !IsUtf8Text(v)) {
+                 throw Error("--wait-for-script wants a JavaScript expression");
+             }
+             options.Preparation.Waits.ForScript = v;
+         }},
+        {"--delay", [&](const std::string& v) { options.Preparation.Waits.Delay = Delay(v); }},
+        {"--element", [&](const std::string& v) { options.Element = Selector("--element", v); }},
+        {"--inset", [&](const std::string& v) { options.Inset = NumberIn("--inset", v, 0, 10000); }},
+        {"--base",
+         [&](const std::string& v) {
+             if (v.find("://") == std::string::npos || !IsUtf8Text(v)) {
+                 throw Error("--base wants an address such as https://example.org/, not \"" + v + "\"");
+             }
+             options.Base = v;
+         }},
         {"--list",
          [&](const std::string& v) {
              if (v.empty()) {
@@ -242,6 +277,10 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
             options.Preparation.BlockAds = false;
             continue;
         }
+        if (argument == "--fail-on-http-error") {
+            options.FailOnHttpError = true;
+            continue;
+        }
         if (argument == "--paper-split") {
             options.ContinueLongPages = true;
             continue;
@@ -275,6 +314,10 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
     if (options.Help || options.Version) {
         return options;
     }
+    if (std::count(options.Addresses.begin(), options.Addresses.end(), "-") > (listGiven ? 0 : 1)) {
+        throw Error(listGiven ? "- (standard input) cannot be combined with --list"
+                              : "- (standard input) can be given once");
+    }
     if (listGiven && !options.Addresses.empty()) {
         throw Error("give addresses or --list, not both");
     }
@@ -285,7 +328,7 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
 }
 
 const char* GrabUsage() {
-    return "Usage: quoralt-grab [options] (URL... | --list FILE)\n"
+    return "Usage: quoralt-grab [options] (URL... | FILE... | - | --list FILE)\n"
            "Captures whole web pages without a window, as the Save of Quoralt writes them.\n"
            "\n"
            "  --viewport WxH        size of the browser's client area (default 1280x800)\n"
@@ -340,6 +383,26 @@ const char* GrabUsage() {
            "  --script JS           run on every page after the clicks, as the body of an\n"
            "                        async function (a promise it returns is awaited); a\n"
            "                        value ending in .js names a file\n"
+           "  --wait-for-element SELECTOR\n"
+           "                        after the script, wait until an element matches and is\n"
+           "                        visible, within --max-wait;\n"
+           "                        e.g. --wait-for-element \"#chart svg\"\n"
+           "  --wait-for-script EXPR\n"
+           "                        then wait until the JavaScript expression is true (a\n"
+           "                        promise is awaited); e.g. --wait-for-script \"app.ready\"\n"
+           "  --delay S             then wait S seconds more, fractions allowed;\n"
+           "                        e.g. --delay 1.5\n"
+           "  --element SELECTOR    capture only the first element the selector matches,\n"
+           "                        whole, waited for within --max-wait;\n"
+           "                        e.g. --element \"main article\"\n"
+           "  --inset N             with --element, N CSS pixels more on each side, within\n"
+           "                        the page; e.g. --inset 10\n"
+           "  --fail-on-http-error  an address whose server answers 4xx or 5xx fails and\n"
+           "                        writes nothing;\n"
+           "                        e.g. --fail-on-http-error --list urls.txt\n"
+           "  --base URL            what the links of a page read from standard input (-)\n"
+           "                        are relative to (default: the current folder);\n"
+           "                        e.g. --base https://example.org/docs/\n"
            "  --disable-animations  animations and transitions end at once, and pages see\n"
            "                        prefers-reduced-motion: reduce\n"
            "  --dark-mode           pages see prefers-color-scheme: dark\n"
@@ -349,7 +412,9 @@ const char* GrabUsage() {
            "                        e.g. --no-default-background -o logo.png URL\n"
            "  --version             print the version and stop\n"
            "\n"
-           "One line per address goes to standard error. Exit status: 0 when every address\n"
+           "An argument without :// that names an existing file is that file; - reads the\n"
+           "page's HTML from standard input. One line per address goes to standard error,\n"
+           "with the HTTP status the server answered. Exit status: 0 when every address\n"
            "was captured, 1 when some failed, 2 for a wrong command line (also a selector\n"
            "that does not parse).\n";
 }

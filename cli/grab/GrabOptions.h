@@ -55,6 +55,15 @@ struct GrabOptions {
     // hidden, removed, styled, clicked and run (--style and --script values ending in
     // .css or .js are read from that file here).
     PagePreparation Preparation;
+    // Only the border box of the first element this CSS selector matches is captured,
+    // grown by Inset CSS pixels on each side; empty: the whole page.
+    std::string Element;
+    int Inset = 0;
+    // A main document answered with HTTP 4xx or 5xx fails its address.
+    bool FailOnHttpError = false;
+    // What relative links of the page read from standard input ("-") resolve against;
+    // empty: the current folder.
+    std::string Base;
     // No white under the page: a PNG keeps the alpha where the page paints no background.
     bool NoDefaultBackground = false;
 };

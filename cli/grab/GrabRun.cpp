@@ -1,5 +1,7 @@
 #include "cli/grab/GrabRun.h"
 
+#include <libsoup/soup.h>
+
 #include <chrono>
 #include <exception>
 #include <iostream>
@@ -8,6 +10,7 @@
 
 #include "base/Error.h"
 #include "base/WaitBound.h"
+#include "capture/ElementPicker.h"
 #include "capture/PageChanges.h"
 #include "capture/PagePreload.h"
 #include "capture/PagePreparation.h"
@@ -15,11 +18,13 @@
 #include "cli/grab/AddressLoader.h"
 #include "cli/grab/AddressReport.h"
 #include "cli/grab/BrowserIdentity.h"
+#include "cli/grab/ElementCapture.h"
 #include "cli/grab/GrabOutput.h"
 #include "cli/grab/GrabSetup.h"
 #include "cli/grab/HiddenBrowser.h"
 #include "cli/grab/InterruptRelay.h"
 #include "cli/grab/ListAddressRule.h"
+#include "cli/grab/LocalInput.h"
 #include "output/AddressList.h"
 
 namespace quoralt {
@@ -43,16 +48,20 @@ std::chrono::milliseconds MaxWaitLeft(const GrabOptions& options, Steady::time_p
 // long, out of the grace beyond it.
 constexpr std::chrono::milliseconds LeastActionTime{3000};
 
-// Runs one step of an address; its failure becomes the address's reason.
+// Runs one step of an address (what it does: "preparing the page"); its failure
+// becomes the address's reason. Our own errors are sentences already; a library's
+// text is told as what failed in which step.
 template <typename Step>
-bool Attempt(AddressReport& report, Step step) {
+bool Attempt(AddressReport& report, const char* doing, Step step) {
     try {
         step();
         return true;
     } catch (const std::bad_alloc&) {
         report.Reason = "Not enough memory for the page";
-    } catch (const std::exception& error) {
+    } catch (const Error& error) {
         report.Reason = error.what();
+    } catch (const std::exception& error) {
+        report.Reason = std::string("Something failed while ") + doing + ": " + error.what();
     }
     return false;
 }
@@ -90,12 +99,23 @@ private:
 bool PreparePage(PagePreparer& preparer, AddressReport& report, StageWatch& watch,
                  std::chrono::milliseconds actionLimit) {
     watch.Enter("preparing");
-    return Attempt(report, [&] { preparer.PrepareLoadedPage(actionLimit); }) && !watch.Overdue(report);
+    return Attempt(report, "preparing the page", [&] { preparer.PrepareLoadedPage(actionLimit); }) &&
+           !watch.Overdue(report);
 }
+
+// With --element, only that element's box is kept; it is found after the preload
+// (which may move it) and waited for until the address's --max-wait ends.
+struct ElementChoice {
+    ElementPicker* Picker = nullptr;  // null: the whole page
+    std::string Selector;
+    int Inset = 0;
+    Steady::time_point Deadline;
+    int Scale = 1;
+};
 
 // Captures the page the browser shows and saves it; a failure becomes the reason.
 void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& report, StageWatch& watch,
-                    std::chrono::milliseconds preloadBound, bool keepAlpha) {
+                    std::chrono::milliseconds preloadBound, const ElementChoice& element, bool keepAlpha) {
     WholePage page;
     watch.Enter("capturing");
     // Device pixels, so --scale 2 gives twice the pixels; nobody looks at the page
@@ -109,18 +129,46 @@ void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& repo
         if (preloadBound > std::chrono::milliseconds::zero()) {
             BringPageToRest(browser, preloadBound);
         }
+        std::optional<PixelRect> box;
+        if (element.Picker != nullptr) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(element.Deadline - Steady::now());
+            box = ElementBox(browser, *element.Picker, element.Selector, element.Inset,
+                             std::max(left, std::chrono::milliseconds::zero()));
+        }
         page = CaptureWholePage(browser, capture);
+        if (box) {
+            page.Image = CutOut(page.Image, *box, element.Scale);
+            if (!page.Alpha.Empty()) {
+                const int scale = element.Scale;
+                page.Alpha =
+                    CroppedAlpha(page.Alpha, PixelRect{box->X1 * scale, box->Y1 * scale, box->X2 * scale,
+                                                       box->Y2 * scale});
+            }
+        }
     };
-    if (!Attempt(report, takePage) || watch.Overdue(report)) {
+    if (!Attempt(report, "capturing the page", takePage) || watch.Overdue(report)) {
         return;
     }
     report.Width = page.Image.Width();
     report.Height = page.Image.Height();
     watch.Enter("saving");
     // The header's [url] is the browser's address after redirects, as in the main window.
-    report.Captured = Attempt(report, [&] {
+    report.Captured = Attempt(report, "saving the page", [&] {
         report.Destination = output.SavePage(std::move(page.Image), page.Alpha, page.Url, page.Title);
     });
+}
+
+// The page on standard input, read once: the relay hands it over as the worker's
+// standard input.
+LoadOutcome LoadStandardInput(AddressLoader& loader, const std::string& base) {
+    std::string html;
+    try {
+        html = ReadStandardInput();
+    } catch (const std::exception& error) {
+        return LoadOutcome{LoadOutcome::Kind::Failed, error.what()};
+    }
+    return loader.LoadHtml(html, base.empty() ? CurrentFolderAddress() : base);
 }
 
 }  // namespace
@@ -134,7 +182,14 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
     // Only a PNG can show what lies under the page; other formats keep today's white.
     const bool keepAlpha = options.NoDefaultBackground && plan.Format == OutputFormat::Png;
     browser.SetTransparentBackground(keepAlpha);
-    if (const std::optional<std::string> bad = FirstBadSelector(browser, options.Preparation.Changes)) {
+    // The selectors of the waits and --element must parse as those of the clicks do.
+    PageChanges checked = options.Preparation.Changes;
+    for (const std::string* selector : {&options.Preparation.Waits.ForElement, &options.Element}) {
+        if (!selector->empty()) {
+            checked.ClickElements.push_back(*selector);
+        }
+    }
+    if (const std::optional<std::string> bad = FirstBadSelector(browser, checked)) {
         Print("quoralt-grab: the selector \"" + *bad + "\" does not parse (see --help)");
         return GrabBadCommandLine;
     }
@@ -147,6 +202,10 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
     } catch (const std::exception& error) {
         Print(std::string("quoralt-grab: ") + error.what());
         return 1;
+    }
+    std::unique_ptr<ElementPicker> picker;
+    if (!options.Element.empty()) {
+        picker = std::make_unique<ElementPicker>(browser);
     }
     SystemClock clock;
     GrabOutput output(options, plan, clock);
@@ -195,10 +254,21 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
         if (!notAnAddress && !options.ListFile.empty()) {
             notAnAddress = ReasonListLineRefused(address, options.AllowFileUrls);
         }
-        const LoadOutcome loaded =
-            notAnAddress ? LoadOutcome{LoadOutcome::Kind::Failed, *notAnAddress} : loader.Load(address);
+        LoadOutcome loaded;
+        if (notAnAddress) {
+            loaded = LoadOutcome{LoadOutcome::Kind::Failed, *notAnAddress};
+        } else if (address == StandardInputArgument && options.ListFile.empty()) {
+            loaded = LoadStandardInput(loader, options.Base);
+        } else {
+            loaded = loader.Load(address);
+        }
+        report.HttpStatus = loaded.HttpStatus;
         if (loaded.Result == LoadOutcome::Kind::Failed) {
             report.Reason = loaded.Reason;
+        } else if (options.FailOnHttpError && loaded.HttpStatus >= 400) {
+            report.Reason = "The server answered HTTP " + std::to_string(loaded.HttpStatus) + " " +
+                            soup_status_get_phrase(static_cast<unsigned>(loaded.HttpStatus)) +
+                            ", and --fail-on-http-error is given";
         } else if (!watch.Overdue(report) &&
                    PreparePage(*preparer, report, watch,
                                std::max(MaxWaitLeft(options, started), LeastActionTime))) {
@@ -211,7 +281,10 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
                     std::min<std::chrono::milliseconds>(std::chrono::seconds(options.PreloadWaitSeconds),
                                                         MaxWaitLeft(options, started)));
             }
-            CaptureAndSave(browser, output, report, watch, preloadBound, keepAlpha);
+            const ElementChoice element{picker.get(), options.Element, options.Inset,
+                                        started + std::chrono::seconds(options.MaxWaitSeconds),
+                                        options.Scale};
+            CaptureAndSave(browser, output, report, watch, preloadBound, element, keepAlpha);
             if (report.Captured) {
                 report.Reason = loaded.Reason;  // a page taken as it stood says so
             }

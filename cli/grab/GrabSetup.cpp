@@ -8,6 +8,7 @@
 #include "base/Error.h"
 #include "base/Version.h"
 #include "cli/grab/CookieFile.h"
+#include "cli/grab/LocalInput.h"
 #include "output/AddressList.h"
 
 namespace quoralt {
@@ -39,7 +40,8 @@ std::optional<int> PrepareGrab(const std::vector<std::string>& arguments, GrabOp
         if (!options.CookiesFile.empty()) {
             ReadCookieFile(options.CookiesFile);  // a bad file stops the run before it starts
         }
-        addresses = options.ListFile.empty() ? options.Addresses : ReadList(options.ListFile);
+        addresses =
+            options.ListFile.empty() ? AddressesOfArguments(options.Addresses) : ReadList(options.ListFile);
         plan = PlanOutput(options, addresses.size());
     } catch (const Error& error) {
         std::cerr << "quoralt-grab: " << error.what() << " (see --help)\n";

@@ -1,12 +1,16 @@
 // quoralt-grab: reads the command line, then runs the worker program, which holds the
 // browser, and relays Ctrl+C to it alone.
+#include <algorithm>
 #include <chrono>
+#include <exception>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/grab/GrabSetup.h"
 #include "cli/grab/InterruptRelay.h"
+#include "cli/grab/LocalInput.h"
 
 namespace {
 
@@ -23,6 +27,16 @@ int main(int argc, char** argv) {
     quoralt::OutputPlan plan;
     if (const std::optional<int> status = quoralt::PrepareGrab(arguments, options, addresses, plan)) {
         return *status;
+    }
+    // A list's line "-" is an address like any other.
+    if (options.ListFile.empty() &&
+        std::find(addresses.begin(), addresses.end(), quoralt::StandardInputArgument) != addresses.end()) {
+        try {
+            quoralt::HoldStandardInput();
+        } catch (const std::exception& error) {
+            std::cerr << "quoralt-grab: " << error.what() << "\n";
+            return quoralt::GrabFailed;
+        }
     }
     quoralt::WorkerBounds bounds;
     bounds.AddressCount = static_cast<int>(addresses.size());

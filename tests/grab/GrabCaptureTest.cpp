@@ -496,7 +496,8 @@ TEST_F(GrabTool, ListWithFailuresGivesAPageForEveryLoadedAddressInBoundedTime) {
         EXPECT_EQ(line.rfind(expected, 0), 0u) << line;
         EXPECT_EQ(line.find('\r'), std::string::npos) << "progress shown on a pipe";
     }
-    EXPECT_NE(result.ErrLines[5].find("(not complete after 3 s)"), std::string::npos) << result.ErrLines[5];
+    EXPECT_NE(result.ErrLines[5].find("(captured while still loading after 3 s)"), std::string::npos)
+        << result.ErrLines[5];
     EXPECT_NE(result.ErrLines[2].find("Connection refused"), std::string::npos) << result.ErrLines[2];
     EXPECT_NE(result.ErrLines[9].find("No answer within 3 s"), std::string::npos) << result.ErrLines[9];
     EXPECT_EQ(PdfPages(dir_ / "all.pdf"), static_cast<int>(loaded.size()));

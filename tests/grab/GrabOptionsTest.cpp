@@ -6,6 +6,7 @@
 #include "base/Error.h"
 #include "cli/grab/AddressReport.h"
 #include "cli/grab/GrabOptions.h"
+#include "cli/grab/GrabSetup.h"
 #include "cli/grab/ListAddressRule.h"
 #include "cli/grab/OutputPlan.h"
 #include "tests/grab/ToolRun.h"
@@ -124,6 +125,25 @@ TEST(GrabListLines, FileAddressesNeedTheUsersWord) {
     EXPECT_FALSE(ParseGrabArguments({"--list", "l.txt"}).AllowFileUrls);
 }
 
+TEST(GrabOptions, WaitsElementAndInputs) {
+    const GrabOptions options =
+        ParseGrabArguments({"--wait-for-element", "#app .ready", "--wait-for-script=window.ready === true",
+                            "--delay", "1.5", "--element", "main > article", "--inset=12",
+                            "--fail-on-http-error", "--base", "https://example.org/docs/", "-"});
+    EXPECT_EQ(options.Preparation.Waits.ForElement, "#app .ready");
+    EXPECT_EQ(options.Preparation.Waits.ForScript, "window.ready === true");
+    EXPECT_EQ(options.Preparation.Waits.Delay, std::chrono::milliseconds(1500));
+    EXPECT_EQ(options.Element, "main > article");
+    EXPECT_EQ(options.Inset, 12);
+    EXPECT_TRUE(options.FailOnHttpError);
+    EXPECT_EQ(options.Base, "https://example.org/docs/");
+    EXPECT_EQ(options.Addresses, Args{"-"});
+    const GrabOptions plain = ParseGrabArguments({"a"});
+    EXPECT_EQ(plain.Preparation.Waits.Delay, std::chrono::milliseconds(0));
+    EXPECT_EQ(plain.Element, "");
+    EXPECT_FALSE(plain.FailOnHttpError);
+}
+
 TEST(GrabOptions, FormatFromFileName) {
     EXPECT_EQ(FormatOfFileName("a/b.JPEG"), OutputFormat::Jpg);
     EXPECT_EQ(FormatOfFileName("b.bmp"), OutputFormat::Bmp);
@@ -154,6 +174,23 @@ protected:
     }
 
     fs::path dir_;
+};
+
+// The same, run in the folder, for what reads relative file names.
+class GrabPlanInFolder : public GrabPlan {
+protected:
+    void SetUp() override {
+        GrabPlan::SetUp();
+        previous_ = fs::current_path();
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(previous_);
+        GrabPlan::TearDown();
+    }
+
+private:
+    fs::path previous_;
 };
 
 TEST_F(GrabPlan, PageChangesKeepTheirOrderAndReadFilesByTheirExtension) {
@@ -205,12 +242,41 @@ TEST_F(GrabPlan, WhereTheCapturesGo) {
     EXPECT_EQ(plan.Folder, folder + "/");
 }
 
+// An argument that names a file is that file; a list's line never is, whatever files
+// the current folder holds.
+TEST_F(GrabPlanInFolder, ArgumentsNamingFilesAreThoseFilesButListLinesAreNot) {
+    std::ofstream(dir_ / "saved page.html") << "<p>saved";
+    std::ofstream(dir_ / "list.txt") << "saved page.html\n";
+    fs::create_directories(dir_ / "folder.html");
+    const std::string fileAddress = "file://" + dir_.string() + "/saved%20page.html";
+    const struct {
+        Args Arguments;
+        Args Addresses;
+    } cases[] = {
+        {{"saved page.html"}, {fileAddress}},
+        {{"./saved page.html", "example.org", "folder.html", "missing.html", "-"},
+         {fileAddress, "example.org", "folder.html", "missing.html", "-"}},
+        {{"http://saved page.html"}, {"http://saved page.html"}},
+        {{"--list", "list.txt"}, {"saved page.html"}},
+    };
+    for (const auto& [arguments, expected] : cases) {
+        GrabOptions options;
+        Args addresses;
+        OutputPlan plan;
+        EXPECT_EQ(PrepareGrab(arguments, options, addresses, plan), std::nullopt) << arguments[0];
+        EXPECT_EQ(addresses, expected) << arguments[0];
+    }
+}
+
 TEST(GrabReport, OneLinePerAddress) {
-    AddressReport report{"http://a/", true, "out/QOR_x.jpg", 1280, 6000, 1.234, ""};
+    AddressReport report{"http://a/", true, "out/QOR_x.jpg", 1280, 6000, 1.234, 0, ""};
     EXPECT_EQ(ReportLine(report), "http://a/ -> out/QOR_x.jpg 1280x6000 1.23 s");
     report.Reason = "not complete after 2 s";
     EXPECT_EQ(ReportLine(report), "http://a/ -> out/QOR_x.jpg 1280x6000 1.23 s (not complete after 2 s)");
-    const AddressReport failed{"http://b/\nc", false, "", 0, 0, 0.5, "Could not connect:\nrefused"};
+    report.HttpStatus = 404;
+    EXPECT_EQ(ReportLine(report),
+              "http://a/ -> out/QOR_x.jpg 1280x6000 1.23 s, HTTP 404 (not complete after 2 s)");
+    const AddressReport failed{"http://b/\nc", false, "", 0, 0, 0.5, 0, "Could not connect:\nrefused"};
     EXPECT_EQ(ReportLine(failed), "http://b/ c failed after 0.50 s: Could not connect: refused");
 }
 
@@ -283,7 +349,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--script", "return window.lib.js", "a"},
                   "--script cannot read return window.lib.js: No such file"},
         UsageCase{
-            "TwoScripts", {"--script", "one()", "--script", "two()", "a"}, "--script can be given once"}),
+            "TwoScripts", {"--script", "one()", "--script", "two()", "a"}, "--script can be given once"},
+        UsageCase{"DelayNotSeconds", {"--delay", "1,5", "a"}, "--delay wants seconds from 0 to 86400"},
+        UsageCase{"NegativeDelay", {"--delay", "-1", "a"}, "--delay wants seconds"},
+        UsageCase{"EndlessDelay", {"--delay", "inf", "a"}, "--delay wants seconds"},
+        UsageCase{"BlankWaitSelector", {"--wait-for-element", " ", "a"}, "--wait-for-element wants a CSS"},
+        UsageCase{"BlankExpression", {"--wait-for-script", "", "a"}, "--wait-for-script wants a JavaScript"},
+        UsageCase{"NegativeInset", {"--inset", "-4", "a"}, "--inset wants a whole number from 0"},
+        UsageCase{"BaseWithoutScheme", {"--base", "docs/", "-"}, "--base wants an address"},
+        UsageCase{"StandardInputTwice", {"-", "-"}, "- (standard input) can be given once"},
+        UsageCase{"StandardInputAndList", {"--list", "-", "-"}, "cannot be combined with --list"}),
     [](const auto& test) { return std::string(test.param.Name); });
 
 // The program itself: exit status 2, one line on standard error, nothing written.

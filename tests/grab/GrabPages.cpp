@@ -141,6 +141,21 @@ void GrabPages::Serve(const std::string& path, int connection) {
         }
         while (server_.Linger(connection, 200) && SendAll(connection, "<!-- more -->\n")) {
         }
+    } else if (path == "/arriving") {
+        // WebKit commits a page only after its first kilobyte or so; the padding is in the
+        // head. Without a charset its decoder would hold back the whole head.
+        if (!SendAll(connection,
+                     "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n"
+                     "<!DOCTYPE html><html><head><meta "
+                     "charset=\"utf-8\"><title>Arriving</title><style>html{background:rgb(" +
+                         std::to_string(ArrivingColour[0]) + "," + std::to_string(ArrivingColour[1]) + "," +
+                         std::to_string(ArrivingColour[2]) + ")}</style><!--" + std::string(2048, '.') +
+                         "-->\n")) {
+            return;
+        }
+        while (server_.Linger(connection, 500) &&
+               SendAll(connection, "<meta name=\"line\" content=\"more\">\n")) {
+        }
     } else if (path == "/dialogs") {
         Respond(
             connection, "200 OK",

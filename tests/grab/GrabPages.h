@@ -17,6 +17,8 @@ namespace quoralt::grabtest {
 //                 MembersCookie, a short "Sign in" page without it
 //   /agent        the same page for the user agent KnownAgent only
 //   /stream       a page that starts at once and never finishes
+//   /arriving     a page that starts at once and never gets to its body: a line of
+//                 its head every half second, the root's background ArrivingColour
 //   /dialogs      a page that asks questions while it loads and when it scrolls
 //   /download     a file that is not a page
 //   /silent       a connection that is accepted and never answered
@@ -56,6 +58,9 @@ constexpr int BandHeight = 500;
 // high), bottom (a bar at the bottom), sticky (a sticky header), twocolumns (a
 // sticky sidebar in two columns), transformed (fixed inside a transformed box).
 std::string WithFixedBox(std::string page, const std::string& kind);
+
+// The background of /arriving's root element, as red, green, blue.
+constexpr unsigned char ArrivingColour[3] = {40, 90, 200};
 
 constexpr const char* MembersPath = "/members";
 constexpr const char* MembersCookie = "member=yes";

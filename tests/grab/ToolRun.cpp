@@ -60,6 +60,10 @@ ToolResult RunGrabTool(const std::vector<std::string>& arguments, const ToolRunO
     if (::pipe2(err, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
+    int in[2] = {-1, -1};
+    if (options.Input && ::pipe2(in, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid < 0) {
@@ -71,7 +75,7 @@ ToolResult RunGrabTool(const std::vector<std::string>& arguments, const ToolRunO
         }
         ::dup2(err[1], STDERR_FILENO);
         const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, STDIN_FILENO);
+        ::dup2(options.Input ? in[0] : null, STDIN_FILENO);
         ::dup2(null, STDOUT_FILENO);
         if (!options.WorkingFolder.empty() && ::chdir(options.WorkingFolder.c_str()) != 0) {
             ::_exit(126);
@@ -80,6 +84,19 @@ ToolResult RunGrabTool(const std::vector<std::string>& arguments, const ToolRunO
         ::_exit(127);
     }
     ::close(err[1]);
+    if (options.Input) {
+        // Small enough for the pipe's buffer, so this cannot wait on the tool.
+        ::close(in[0]);
+        for (std::size_t written = 0; written < options.Input->size();) {
+            const ssize_t count =
+                ::write(in[1], options.Input->data() + written, options.Input->size() - written);
+            if (count <= 0 && errno != EINTR) {
+                break;
+            }
+            written += count > 0 ? static_cast<std::size_t>(count) : 0;
+        }
+        ::close(in[1]);
+    }
 
     ToolResult result;
     std::string partial;

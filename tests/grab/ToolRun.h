@@ -25,6 +25,8 @@ struct ToolRunOptions {
     // The tool leads a process group of its own, as a command started at a terminal
     // does, so a signal can be sent to the whole group (kill(-pid, ...)).
     bool OwnProcessGroup = false;
+    // What the tool reads on standard input (a small text); unset: nothing (/dev/null).
+    std::optional<std::string> Input;
     // Called with the child's pid for each line it writes to standard error.
     std::function<void(int pid, const std::string& line)> OnErrLine;
 };
