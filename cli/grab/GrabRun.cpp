@@ -127,7 +127,8 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
             const StopRequests& stop) {
     // WebKit tells pages these GTK settings; set before the browser exists, its first page sees them.
     ApplyColourPreferences(options.Preparation.Changes);
-    HiddenBrowser hidden(options.ViewportWidth, options.ViewportHeight);
+    HiddenBrowser hidden(options.ViewportWidth, options.ViewportHeight,
+                         ServerContact{options.Secrets.Headers, options.Insecure});
     WebBrowser& browser = hidden.Browser();
     if (const std::optional<std::string> bad = FirstBadSelector(browser, options.Preparation.Changes)) {
         Print("quoralt-grab: the selector \"" + *bad + "\" does not parse (see --help)");
@@ -159,6 +160,9 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
                                                                 SecondsSince(started));
                                               },
                                               [&] { return stop.Count >= 2; }});
+    if (options.Secrets.Authentication) {
+        loader.AnswerSignInWith(*options.Secrets.Authentication);
+    }
 
     try {
         output.Begin();
