@@ -108,7 +108,15 @@ struct AddressLoader::WebKitSignals {
     // refused, and a refused sign-in of the document itself fails the address at once
     // (WebKit then reports a cancelled load, which alone would look like our own stop).
     static gboolean Authenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer data) {
-        auto* loader = static_cast<AddressLoader*>(data);
+        try {
+            return AnswerSignIn(request, static_cast<AddressLoader*>(data));
+        } catch (const std::exception&) {
+            webkit_authentication_request_cancel(request);  // out of memory: no answer
+            return TRUE;
+        }
+    }
+
+    static gboolean AnswerSignIn(WebKitAuthenticationRequest* request, AddressLoader* loader) {
         Navigation& navigation = loader->current_;
         const char* realmText = webkit_authentication_request_get_realm(request);
         const std::string realm = realmText != nullptr ? realmText : "";
