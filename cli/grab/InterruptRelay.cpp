@@ -190,9 +190,18 @@ int RunWorkerWithRelay(const std::string& workerProgram, const std::vector<std::
         return 1;
     }
 
-    // A few hundred bytes fit the socket's buffer; the worker reads them as it starts.
-    if (!handOver.empty() && ::send(channel[0], handOver.data(), handOver.size(), MSG_NOSIGNAL) !=
-                                 static_cast<ssize_t>(handOver.size())) {
+    // It fits the channel's buffer (the caller keeps it small), so this never waits
+    // for the worker, which reads it as it starts.
+    std::size_t handedOver = 0;
+    while (handedOver < handOver.size()) {
+        const ssize_t sent =
+            ::send(channel[0], handOver.data() + handedOver, handOver.size() - handedOver, MSG_NOSIGNAL);
+        if (sent < 0 && errno != EINTR) {
+            break;
+        }
+        handedOver += sent > 0 ? static_cast<std::size_t>(sent) : 0;
+    }
+    if (handedOver < handOver.size()) {
         std::fprintf(stderr, "quoralt-grab: cannot hand the sign-in and headers to the worker\n");
         ::kill(-child, SIGKILL);
         int status = 0;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace quoralt {
+
+inline constexpr std::size_t LargestHandOver = 64 * 1024;
 
 // How long the worker may take, told by what it reports over its channel.
 struct WorkerBounds {
@@ -32,7 +35,8 @@ struct WorkerBounds {
 // (start-up, the running address's limit, the end) is ended with its whole group,
 // and a line on standard error says in which stage.
 // handOver is written to the worker over the channel once it runs: what must not be
-// on its command line, where every user of the machine can read it.
+// on its command line, where every user of the machine can read it. At most
+// LargestHandOver bytes, which the channel holds before the worker reads them.
 int RunWorkerWithRelay(const std::string& workerProgram, const std::vector<std::string>& workerArguments,
                        const WorkerBounds& bounds, const std::string& handOver = {});
 

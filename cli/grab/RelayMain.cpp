@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/grab/GrabSetup.h"
 #include "cli/grab/InterruptRelay.h"
+#include "cli/grab/ServerAccess.h"
 
 namespace {
 
@@ -59,7 +61,12 @@ int main(int argc, char** argv) {
         std::chrono::seconds(options.MaxWaitSeconds + quoralt::GrabWorkerGraceSeconds + RelayGraceSeconds);
     bounds.Finish = std::chrono::seconds(60 + 2 * bounds.AddressCount);
     BlankSecretArguments(argv, options.SecretArguments);
+    const std::string secrets = quoralt::EncodeSecrets(options.Secrets);
+    if (secrets.size() > quoralt::LargestHandOver) {
+        std::cerr << "quoralt-grab: --http-header and --authentication together take at most "
+                  << quoralt::LargestHandOver / 1024 << " KB (see --help)\n";
+        return quoralt::GrabBadCommandLine;
+    }
     return quoralt::RunWorkerWithRelay(quoralt::GrabWorkerProgram(),
-                                       PublicArguments(arguments, options.SecretArguments), bounds,
-                                       quoralt::EncodeSecrets(options.Secrets));
+                                       PublicArguments(arguments, options.SecretArguments), bounds, secrets);
 }

@@ -212,6 +212,16 @@ TEST_F(GrabServers, SecretsAreOnNoCommandLine) {
     EXPECT_EQ(Shots().size(), 1u);
 }
 
+// More than the channel to the worker holds is a wrong command line, said without the value.
+TEST_F(GrabServers, OversizedHeadersStopTheRunBeforeItStarts) {
+    const ToolResult result = Grab(
+        {"--http-header", "Cookie: " + std::string(70 * 1024, 'c') + HeaderSecret, server_.Url("/echo")});
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Err,
+              "quoralt-grab: --http-header and --authentication together take at most 64 KB (see --help)\n");
+    EXPECT_TRUE(Shots().empty());
+}
+
 // An HTTPS server with a self-signed certificate for 127.0.0.1: openssl's own test
 // server, serving files of its folder.
 class SelfSignedServer {
