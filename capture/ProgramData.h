@@ -17,4 +17,8 @@ std::string PageExtensionFolder();
 // page can neither see nor change what we define there.
 inline constexpr char OurScriptWorld[] = "quoralt";
 
+// The key of the extension's initialization data (a{sv}) under which the program hands
+// over the headers for every request of a page, as a(ss) of names and values.
+inline constexpr char PageExtensionRequestHeaders[] = "request-headers";
+
 }  // namespace quoralt

@@ -5,6 +5,7 @@
 #include "base/Error.h"
 #include "capture/AddressCompletion.h"
 #include "capture/MainLoopWait.h"
+#include "cli/grab/TlsProblems.h"
 
 namespace quoralt {
 namespace {
@@ -34,6 +35,25 @@ int MainDocumentStatus(WebKitWebView* view) {
         return 0;
     }
     return static_cast<int>(webkit_uri_response_get_status_code(response));
+}
+
+// Whether the sign-in request comes from the host and port of the address asked for:
+// the credentials go there and nowhere else, not even after a redirect.
+bool IsFromHostOf(WebKitAuthenticationRequest* request, const std::string& address) {
+    GUri* uri = g_uri_parse(address.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (uri == nullptr) {
+        return false;
+    }
+    const char* host = g_uri_get_host(uri);
+    int port = g_uri_get_port(uri);
+    if (port < 0) {
+        port = g_ascii_strcasecmp(g_uri_get_scheme(uri), "https") == 0 ? 443 : 80;
+    }
+    const char* asking = webkit_authentication_request_get_host(request);
+    const bool same = host != nullptr && asking != nullptr && g_ascii_strcasecmp(host, asking) == 0 &&
+                      static_cast<int>(webkit_authentication_request_get_port(request)) == port;
+    g_uri_unref(uri);
+    return same;
 }
 
 }  // namespace
@@ -95,6 +115,64 @@ struct AddressLoader::WebKitSignals {
         }
     }
 
+    // Answers the sign-in of the address's own host once per realm; anything else is
+    // refused, and a refused sign-in of the document itself fails the address at once
+    // (WebKit then reports a cancelled load, which alone would look like our own stop).
+    static gboolean Authenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer data) {
+        try {
+            return AnswerSignIn(request, static_cast<AddressLoader*>(data));
+        } catch (const std::exception&) {
+            webkit_authentication_request_cancel(request);  // out of memory: no answer
+            return TRUE;
+        }
+    }
+
+    static gboolean AnswerSignIn(WebKitAuthenticationRequest* request, AddressLoader* loader) {
+        Navigation& navigation = loader->current_;
+        const char* realmText = webkit_authentication_request_get_realm(request);
+        const std::string realm = realmText != nullptr ? realmText : "";
+        const bool ours = loader->listening_ && loader->signIn_ &&
+                          !webkit_authentication_request_is_for_proxy(request) &&
+                          IsFromHostOf(request, navigation.Requested);
+        const bool askedBefore =
+            webkit_authentication_request_is_retry(request) || navigation.AnsweredRealms.contains(realm);
+        if (ours && !askedBefore) {
+            navigation.AnsweredRealms.insert(realm);
+            WebKitCredential* credential =
+                webkit_credential_new(loader->signIn_->User.c_str(), loader->signIn_->Password.c_str(),
+                                      WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
+            webkit_authentication_request_authenticate(request, credential);
+            webkit_credential_free(credential);
+            return TRUE;
+        }
+        // Before the commit, only the document itself can ask; later it is a part of
+        // the page, which then goes without.
+        if (loader->listening_ && !navigation.Committed && !navigation.Failure) {
+            if (ours) {
+                navigation.Failure =
+                    "The server refused the user name and password (realm \"" + realm + "\")";
+            } else if (loader->signIn_) {
+                navigation.Failure = "The server asks for a user name and password (realm \"" + realm +
+                                     "\"), and --authentication is only for the host of the address given";
+            } else {
+                navigation.Failure = "The server asks for a user name and password (realm \"" + realm +
+                                     "\"): give --authentication USER:PASSWORD";
+            }
+        }
+        webkit_authentication_request_cancel(request);
+        return TRUE;
+    }
+
+    static gboolean CertificateRefused(WebKitWebView*, gchar*, GTlsCertificate*,
+                                       GTlsCertificateFlags problems, gpointer data) {
+        auto* loader = static_cast<AddressLoader*>(data);
+        if (loader->listening_ && !loader->current_.Failure) {
+            loader->current_.Failure = "The server's certificate is not trusted (" +
+                                       TlsProblemText(problems) + "); --insecure accepts it";
+        }
+        return FALSE;  // the load then fails as any other
+    }
+
     static gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
         auto* loader = static_cast<AddressLoader*>(data);
         // Our own stops are not failures of the page.
@@ -129,6 +207,10 @@ AddressLoader::AddressLoader(WebBrowser& browser, LoadLimits limits, Hooks hooks
         g_signal_connect(view, "load-failed", G_CALLBACK(&WebKitSignals::LoadFailed), this));
     webkitHandlers_.push_back(
         g_signal_connect(view, "decide-policy", G_CALLBACK(&WebKitSignals::DecidePolicy), this));
+    webkitHandlers_.push_back(
+        g_signal_connect(view, "authenticate", G_CALLBACK(&WebKitSignals::Authenticate), this));
+    webkitHandlers_.push_back(g_signal_connect(view, "load-failed-with-tls-errors",
+                                               G_CALLBACK(&WebKitSignals::CertificateRefused), this));
     webkitHandlers_.push_back(
         g_signal_connect(view, "web-process-terminated", G_CALLBACK(&WebKitSignals::ProcessEnded), this));
 }
@@ -211,6 +293,21 @@ std::optional<LoadOutcome> AddressLoader::Decide(Clock::time_point start) {
     return std::nullopt;
 }
 
+void AddressLoader::AnswerSignInWith(const SignIn& signIn) { signIn_ = signIn; }
+
+void AddressLoader::NoteAcceptedCertificate(LoadOutcome& outcome) {
+    GTlsCertificate* certificate = nullptr;
+    GTlsCertificateFlags problems{};
+    // A certificate with problems got this far only because --insecure accepts them.
+    if (outcome.Result == LoadOutcome::Kind::Failed ||
+        !webkit_web_view_get_tls_info(browser_.View(), &certificate, &problems) || problems == 0) {
+        return;
+    }
+    const std::string note =
+        "certificate not trusted (" + TlsProblemText(problems) + "), accepted by --insecure";
+    outcome.Reason = outcome.Reason.empty() ? note : outcome.Reason + "; " + note;
+}
+
 LoadOutcome AddressLoader::Load(const std::string& address) {
     return LoadWith(CompleteAddress(address), [&] { browser_.Navigate(address); });
 }
@@ -243,6 +340,7 @@ LoadOutcome AddressLoader::LoadWith(const std::string& requested, const std::fun
             if (outcome->Result != LoadOutcome::Kind::Failed) {
                 outcome->HttpStatus = MainDocumentStatus(browser_.View());
             }
+            NoteAcceptedCertificate(*outcome);
             return *outcome;
         }
         if (hooks_.Progress) {

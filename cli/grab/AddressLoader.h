@@ -5,10 +5,12 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "capture/WebBrowser.h"
+#include "cli/grab/ServerAccess.h"
 
 namespace quoralt {
 
@@ -60,6 +62,11 @@ public:
     // Stops whatever is loading and lets its last events pass unheard.
     void Settle();
 
+    // Answers the sign-in of each address's own host (not of other hosts, nor after a
+    // redirect to one) once per realm. Without it every sign-in is refused; either way
+    // a refused sign-in of the document fails the address at once.
+    void AnswerSignInWith(const SignIn& signIn);
+
 private:
     struct Navigation {
         std::string Requested;
@@ -69,6 +76,7 @@ private:
         std::optional<std::chrono::steady_clock::time_point> FailureSeen;
         std::optional<std::string> CompletedUrl;
         std::optional<std::chrono::steady_clock::time_point> FirstTransferDone;
+        std::set<std::string> AnsweredRealms;
     };
 
     struct WebKitSignals;
@@ -77,10 +85,13 @@ private:
     LoadOutcome LoadWith(const std::string& requested, const std::function<void()>& start);
     std::optional<LoadOutcome> Decide(std::chrono::steady_clock::time_point start);
     bool QuietFor(std::chrono::milliseconds span);
+    // A page loaded despite its certificate's problems says so in its reason.
+    void NoteAcceptedCertificate(LoadOutcome& outcome);
 
     WebBrowser& browser_;
     LoadLimits limits_;
     Hooks hooks_;
+    std::optional<SignIn> signIn_;
     bool listening_ = false;
     Navigation current_;
     std::optional<std::chrono::steady_clock::time_point> idleSince_;

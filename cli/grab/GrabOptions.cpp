@@ -232,6 +232,15 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
              }
              options.Base = v;
          }},
+        {"--authentication",
+         [&](const std::string& v) {
+             if (options.Secrets.Authentication) {
+                 throw Error("--authentication can be given once");
+             }
+             options.Secrets.Authentication = ParseAuthentication(v);
+         }},
+        {"--http-header",
+         [&](const std::string& v) { options.Secrets.Headers.push_back(ParseHttpHeader(v)); }},
         {"--list",
          [&](const std::string& v) {
              if (v.empty()) {
@@ -281,6 +290,10 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
             options.FailOnHttpError = true;
             continue;
         }
+        if (argument == "--insecure") {
+            options.Insecure = true;
+            continue;
+        }
         if (argument == "--paper-split") {
             options.ContinueLongPages = true;
             continue;
@@ -302,11 +315,18 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
         if (setter == valued.end()) {
             throw Error("unknown option " + name);
         }
+        const bool secret = name == "--authentication" || name == "--http-header";
+        if (secret) {
+            options.SecretArguments.push_back(i);
+        }
         if (!value) {
             if (i + 1 >= arguments.size()) {
                 throw Error(name + " wants a value");
             }
             value = arguments[++i];
+            if (secret) {
+                options.SecretArguments.push_back(i);
+            }
         }
         setter->second(*value);
     }
@@ -366,6 +386,18 @@ const char* GrabUsage() {
            "                        read it), given to the browser before the first address;\n"
            "                        without it nothing is kept from earlier runs\n"
            "  --user-agent TEXT     the browser's User-Agent header\n"
+           "  --authentication USER:PASSWORD | @FILE\n"
+           "                        answer the sign-in (HTTP authentication) of the\n"
+           "                        address's own host; @FILE reads USER:PASSWORD from the\n"
+           "                        file's first line, which keeps it out of ps:\n"
+           "                        --authentication @login.txt\n"
+           "  --http-header \"NAME: VALUE\"\n"
+           "                        send this header with every request of each page (not\n"
+           "                        those of workers and WebSockets); may be repeated:\n"
+           "                        --http-header \"Authorization: Bearer abc123\"\n"
+           "  --insecure            accept TLS certificates that fail the check (self-signed,\n"
+           "                        expired, another host's); each such address's line says\n"
+           "                        so: --insecure https://127.0.0.1:8443/\n"
            "  --keep-cookie-popups  leave cookie pop-ups as the page shows them (default:\n"
            "                        answer them with \"reject all\" before the capture)\n"
            "  --no-block-ads        let ads load and show (default: EasyList's ads blocked)\n"

@@ -6,6 +6,7 @@
 
 #include "capture/PagePreparationOptions.h"
 #include "cli/common/CommandLine.h"
+#include "cli/grab/ServerAccess.h"
 #include "output/ImageCanvas.h"
 #include "output/OutputSettings.h"
 
@@ -51,6 +52,12 @@ struct GrabOptions {
     std::string CookiesFile;
     // Empty: WebKit's own user agent.
     std::string UserAgent;
+    // --authentication and --http-header. They stay off the worker's command line:
+    // SecretArguments are their places in the arguments, to be left out there.
+    ServerSecrets Secrets;
+    std::vector<std::size_t> SecretArguments;
+    // TLS certificate errors are accepted (--insecure).
+    bool Insecure = false;
     // What is done to each page before its capture: cookie pop-ups, ads, and what is
     // hidden, removed, styled, clicked and run (--style and --script values ending in
     // .css or .js are read from that file here).

@@ -177,7 +177,8 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
             const StopRequests& stop) {
     // WebKit tells pages these GTK settings; set before the browser exists, its first page sees them.
     ApplyColourPreferences(options.Preparation.Changes);
-    HiddenBrowser hidden(options.ViewportWidth, options.ViewportHeight);
+    HiddenBrowser hidden(options.ViewportWidth, options.ViewportHeight,
+                         ServerContact{options.Secrets.Headers, options.Insecure});
     WebBrowser& browser = hidden.Browser();
     // Only a PNG can show what lies under the page; other formats keep today's white.
     const bool keepAlpha = options.NoDefaultBackground && plan.Format == OutputFormat::Png;
@@ -223,6 +224,9 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
                                                                 SecondsSince(started));
                                               },
                                               [&] { return stop.Count >= 2; }});
+    if (options.Secrets.Authentication) {
+        loader.AnswerSignInWith(*options.Secrets.Authentication);
+    }
 
     try {
         output.Begin();

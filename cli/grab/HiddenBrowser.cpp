@@ -4,6 +4,7 @@
 
 #include "base/Error.h"
 #include "capture/MainLoopWait.h"
+#include "capture/ProgramData.h"
 
 namespace quoralt {
 
@@ -17,10 +18,6 @@ struct HiddenBrowser::Answers {
         }
         return TRUE;
     }
-    static gboolean Authenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer) {
-        webkit_authentication_request_cancel(request);
-        return TRUE;
-    }
     static gboolean Permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
         webkit_permission_request_deny(request);
         return TRUE;
@@ -32,10 +29,37 @@ struct HiddenBrowser::Answers {
     static gboolean Print(WebKitWebView*, WebKitPrintOperation*, gpointer) { return TRUE; }
 };
 
-HiddenBrowser::HiddenBrowser(int width, int height) {
+namespace {
+
+// Our page-process extension adds the headers to every request of every page. They
+// are handed over as the extension's initialization data, not by a message: each page
+// process has them from its start, before its first request goes out, and nothing has
+// to be sent again to the fresh process a later page gets.
+void GiveHeadersToPages(WebKitWebView* view, const std::vector<HttpHeader>& headers) {
+    GVariantBuilder pairs;
+    g_variant_builder_init(&pairs, G_VARIANT_TYPE("a(ss)"));
+    for (const HttpHeader& header : headers) {
+        g_variant_builder_add(&pairs, "(ss)", header.Name.c_str(), header.Value.c_str());
+    }
+    GVariantBuilder data;
+    g_variant_builder_init(&data, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&data, "{sv}", PageExtensionRequestHeaders, g_variant_builder_end(&pairs));
+    webkit_web_context_set_web_extensions_initialization_user_data(webkit_web_view_get_context(view),
+                                                                   g_variant_builder_end(&data));
+}
+
+}  // namespace
+
+HiddenBrowser::HiddenBrowser(int width, int height, const ServerContact& contact) {
     WebKitWebView* webView = browser_.View();
+    if (!contact.Headers.empty()) {
+        GiveHeadersToPages(webView, contact.Headers);
+    }
+    if (contact.AcceptAnyCertificate) {
+        webkit_website_data_manager_set_tls_errors_policy(webkit_web_view_get_website_data_manager(webView),
+                                                          WEBKIT_TLS_ERRORS_POLICY_IGNORE);
+    }
     g_signal_connect(webView, "script-dialog", G_CALLBACK(&Answers::ScriptDialog), nullptr);
-    g_signal_connect(webView, "authenticate", G_CALLBACK(&Answers::Authenticate), nullptr);
     g_signal_connect(webView, "permission-request", G_CALLBACK(&Answers::Permission), nullptr);
     g_signal_connect(webView, "run-file-chooser", G_CALLBACK(&Answers::FileChooser), nullptr);
     g_signal_connect(webView, "print", G_CALLBACK(&Answers::Print), nullptr);

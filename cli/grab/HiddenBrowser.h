@@ -2,19 +2,30 @@
 
 #include <gtkmm/offscreenwindow.h>
 
+#include <vector>
+
 #include "capture/WebBrowser.h"
+#include "cli/grab/ServerAccess.h"
 
 namespace quoralt {
 
+// How the browser talks to every server of the run.
+struct ServerContact {
+    // Sent with every request of every page.
+    std::vector<HttpHeader> Headers;
+    // TLS certificates that fail the check are taken all the same.
+    bool AcceptAnyCertificate = false;
+};
+
 // One browser in a window that is never on screen. WebKit still lays out and paints
 // the page, so snapshots work, at a client area of exactly the given size. Nobody is
-// there to answer a page: its script dialogs are dismissed at once, password and
-// permission requests refused, print and file dialogs never shown, so that no page
+// there to answer a page: its script dialogs are dismissed at once, permission
+// requests refused (sign-ins are AddressLoader's), print and file dialogs never shown, so that no page
 // can stall the run.
 class HiddenBrowser {
 public:
     // Throws Error when the view does not get its size.
-    HiddenBrowser(int width, int height);
+    HiddenBrowser(int width, int height, const ServerContact& contact = {});
     ~HiddenBrowser();
     HiddenBrowser(const HiddenBrowser&) = delete;
     HiddenBrowser& operator=(const HiddenBrowser&) = delete;

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <optional>
 
+#include "base/Error.h"
+
 extern char** environ;
 
 namespace quoralt {
@@ -132,7 +134,7 @@ void NoteSignal(int signal) {
 }  // namespace
 
 int RunWorkerWithRelay(const std::string& workerProgram, const std::vector<std::string>& workerArguments,
-                       const WorkerBounds& bounds) {
+                       const WorkerBounds& bounds, const std::string& handOver) {
     // Signals reach this process through a pipe: a library may have started a thread of
     // its own before main, with every signal unblocked, and any thread may take them.
     if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -185,6 +187,25 @@ int RunWorkerWithRelay(const std::string& workerProgram, const std::vector<std::
     if (spawned != 0) {
         std::fprintf(stderr, "quoralt-grab: cannot start the worker %s: %s\n", workerProgram.c_str(),
                      std::strerror(spawned));
+        return 1;
+    }
+
+    // It fits the channel's buffer (the caller keeps it small), so this never waits
+    // for the worker, which reads it as it starts.
+    std::size_t handedOver = 0;
+    while (handedOver < handOver.size()) {
+        const ssize_t sent =
+            ::send(channel[0], handOver.data() + handedOver, handOver.size() - handedOver, MSG_NOSIGNAL);
+        if (sent < 0 && errno != EINTR) {
+            break;
+        }
+        handedOver += sent > 0 ? static_cast<std::size_t>(sent) : 0;
+    }
+    if (handedOver < handOver.size()) {
+        std::fprintf(stderr, "quoralt-grab: cannot hand the sign-in and headers to the worker\n");
+        ::kill(-child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
         return 1;
     }
 
@@ -243,6 +264,37 @@ void Tell(const std::string& report) {
     const std::string line = report + "\n";
     // A relay that is gone raises no SIGPIPE; the worker dies with it anyway.
     ::send(workerChannel, line.data(), line.size(), MSG_NOSIGNAL);
+}
+
+std::string Receive(const std::string& endLine, std::chrono::milliseconds limit) {
+    const auto deadline = Steady::now() + limit;
+    const std::string ending = endLine + "\n";
+    std::string text;
+    while (workerChannel >= 0) {
+        const bool ended = text.size() >= ending.size() &&
+                           text.compare(text.size() - ending.size(), ending.size(), ending) == 0 &&
+                           (text.size() == ending.size() || text[text.size() - ending.size() - 1] == '\n');
+        if (ended) {
+            return text;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Steady::now());
+        pollfd channel{workerChannel, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&channel, 1, static_cast<int>(left.count())) < 0) {
+            if (errno == EINTR && left.count() > 0) {
+                continue;
+            }
+            break;
+        }
+        char buffer[4096];
+        const ssize_t count = ::recv(workerChannel, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (count == 0) {
+            break;
+        }
+        if (count > 0) {
+            text.append(buffer, static_cast<std::size_t>(count));
+        }
+    }
+    throw Error("the relay handed over nothing");
 }
 
 }  // namespace WorkerChannel

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace quoralt {
+
+inline constexpr std::size_t LargestHandOver = 64 * 1024;
 
 // How long the worker may take, told by what it reports over its channel.
 struct WorkerBounds {
@@ -31,8 +34,11 @@ struct WorkerBounds {
 // The worker reports through WorkerChannel; one that stays silent past its bound
 // (start-up, the running address's limit, the end) is ended with its whole group,
 // and a line on standard error says in which stage.
+// handOver is written to the worker over the channel once it runs: what must not be
+// on its command line, where every user of the machine can read it. At most
+// LargestHandOver bytes, which the channel holds before the worker reads them.
 int RunWorkerWithRelay(const std::string& workerProgram, const std::vector<std::string>& workerArguments,
-                       const WorkerBounds& bounds);
+                       const WorkerBounds& bounds, const std::string& handOver = {});
 
 // The worker's side: reports go to the relay when there is one, else nowhere.
 namespace WorkerChannel {
@@ -41,6 +47,9 @@ void Open(int fd);
 // "address N" as the N-th address (from 0) starts, "stage NAME" as a stage of it
 // starts, "finish" after the last address.
 void Tell(const std::string& report);
+// Reads what the relay handed over, up to and including the line endLine; throws
+// Error when it does not come within limit.
+std::string Receive(const std::string& endLine, std::chrono::milliseconds limit);
 }  // namespace WorkerChannel
 
 }  // namespace quoralt

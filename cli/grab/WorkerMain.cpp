@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Error.h"
@@ -22,6 +23,7 @@
 #include "cli/grab/InterruptRelay.h"
 #include "cli/grab/OutputPlan.h"
 #include "cli/grab/PrivateDisplay.h"
+#include "cli/grab/ServerAccess.h"
 
 namespace {
 
@@ -105,6 +107,15 @@ int RunAsWorker(const std::vector<std::string>& arguments) {
         return Failed;  // the relay is already gone
     }
     quoralt::WorkerChannel::Open(std::atoi(arguments[0].c_str()));
+    // The relay hands the sign-in and the headers over the channel, never as arguments.
+    quoralt::ServerSecrets secrets;
+    try {
+        secrets = quoralt::DecodeSecrets(
+            quoralt::WorkerChannel::Receive(quoralt::SecretsEnd, std::chrono::seconds(10)));
+    } catch (const quoralt::Error& error) {
+        std::cerr << "quoralt-grab: " << error.what() << "\n";
+        return Failed;
+    }
     const std::vector<std::string> rest(arguments.begin() + 2, arguments.end());
     quoralt::GrabOptions options;
     std::vector<std::string> addresses;
@@ -112,6 +123,7 @@ int RunAsWorker(const std::vector<std::string>& arguments) {
     if (const std::optional<int> status = quoralt::PrepareGrab(rest, options, addresses, plan)) {
         return *status;
     }
+    options.Secrets = std::move(secrets);
     options.GraceSeconds = quoralt::GrabWorkerGraceSeconds;
     return CaptureAll(options, plan, addresses);
 }
