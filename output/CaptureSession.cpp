@@ -16,6 +16,7 @@
 #include "writers/jpeg/JpegWriter.h"
 #include "writers/pdf/PdfPaper.h"
 #include "writers/png/PngWriter.h"
+#include "writers/webp/WebpWriter.h"
 
 namespace quoralt {
 
@@ -166,6 +167,10 @@ SavedPage CaptureSession::WriteFile(const RasterImage& image, const OutputSettin
                 break;
             case OutputFormat::Png:
                 SavePngFile(image, params_, temporary, ioAborted);
+                break;
+            case OutputFormat::Webp:
+                SaveWebpFile(image, WebpOptions{settings.Quality(), settings.Lossless()}, temporary,
+                             ioAborted);
                 break;
             case OutputFormat::Pdf:
             case OutputFormat::None:

@@ -13,6 +13,7 @@
 #include "writers/pdf/PdfDocumentWriter.h"
 #include "writers/pdf/PdfPaper.h"
 #include "writers/png/PngWriter.h"
+#include "writers/webp/WebpWriter.h"
 
 namespace quoralt {
 namespace {
@@ -39,10 +40,13 @@ void WriteSingleFile(const ConvertOptions& options, const ReplacingFile& output)
         }
         file.Close();
     } else {
-        // BMP is written bottom row first and GIF needs every colour first: whole pictures.
+        // BMP is written bottom row first, GIF needs every colour first and WebP codes
+        // blocks of rows: whole pictures.
         const RasterImage image = ReadImageFile(options.Inputs.front());
         if (options.Format == OutputFormat::Bmp) {
             SaveBmpFile(image, params, output.TemporaryPath(), ioAborted);
+        } else if (options.Format == OutputFormat::Webp) {
+            SaveWebpFile(image, WebpOptions{options.Quality, false}, output.TemporaryPath(), ioAborted);
         } else {
             params.GifInterlaced = false;
             SaveGifFile(image, params, output.TemporaryPath(), ioAborted);

@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"QualityNotANumber", {"--quality", "high", "a"}, "--quality wants a whole number"},
         UsageCase{"BadViewport", {"--viewport", "800", "a"}, "--viewport wants WIDTHxHEIGHT"},
         UsageCase{"TinyViewport", {"--viewport", "4x4", "a"}, "--viewport wants WIDTHxHEIGHT"},
-        UsageCase{"BadFormat", {"--format", "tiff", "a"}, "--format wants jpg, png, bmp, gif or pdf"},
+        UsageCase{"BadFormat", {"--format", "tiff", "a"}, "--format wants jpg, png, bmp, gif, webp or pdf"},
         UsageCase{"BadPaper", {"--paper", "letter", "a"}, "--paper wants capture"},
         UsageCase{"ShortSelection", {"--selection", "1,2,3", "a"}, "--selection wants"},
         UsageCase{"LongSelection", {"--selection", "1,2,3,4,5", "a"}, "--selection wants"},
