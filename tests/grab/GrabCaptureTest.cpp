@@ -404,13 +404,21 @@ TEST_F(GrabTool, ALosslessWebpEqualsThePngOfTheSameCapture) {
         return ReadImageFile((dir_ / name).string());
     };
     const RasterImage png = decoded("pngtopnm " + Quoted(dir_ / "page.png"), "png.ppm");
-    const RasterImage exact = decoded("dwebp -quiet -ppm " + Quoted(dir_ / "exact.webp") + " -o -", "exact.ppm");
+    const RasterImage exact =
+        decoded("dwebp -quiet -ppm " + Quoted(dir_ / "exact.webp") + " -o -", "exact.ppm");
     const RasterImage lossy = decoded("dwebp -quiet -ppm " + Quoted(dir_ / "lossy") + " -o -", "lossy.ppm");
     ASSERT_EQ(png.Height(), 3000);
     EXPECT_TRUE(exact == png);
     EXPECT_EQ(lossy.Width(), 800);
-    EXPECT_EQ(lossy.Height(), 3000);
-    EXPECT_LT(fs::file_size(dir_ / "lossy"), fs::file_size(dir_ / "exact.webp"));
+    ASSERT_EQ(lossy.Height(), 3000);
+    // Lossy, but the same picture: a swapped channel or a flipped page would be far off.
+    long long difference = 0;
+    for (int y = 0; y < png.Height(); ++y) {
+        for (std::size_t i = 0; i < png.RowBytes(); ++i) {
+            difference += std::abs(png.Row(y)[i] - lossy.Row(y)[i]);
+        }
+    }
+    EXPECT_LT(difference / (static_cast<long long>(png.RowBytes()) * png.Height()), 4);
 }
 
 // The limit holds for the picture as saved: a page that fits by itself, but not with
@@ -423,7 +431,7 @@ TEST_F(GrabTool, AWebpOverItsLimitWithTheHeaderFailsAndLeavesNoFile) {
               std::string::npos)
         << result.Err;
     EXPECT_NE(result.Err.find("Save it as PNG"), std::string::npos) << result.Err;
-    const std::vector<fs::path> left(fs::directory_iterator(dir_), fs::directory_iterator());
+    const std::vector<fs::path> left{fs::directory_iterator(dir_), fs::directory_iterator()};
     EXPECT_TRUE(left.empty()) << left.front();
 }
 

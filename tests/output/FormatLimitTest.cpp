@@ -94,9 +94,9 @@ protected:
 };
 
 TEST_F(TooBigForTheFormat, JpgGifAndWebpAreRefusedAndThePreviewKept) {
-    for (const auto& [format, name, limit] :
-         {std::tuple{OutputFormat::Jpg, "JPG", "65,500"}, {OutputFormat::Gif, "GIF", "65,535"},
-          {OutputFormat::Webp, "WebP", "16,383"}}) {
+    for (const auto& [format, name, limit] : {std::tuple{OutputFormat::Jpg, "JPG", "65,500"},
+                                              {OutputFormat::Gif, "GIF", "65,535"},
+                                              {OutputFormat::Webp, "WebP", "16,383"}}) {
         settings.Format = format;
         ExpectRefused(std::string("A ") + name + " file can be at most " + limit +
                       " pixels high or wide; this page is 67,759 pixels high. Save it as PNG, BMP or PDF, or "

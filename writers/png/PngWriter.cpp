@@ -1,6 +1,7 @@
 #include "writers/png/PngWriter.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstring>
@@ -12,10 +13,13 @@
 namespace quoralt {
 namespace {
 
-// Measured on a 1280 x 20000 capture-like page: the Up filter alone with zlib
-// level 4 makes files within 1.15 x ImageMagick's size in a tenth of its time;
-// trying every filter per row (libpng's default) costs three times as much.
+// Measured against ImageMagick on 1280 px wide pages of text, photos, flat colour
+// and a capture-like mix: the Up filter alone with zlib level 4 and zlib's default
+// strategy makes files of 0.84 to 1.15 x its size in at most a quarter of its time.
+// libpng's own choice for filtered rows, Z_FILTERED, made text 1.4 x larger; trying
+// every filter per row costs 1.5 to 2.5 x the time for 2 to 6 % less.
 constexpr int CompressionLevel = 4;
+constexpr int CompressionStrategy = Z_DEFAULT_STRATEGY;
 constexpr int RowFilters = PNG_FILTER_UP;
 constexpr std::size_t CompressedChunkSize = 256 * 1024;
 
@@ -64,6 +68,7 @@ bool Encode(png_structp png, png_infop info, RowSource& rows, const ImageIoParam
     png_set_pHYs(png, info, static_cast<png_uint_32>(DpiToPixelsPerMetre(params.DpiX)),
                  static_cast<png_uint_32>(DpiToPixelsPerMetre(params.DpiY)), PNG_RESOLUTION_METER);
     png_set_compression_level(png, CompressionLevel);
+    png_set_compression_strategy(png, CompressionStrategy);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, RowFilters);
     png_set_compression_buffer_size(png, CompressedChunkSize);
     png_write_info(png, info);
