@@ -45,7 +45,8 @@ void WriteSingleFile(const ConvertOptions& options, const ReplacingFile& output)
         } else if (options.Format == OutputFormat::Bmp) {
             SaveBmpFile(image, params, output.TemporaryPath(), ioAborted);
         } else if (options.Format == OutputFormat::Webp) {
-            SaveWebpFile(image, WebpOptions{options.Quality, false}, output.TemporaryPath(), ioAborted);
+            SaveWebpFile(image, WebpOptions{options.Quality, options.Lossless}, output.TemporaryPath(),
+                         ioAborted);
         } else {
             params.GifInterlaced = false;
             SaveGifFile(image, params, output.TemporaryPath(), ioAborted);
