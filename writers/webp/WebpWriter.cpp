@@ -68,7 +68,6 @@ void ConfigureFor(WebPConfig& config, const WebpOptions& options) {
     config.quality = static_cast<float>(std::clamp(options.Quality, 1, 100));
     if (options.Lossless) {
         config.quality = 75;  // in lossless mode: effort, not fidelity
-        config.exact = 1;
     }
 }
 
