@@ -17,6 +17,14 @@ capture_image() {
     echo "$image"
 }
 
+# kind_image KIND WIDTH HEIGHT: a picture of one kind of page (page, text, photo or
+# flat) as PPM, made once per output folder.
+kind_image() {
+    local image=$BENCH_OUT/$1-$2x$3.ppm
+    [ -s "$image" ] || "$BENCH_IMAGE" --kind "$1" "$2" "$3" "$image"
+    echo "$image"
+}
+
 # best_seconds COMMAND...: the fastest of RUNS runs, as "WALL CPU" in seconds
 # (CPU = user + system time of the command and its children). The machine is
 # shared, so the CPU figure is the steadier one; rows give ratios of both.

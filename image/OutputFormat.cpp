@@ -15,6 +15,8 @@ std::string FormatExtension(OutputFormat format) {
             return "bmp";
         case OutputFormat::Gif:
             return "gif";
+        case OutputFormat::Webp:
+            return "webp";
         case OutputFormat::Pdf:
             return "pdf";
         case OutputFormat::None:
@@ -30,8 +32,8 @@ std::optional<OutputFormat> FormatNamed(const std::string& name) {
     if (lower == "jpeg") {
         return OutputFormat::Jpg;
     }
-    for (const OutputFormat format :
-         {OutputFormat::Jpg, OutputFormat::Png, OutputFormat::Bmp, OutputFormat::Gif, OutputFormat::Pdf}) {
+    for (const OutputFormat format : {OutputFormat::Jpg, OutputFormat::Png, OutputFormat::Bmp,
+                                      OutputFormat::Gif, OutputFormat::Webp, OutputFormat::Pdf}) {
         if (lower == FormatExtension(format)) {
             return format;
         }
@@ -39,6 +41,6 @@ std::optional<OutputFormat> FormatNamed(const std::string& name) {
     return std::nullopt;
 }
 
-const char* FormatNamesText() { return "jpg, png, bmp, gif or pdf"; }
+const char* FormatNamesText() { return "jpg, png, bmp, gif, webp or pdf"; }
 
 }  // namespace quoralt

@@ -16,6 +16,7 @@
 #include "writers/jpeg/JpegWriter.h"
 #include "writers/pdf/PdfPaper.h"
 #include "writers/png/PngWriter.h"
+#include "writers/webp/WebpWriter.h"
 
 namespace quoralt {
 
@@ -181,6 +182,10 @@ SavedPage CaptureSession::WriteFile(const RasterImage& image, const OutputSettin
                 } else {
                     SavePngFile(image, params_, temporary, ioAborted);
                 }
+                break;
+            case OutputFormat::Webp:
+                SaveWebpFile(image, WebpOptions{settings.Quality(), settings.Lossless()}, temporary,
+                             ioAborted);
                 break;
             case OutputFormat::Pdf:
             case OutputFormat::None:

@@ -1,5 +1,7 @@
 #include "output/FormatLimits.h"
 
+#include "writers/webp/WebpWriter.h"
+
 namespace quoralt {
 namespace {
 
@@ -14,6 +16,8 @@ std::optional<FormatLimit> LimitOf(OutputFormat format) {
             return FormatLimit{"JPG", 65500};  // libjpeg's JPEG_MAX_DIMENSION
         case OutputFormat::Gif:
             return FormatLimit{"GIF", 65535};  // sizes are 16-bit fields
+        case OutputFormat::Webp:
+            return FormatLimit{"WebP", WebpMaxSide};  // sizes are 14-bit fields
         default:
             return std::nullopt;
     }

@@ -28,6 +28,8 @@ FileFilter FormatFileFilter(OutputFormat format) {
             return {"GIF files (*.gif)", {"*.gif"}};
         case OutputFormat::Png:
             return {"PNG files (*.png)", {"*.png"}};
+        case OutputFormat::Webp:
+            return {"WebP files (*.webp)", {"*.webp"}};
         case OutputFormat::Pdf:
             return {"PDF files (*.pdf)", {"*.PDF"}};
         case OutputFormat::None:

@@ -3,8 +3,8 @@
 namespace quoralt {
 
 OutputFormat ChosenOutputFormat(const OutputSettings& settings) {
-    for (const OutputFormat format :
-         {OutputFormat::Pdf, OutputFormat::Jpg, OutputFormat::Bmp, OutputFormat::Gif, OutputFormat::Png}) {
+    for (const OutputFormat format : {OutputFormat::Pdf, OutputFormat::Jpg, OutputFormat::Bmp,
+                                      OutputFormat::Gif, OutputFormat::Png, OutputFormat::Webp}) {
         if (settings.FormatChosen(format)) {
             return format;
         }

@@ -21,8 +21,10 @@ public:
     virtual std::string Path() const = 0;
     // Changes the output folder setting itself (the dialog shows it, the next save stores it).
     virtual void SetPath(const std::string& path) = 0;
-    // JPEG quality, 1 to 100.
+    // JPEG and lossy WebP quality, 1 to 100.
     virtual int Quality() const = 0;
+    // WebP: exact pixels instead of Quality.
+    virtual bool Lossless() const { return false; }
     // The header template; empty means no header.
     virtual std::string Header() const = 0;
     virtual std::string FontName() const = 0;
@@ -42,7 +44,7 @@ public:
     virtual int DownloadTimeout() const = 0;
 };
 
-// The format Save uses: PDF first, then JPG, BMP, GIF and PNG in this order; None when
+// The format Save uses: PDF first, then JPG, BMP, GIF, PNG and WebP in this order; None when
 // no member is chosen.
 OutputFormat ChosenOutputFormat(const OutputSettings& settings);
 

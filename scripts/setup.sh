@@ -13,10 +13,10 @@ cd "$(dirname "$0")/.."
 
 # python3 and webext-ublock-origin-firefox: EasyList, converted into the ad-blocking list at build time.
 BUILD_PACKAGES=(build-essential cmake pkg-config libgtkmm-3.0-dev libwebkit2gtk-4.1-dev
-                libjpeg62-turbo-dev libpng-dev libgtest-dev libgmock-dev adwaita-icon-theme
+                libjpeg62-turbo-dev libpng-dev libwebp-dev libgtest-dev libgmock-dev adwaita-icon-theme
                 python3 webext-ublock-origin-firefox)
 TEST_PACKAGES=(xvfb xauth fonts-dejavu-core fonts-wine libjpeg-turbo-progs qpdf poppler-utils giflib-tools
-               imagemagick libgif-dev python3 netpbm openssl)
+               imagemagick libgif-dev python3 netpbm openssl webp)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 FUZZ_TARGETS=(settings_store address_list png_reader ppm_reader bmp_reader header_template gif_writer pdf_writer)
 # Only the benchmarks compare against it; no test uses it.

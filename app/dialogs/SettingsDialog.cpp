@@ -178,15 +178,17 @@ void SettingsDialog::BuildOutputPage() {
     outputPage_.pack_start(*pathRow, Gtk::PACK_SHRINK);
 
     Gtk::RadioButton::Group formats = pdfRadio_.get_group();
-    for (Gtk::RadioButton* member : {&jpgRadio_, &bmpRadio_, &gifRadio_, &pngRadio_, &formatNone_})
+    for (Gtk::RadioButton* member :
+         {&jpgRadio_, &bmpRadio_, &gifRadio_, &pngRadio_, &webpRadio_, &formatNone_})
         member->set_group(formats);
     pdfRadio_.set_label("PDF (Many pages to one file)");
     jpgRadio_.set_label("JPG (Single page)");
     bmpRadio_.set_label("BMP (Single page)");
     gifRadio_.set_label("GIF");
     pngRadio_.set_label("PNG (Single page, lossless)");
+    webpRadio_.set_label("WebP (Single page, at most 16,383 pixels a side)");
     auto* formatBox = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-    for (Gtk::RadioButton* member : {&pdfRadio_, &jpgRadio_, &bmpRadio_, &gifRadio_, &pngRadio_})
+    for (Gtk::RadioButton* member : {&pdfRadio_, &jpgRadio_, &bmpRadio_, &gifRadio_, &pngRadio_, &webpRadio_})
         formatBox->pack_start(*member, Gtk::PACK_SHRINK);
     outputPage_.pack_start(*MakeGroupBox(" File format ", *formatBox), Gtk::PACK_SHRINK);
 
@@ -398,6 +400,9 @@ void SettingsDialog::Put(const Settings& values, SettingId id) {
         case SettingId::PNG:
             SetChoice(pngRadio_, formatNone_, values.PNG);
             break;
+        case SettingId::WebP:
+            SetChoice(webpRadio_, formatNone_, values.WebP);
+            break;
         case SettingId::CookiePopups:
             cookiePopupsCheck_.set_active(values.CookiePopups);
             break;
@@ -437,6 +442,7 @@ Settings SettingsDialog::Take() const {
     values.DownloadTimeout = SpinValue(downloadTimeoutSpin_);
     values.Preload = preloadCheck_.get_active();
     values.PNG = pngRadio_.get_active();
+    values.WebP = webpRadio_.get_active();
     values.LongPages = longPagesCombo_.get_active_row_number() == 1 ? 1 : 0;
     values.CookiePopups = cookiePopupsCheck_.get_active();
     values.BlockAds = blockAdsCheck_.get_active();

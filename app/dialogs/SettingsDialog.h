@@ -95,6 +95,7 @@ private:
     Gtk::RadioButton bmpRadio_;             // BMP
     Gtk::RadioButton gifRadio_;             // GIF
     Gtk::RadioButton pngRadio_;             // PNG
+    Gtk::RadioButton webpRadio_;            // WebP
     Gtk::RadioButton automaticNamesRadio_;  // Automatically
     Gtk::RadioButton manualNamesRadio_;     // Manually
 

@@ -23,6 +23,8 @@ public:
                 return values_.GIF;
             case OutputFormat::Png:
                 return values_.PNG;
+            case OutputFormat::Webp:
+                return values_.WebP;
             case OutputFormat::None:
                 break;
         }

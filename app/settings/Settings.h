@@ -38,6 +38,7 @@ struct Settings {
     int32_t LongPages = 0;        // on a sheet of paper: 0 fit on one sheet, 1 continue on further sheets
     bool CookiePopups = true;     // answer cookie pop-ups with "reject all" before capturing
     bool BlockAds = true;         // block what EasyList names as ads
+    bool WebP = false;            // format group, stored after the values older stores hold
 };
 
 // The fields, in the order in which the load reads them.
@@ -68,6 +69,7 @@ enum class SettingId {
     LongPages,
     CookiePopups,
     BlockAds,
+    WebP,
 };
 
 // The controls that hold the live settings (the settings dialog). The load

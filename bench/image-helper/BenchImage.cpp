@@ -1,7 +1,11 @@
-// quoralt-bench-image WIDTH HEIGHT OUTPUT.ppm|OUTPUT.bmp
-// Writes a picture that looks like a captured web page: white background,
-// coloured header, menu and side bands, paragraphs of dark text strokes, and
-// a few photo-like gradient blocks. Always the same picture for the same size.
+// quoralt-bench-image [--kind page|text|photo|flat] WIDTH HEIGHT OUTPUT.ppm|OUTPUT.bmp
+// Writes a picture that looks like a captured web page. page (the default): white
+// background, coloured header, menu and side bands, paragraphs of dark text strokes,
+// and a few photo-like gradient blocks. text: lines of smoothed dark strokes of
+// varying length on white, with white bands between paragraphs and one photo-like
+// block. photo: photo-like gradients with grain, edge to edge. flat: large areas of
+// flat colour with thin borders, as an application's layout. Always the same picture
+// for the same kind and size.
 // For a .bmp output it prints the seconds the BMP writer took for the picture
 // already in memory: the writer's own cost, without reading any input.
 #include <algorithm>
@@ -116,6 +120,104 @@ RasterImage MakePage(int width, int height) {
     return image;
 }
 
+// A dark stroke with one row and column of smoothing on each side, as text is drawn:
+// the edge pixels take grey levels between ink and white.
+void SmoothStroke(RasterImage& image, Random& random, int x0, int y0, int x1, int y1) {
+    const auto edge = [&] { return static_cast<std::uint8_t>(90 + random.Below(150)); };
+    for (int y = std::max(y0 - 1, 0); y <= std::min(y1, image.Height() - 1); ++y) {
+        for (int x = std::max(x0 - 1, 0); x <= std::min(x1, image.Width() - 1); ++x) {
+            const bool inside = x >= x0 && x < x1 && y >= y0 && y < y1;
+            const std::uint8_t level = inside ? static_cast<std::uint8_t>(20 + random.Below(20)) : edge();
+            if (inside || image.Pixel(x, y)[0] == 255) {
+                image.SetPixel(x, y, level, level, level);
+            }
+        }
+    }
+}
+
+RasterImage MakeTextPage(int width, int height) {
+    RasterImage image(width, height);
+    image.Fill(255, 255, 255);
+    Random random;
+    int y = 40;
+    bool photoDone = false;
+    while (y < height - 40) {
+        if (!photoDone && y > height / 3) {
+            Gradient(image, 80, y, width - 80, y + 300, random);
+            y += 340;
+            photoDone = true;
+            continue;
+        }
+        const int lines = 2 + random.Below(12);
+        for (int line = 0; line < lines && y < height - 40; ++line) {
+            int x = 60;
+            const int end = width - 60 - (line == lines - 1 ? random.Below(width / 2) : 0);
+            while (x < end - 20) {
+                const int word = 2 + random.Below(9);
+                for (int i = 0; i < word && x < end - 8; ++i) {
+                    const int glyph = 5 + random.Below(5);
+                    const int top = y + (random.Below(4) == 0 ? 0 : 4);
+                    SmoothStroke(image, random, x, top, x + 1, y + 13);
+                    SmoothStroke(image, random, x, y + 12, x + glyph - 1, y + 13);
+                    if (random.Below(2) == 0) {
+                        SmoothStroke(image, random, x + glyph - 2, y + 6, x + glyph - 1, y + 13);
+                    }
+                    x += glyph + 2;
+                }
+                x += 6;
+            }
+            y += 22;
+        }
+        y += 30 + random.Below(40);  // the white band between paragraphs
+    }
+    return image;
+}
+
+RasterImage MakePhotoPage(int width, int height) {
+    RasterImage image(width, height);
+    Random random;
+    const int tile = 400;
+    for (int y = 0; y < height; y += tile) {
+        for (int x = 0; x < width; x += tile) {
+            Gradient(image, x, y, std::min(x + tile, width), std::min(y + tile, height), random);
+        }
+    }
+    return image;
+}
+
+RasterImage MakeFlatPage(int width, int height) {
+    RasterImage image(width, height);
+    image.Fill(246, 246, 246);
+    Random random;
+    const Colour fills[] = {{255, 255, 255}, {30, 60, 120}, {230, 236, 245}, {250, 220, 120}, {60, 160, 90}};
+    for (int y = 0; y < height;) {
+        const int h = 60 + random.Below(400);
+        int x = 0;
+        while (x < width) {
+            const int w = 100 + random.Below(500);
+            const Colour fill = fills[random.Below(5)];
+            FillRect(image, x, y, x + w, y + h, Colour{200, 200, 200});  // a border
+            FillRect(image, x + 1, y + 1, x + w - 1, y + h - 1, fill);
+            x += w + 8;
+        }
+        y += h + 8;
+    }
+    return image;
+}
+
+RasterImage MakeKind(const std::string& kind, int width, int height) {
+    if (kind == "text") {
+        return MakeTextPage(width, height);
+    }
+    if (kind == "photo") {
+        return MakePhotoPage(width, height);
+    }
+    if (kind == "flat") {
+        return MakeFlatPage(width, height);
+    }
+    return MakePage(width, height);
+}
+
 // Writes the picture as BMP and prints how long the writer took.
 int TimeBmpWriter(const RasterImage& image, const char* path) {
     const auto start = std::chrono::steady_clock::now();
@@ -142,8 +244,17 @@ bool EndsWith(const std::string& text, const std::string& end) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: quoralt-bench-image WIDTH HEIGHT OUTPUT.ppm|OUTPUT.bmp\n");
+    std::string kind = "page";
+    if (argc == 6 && std::string(argv[1]) == "--kind") {
+        kind = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
+    const bool knownKind = kind == "page" || kind == "text" || kind == "photo" || kind == "flat";
+    if (argc != 4 || !knownKind) {
+        std::fprintf(stderr,
+                     "usage: quoralt-bench-image [--kind page|text|photo|flat] WIDTH HEIGHT "
+                     "OUTPUT.ppm|OUTPUT.bmp\n");
         return 2;
     }
     const int width = std::atoi(argv[1]);
@@ -152,7 +263,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quoralt-bench-image: the picture must be at least 200 x 400\n");
         return 2;
     }
-    const RasterImage image = MakePage(width, height);
+    const RasterImage image = MakeKind(kind, width, height);
     if (EndsWith(argv[3], ".bmp")) {
         return TimeBmpWriter(image, argv[3]);
     }

@@ -30,7 +30,7 @@ int NumberIn(const std::string& option, const std::string& text, long long low, 
 // Error("<option> wants a whole number, not \"<text>\"").
 int ClampedNumber(const std::string& option, const std::string& text, int low, int high);
 
-// The value of --format. Throws Error("--format wants jpg, png, bmp, gif or pdf, not \"<text>\"").
+// The value of --format. Throws Error("--format wants jpg, png, bmp, gif, webp or pdf, not \"<text>\"").
 OutputFormat FormatOption(const std::string& text);
 
 // The format named by a file name's extension (any letter case). nullopt when the name

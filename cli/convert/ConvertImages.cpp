@@ -13,6 +13,7 @@
 #include "writers/pdf/PdfDocumentWriter.h"
 #include "writers/pdf/PdfPaper.h"
 #include "writers/png/PngWriter.h"
+#include "writers/webp/WebpWriter.h"
 
 namespace quoralt {
 namespace {
@@ -27,22 +28,25 @@ constexpr const char* PdfProducerText = "Orvessa Quoralt v1.2";
 void WriteSingleFile(const ConvertOptions& options, const ReplacingFile& output) {
     ImageIoParams params;
     bool ioAborted = false;
-    if (options.Format == OutputFormat::Jpg || options.Format == OutputFormat::Png) {
+    if (options.Format == OutputFormat::Jpg) {
         // Encoded while it is read: the picture is never held whole.
         const std::unique_ptr<RowSource> rows = OpenImageRows(options.Inputs.front());
         FileOutputStream file(output.TemporaryPath());
-        if (options.Format == OutputFormat::Jpg) {
-            params.JpegQuality = options.Quality;
-            WriteJpeg(file, *rows, params, ioAborted);
-        } else {
-            WritePng(file, *rows, params, ioAborted);
-        }
+        params.JpegQuality = options.Quality;
+        WriteJpeg(file, *rows, params, ioAborted);
         file.Close();
     } else {
-        // BMP is written bottom row first and GIF needs every colour first: whole pictures.
+        // BMP is written bottom row first, GIF and PNG look at every colour first (PNG
+        // to store a grey or few-coloured picture in one byte a pixel, as a capture's
+        // file is) and WebP codes blocks of rows: whole pictures.
         const RasterImage image = ReadImageFile(options.Inputs.front());
-        if (options.Format == OutputFormat::Bmp) {
+        if (options.Format == OutputFormat::Png) {
+            SavePngFile(image, params, output.TemporaryPath(), ioAborted);
+        } else if (options.Format == OutputFormat::Bmp) {
             SaveBmpFile(image, params, output.TemporaryPath(), ioAborted);
+        } else if (options.Format == OutputFormat::Webp) {
+            SaveWebpFile(image, WebpOptions{options.Quality, options.Lossless}, output.TemporaryPath(),
+                         ioAborted);
         } else {
             params.GifInterlaced = false;
             SaveGifFile(image, params, output.TemporaryPath(), ioAborted);

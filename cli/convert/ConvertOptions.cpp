@@ -30,6 +30,10 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& arguments) 
             options.Version = true;
             continue;
         }
+        if (argument == "--lossless") {
+            options.Lossless = true;
+            continue;
+        }
         if (argument == "--paper-split") {
             options.ContinueLongPages = true;
             continue;
@@ -75,6 +79,9 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& arguments) 
         }
     }
     options.Format = *format;
+    if (options.Lossless && options.Format != OutputFormat::Webp) {
+        throw Error("--lossless is for WebP files");
+    }
     if (options.Inputs.empty()) {
         throw Error("no input file given");
     }
@@ -88,12 +95,15 @@ ConvertOptions ParseConvertArguments(const std::vector<std::string>& arguments) 
 const char* ConvertUsage() {
     return "Usage: quoralt-convert [options] -o OUTPUT INPUT...\n"
            "\n"
-           "Writes PNG, binary PPM (P6) or 24-bit BMP images as JPEG, PNG, BMP, GIF or PDF,\n"
-           "chosen by --format or by the extension of OUTPUT (.jpg/.jpeg, .png, .bmp, .gif, .pdf).\n"
+           "Writes PNG, binary PPM (P6) or 24-bit BMP images as JPEG, PNG, BMP, GIF, WebP or PDF,\n"
+           "chosen by --format or by the extension of OUTPUT (.jpg/.jpeg, .png, .bmp, .gif, .webp,\n"
+           ".pdf).\n"
            "A PDF gets the INPUTs in order; the other formats take one INPUT.\n"
            "\n"
-           "  --format F    jpg, png, bmp, gif or pdf (default: the extension of OUTPUT)\n"
-           "  --quality N   JPEG quality from 1 to 100, for .jpg files and PDF pages (default 75)\n"
+           "  --format F    jpg, png, bmp, gif, webp or pdf (default: the extension of OUTPUT)\n"
+           "  --quality N   JPEG and WebP quality from 1 to 100, for .jpg and .webp files and PDF\n"
+           "                pages (default 75)\n"
+           "  --lossless    WebP with exactly the input's pixels instead of --quality\n"
            "  --paper P     PDF page size: capture (the image's own size, default), a3, a4, a5, a6\n"
            "  --paper-split an image taller than the paper's proportion continues on further\n"
            "                sheets at full width (default: fit on one sheet)\n"

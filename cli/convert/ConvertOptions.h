@@ -15,6 +15,8 @@ struct ConvertOptions {
     int PaperEntry = 0;
     // Long pages on A3 to A6: continue on further sheets instead of fitting one.
     bool ContinueLongPages = false;
+    // WebP: exact pixels instead of Quality.
+    bool Lossless = false;
     std::string Output;
     // From --format, otherwise from the extension of Output.
     OutputFormat Format = OutputFormat::Jpg;

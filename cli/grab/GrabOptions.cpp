@@ -294,6 +294,10 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
             options.Insecure = true;
             continue;
         }
+        if (argument == "--lossless") {
+            options.Lossless = true;
+            continue;
+        }
         if (argument == "--paper-split") {
             options.ContinueLongPages = true;
             continue;
@@ -352,9 +356,13 @@ const char* GrabUsage() {
            "Captures whole web pages without a window, as the Save of Quoralt writes them.\n"
            "\n"
            "  --viewport WxH        size of the browser's client area (default 1280x800)\n"
-           "  --format jpg|png|bmp|gif|pdf\n"
+           "  --format jpg|png|bmp|gif|webp|pdf\n"
            "                        output format (default: the extension of -o, otherwise jpg)\n"
-           "  --quality N           JPEG quality 1 to 100, also for PDF pages (default 75)\n"
+           "  --quality N           JPEG and WebP quality 1 to 100, also for PDF pages\n"
+           "                        (default 75), e.g. --quality 90 -o page.webp\n"
+           "  --lossless            WebP with the exact pixels instead of --quality; WebP\n"
+           "                        holds at most 16,383 pixels a side, e.g.\n"
+           "                        --lossless -o page.webp\n"
            "  --paper capture|a3|a4|a5|a6\n"
            "                        PDF page size (default capture: the image's own size)\n"
            "  --paper-split         a page taller than the paper's proportion continues on\n"

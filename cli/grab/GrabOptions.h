@@ -21,6 +21,8 @@ struct GrabOptions {
     // Unset: from the extension of Output, otherwise JPG.
     std::optional<OutputFormat> Format;
     int Quality = 75;
+    // WebP: exact pixels instead of Quality.
+    bool Lossless = false;
     // Entry of the paper list: 0 capture size, 1 A3, 2 A4, 3 A5, 4 A6.
     int PaperSizeIndex = 0;
     // Long pages on A3 to A6: continue on further sheets instead of fitting one.

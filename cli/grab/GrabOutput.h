@@ -47,6 +47,7 @@ private:
         std::string Path() const override { return {}; }
         void SetPath(const std::string&) override {}
         int Quality() const override { return options_.Quality; }
+        bool Lossless() const override { return options_.Lossless; }
         std::string Header() const override { return options_.Header; }
         std::string FontName() const override { return options_.FontName; }
         // The header is drawn at the page's scale.

@@ -32,6 +32,10 @@ OutputPlan PlanOutput(const GrabOptions& options, std::size_t addressCount) {
     } else if (!output.empty() && !folderGiven) {
         plan.Format = FormatOfFileName(output).value_or(OutputFormat::Jpg);
     }
+    if (options.Lossless && plan.Format != OutputFormat::Webp) {
+        // Said at once rather than writing a lossy file the user asked to be exact.
+        throw Error("--lossless is for WebP files (-o NAME.webp or --format webp)");
+    }
 
     if (output.empty()) {
         return plan;  // automatic names in the current folder

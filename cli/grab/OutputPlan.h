@@ -19,8 +19,9 @@ struct OutputPlan {
 };
 
 // Decides the format and the output of a run of addressCount addresses from -o and
-// --format. Throws Error with a one-line reason when they do not fit together or the
-// output folder does not exist; nothing has been written then.
+// --format. Throws Error with a one-line reason when they do not fit together (also
+// --lossless for another format than WebP) or the output folder does not exist;
+// nothing has been written then.
 OutputPlan PlanOutput(const GrabOptions& options, std::size_t addressCount);
 
 }  // namespace quoralt

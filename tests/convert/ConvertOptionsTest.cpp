@@ -34,6 +34,10 @@ TEST(ConvertOptions, FormatFromTheOptionOrTheExtension) {
     EXPECT_EQ(ParseConvertArguments({"-o", "shot.PNG", "a"}).Format, OutputFormat::Png);
     EXPECT_EQ(ParseConvertArguments({"--format", "png", "-o", "shot", "a"}).Format, OutputFormat::Png);
     EXPECT_EQ(ParseConvertArguments({"--format=bmp", "-o", "shot.jpg", "a"}).Format, OutputFormat::Bmp);
+    const ConvertOptions webp = ParseConvertArguments({"--lossless", "-o", "shot.webp", "a"});
+    EXPECT_EQ(webp.Format, OutputFormat::Webp);
+    EXPECT_TRUE(webp.Lossless);
+    EXPECT_FALSE(ParseConvertArguments({"-o", "shot.webp", "a"}).Lossless);
 }
 
 TEST(ConvertOptions, RefusedCommandLines) {
@@ -45,9 +49,11 @@ TEST(ConvertOptions, RefusedCommandLines) {
         {{"-o", "x.jpg"}, "no input file given"},
         {{"-o", "x.jpg", "a", "b"}, "a .jpg file takes exactly one input, 2 given"},
         {{"-o", "x.tiff", "a"},
-         "cannot tell the format from \"x.tiff\"; give --format jpg, png, bmp, gif or pdf"},
-        {{"-o", "x", "a"}, "cannot tell the format from \"x\"; give --format jpg, png, bmp, gif or pdf"},
-        {{"--format", "tiff", "-o", "x", "a"}, "--format wants jpg, png, bmp, gif or pdf, not \"tiff\""},
+         "cannot tell the format from \"x.tiff\"; give --format jpg, png, bmp, gif, webp or pdf"},
+        {{"-o", "x", "a"},
+         "cannot tell the format from \"x\"; give --format jpg, png, bmp, gif, webp or pdf"},
+        {{"--format", "tiff", "-o", "x", "a"},
+         "--format wants jpg, png, bmp, gif, webp or pdf, not \"tiff\""},
         {{"--quality", "abc", "-o", "x.jpg", "a"},
          "--quality wants a whole number from 1 to 100, not \"abc\""},
         {{"--quality", "101", "-o", "x.jpg", "a"},
@@ -57,6 +63,7 @@ TEST(ConvertOptions, RefusedCommandLines) {
          "--paper wants capture, a3, a4, a5 or a6, not \"letter\""},
         {{"--colour", "-o", "x.pdf", "a"}, "unknown option --colour"},
         {{"-o", "x.pdf", "-o", "y.pdf", "a"}, "more than one output file given"},
+        {{"--lossless", "-o", "x.png", "a"}, "--lossless is for WebP files"},
     };
     for (const auto& c : cases) {
         try {

@@ -205,6 +205,25 @@ TEST_F(ConvertToolTest, PngKeepsEveryPixel) {
     }
 }
 
+// dwebp reads both: the lossless file holds every pixel, the lossy one the picture.
+TEST_F(ConvertToolTest, WebpLosslessKeepsEveryPixelAndLossyIsClose) {
+    const RasterImage image = QuadrantImage(37, 29);
+    PutPpm("in.ppm", image);
+    for (const bool lossless : {true, false}) {
+        const RunResult run =
+            Convert(lossless ? std::vector<std::string>{"--lossless", "-o", "out.webp", "in.ppm"}
+                             : std::vector<std::string>{"-o", "out.webp", "in.ppm"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const fs::path back = dir_ / "back.ppm";
+        Tool("dwebp -quiet -ppm " + Quote((work_ / "out.webp").string()) + " -o " + Quote(back.string()));
+        if (lossless) {
+            EXPECT_EQ(ReadImageFile(back.string()), image);
+        } else {
+            ExpectQuadrants(ReadImageFile(back.string()), 40, "dwebp");
+        }
+    }
+}
+
 TEST_F(ConvertToolTest, BmpFromPngKeepsEveryPixel) {
     const RasterImage image = QuadrantImage(7, 6);
     PutPng("in.png", image);

@@ -230,6 +230,11 @@ TEST_F(SettingsDialogTest, ControlsHaveTheirCaptionsRangesAndChoices) {
     EXPECT_FALSE(Probe(Dialog).GifRadio().get_active());
     EXPECT_TRUE(Dialog.Take().PNG);
     EXPECT_FALSE(Dialog.Take().GIF);
+    Probe(Dialog).WebpRadio().set_active(true);
+    EXPECT_FALSE(Probe(Dialog).PngRadio().get_active());
+    EXPECT_TRUE(Dialog.Take().WebP);
+    EXPECT_FALSE(Dialog.Take().PNG);
+    EXPECT_TRUE(Probe(Dialog).WebpRadio().get_parent() == Probe(Dialog).PngRadio().get_parent());
     // Long pages: fit on one sheet unless told otherwise.
     EXPECT_EQ(Probe(Dialog).LongPagesCombo().get_active_text(), "fit on one sheet");
     EXPECT_EQ(Dialog.Take().LongPages, 0);

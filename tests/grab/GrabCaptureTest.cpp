@@ -386,6 +386,56 @@ TEST_F(GrabTool, PngFromAListHoldsExactlyThePage) {
     EXPECT_EQ(FirstDifferentRow(grabbed, WebKitSnapshot(address, 800, 600)), -1);
 }
 
+// The same page as PNG, as lossless WebP and as lossy WebP: dwebp reads both WebP files,
+// and the lossless one equals the PNG pixel for pixel.
+TEST_F(GrabTool, ALosslessWebpEqualsThePngOfTheSameCapture) {
+    const std::string address = Bands(800, 3000);
+    const std::vector<Args> runs = {{"-o", "page.png"},
+                                    {"--lossless", "-o", "exact.webp"},
+                                    {"--quality", "60", "--format", "webp", "-o", "lossy"}};
+    for (Args arguments : runs) {
+        arguments.insert(arguments.begin(), {"--viewport", "800x600"});
+        arguments.push_back(address);
+        const ToolResult result = RunGrabTool(arguments, run_);
+        ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    }
+    const auto decoded = [&](const std::string& command, const std::string& name) {
+        const auto [sound, text] = Shell(command + " > " + Quoted(dir_ / name));
+        EXPECT_TRUE(sound) << command << ": " << text;
+        return ReadImageFile((dir_ / name).string());
+    };
+    const RasterImage png = decoded("pngtopnm " + Quoted(dir_ / "page.png"), "png.ppm");
+    const RasterImage exact =
+        decoded("dwebp -quiet -ppm " + Quoted(dir_ / "exact.webp") + " -o -", "exact.ppm");
+    const RasterImage lossy = decoded("dwebp -quiet -ppm " + Quoted(dir_ / "lossy") + " -o -", "lossy.ppm");
+    ASSERT_EQ(png.Height(), 3000);
+    EXPECT_TRUE(exact == png);
+    EXPECT_EQ(lossy.Width(), 800);
+    ASSERT_EQ(lossy.Height(), 3000);
+    // Lossy, but the same picture: a swapped channel or a flipped page would be far off.
+    long long difference = 0;
+    for (int y = 0; y < png.Height(); ++y) {
+        for (std::size_t i = 0; i < png.RowBytes(); ++i) {
+            difference += std::abs(png.Row(y)[i] - lossy.Row(y)[i]);
+        }
+    }
+    EXPECT_LT(difference / (static_cast<long long>(png.RowBytes()) * png.Height()), 4);
+}
+
+// The limit holds for the picture as saved: a page that fits by itself, but not with
+// its header line, fails before a file is made, and the message points to PNG.
+TEST_F(GrabTool, AWebpOverItsLimitWithTheHeaderFailsAndLeavesNoFile) {
+    const ToolResult result = RunGrabTool(
+        {"--viewport", "640x480", "--header", "[url]", "-o", "tall.webp", Bands(640, 16380)}, run_);
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_NE(result.Err.find("A WebP file can be at most 16,383 pixels high or wide; this page is 16,3"),
+              std::string::npos)
+        << result.Err;
+    EXPECT_NE(result.Err.find("Save it as PNG"), std::string::npos) << result.Err;
+    const std::vector<fs::path> left{fs::directory_iterator(dir_), fs::directory_iterator()};
+    EXPECT_TRUE(left.empty()) << left.front();
+}
+
 // A page this large has its process ended once it is drawn, so the page's pictures,
 // the drawing and its copy are not all held at once. The drawing still comes out
 // whole, the title was read in time, and the next address loads in a fresh process.

@@ -150,6 +150,7 @@ TEST(GrabOptions, FormatFromFileName) {
     EXPECT_EQ(FormatOfFileName("x.y/page"), std::nullopt);
     EXPECT_EQ(FormatOfFileName("page."), std::nullopt);
     EXPECT_EQ(FormatOfFileName("shot.PNG"), OutputFormat::Png);
+    EXPECT_EQ(FormatOfFileName("dir.jpg/shot.WebP"), OutputFormat::Webp);
     EXPECT_THROW(FormatOfFileName("page.tiff"), Error);
 }
 
@@ -159,6 +160,28 @@ TEST(GrabOptions, PngAndPaperSplit) {
     EXPECT_EQ(options.PaperSizeIndex, 4);
     EXPECT_TRUE(options.ContinueLongPages);
     EXPECT_FALSE(ParseGrabArguments({"a"}).ContinueLongPages);
+}
+
+// WebP is lossy at --quality unless --lossless is given.
+TEST(GrabOptions, WebpQualityAndLossless) {
+    const struct {
+        Args Arguments;
+        int Quality;
+        bool Lossless;
+    } cases[] = {
+        {{"--format", "WEBP", "a"}, 75, false},
+        {{"--format=webp", "--quality=40", "a"}, 40, false},
+        {{"--lossless", "--format", "webp", "a"}, 75, true},
+        {{"--format", "webp", "--quality", "0", "--lossless", "a"}, 1, true},
+    };
+    for (const auto& c : cases) {
+        const GrabOptions options = ParseGrabArguments(c.Arguments);
+        EXPECT_EQ(options.Format, OutputFormat::Webp) << c.Arguments[0];
+        EXPECT_EQ(options.Quality, c.Quality) << c.Arguments[1];
+        EXPECT_EQ(options.Lossless, c.Lossless) << c.Arguments[0];
+        EXPECT_EQ(options.Addresses, Args{"a"});
+    }
+    EXPECT_FALSE(ParseGrabArguments({"a"}).Lossless);
 }
 
 class GrabPlan : public ::testing::Test {
@@ -228,6 +251,10 @@ TEST_F(GrabPlan, WhereTheCapturesGo) {
     plan = Plan({"-o", folder + "/shot.bmp", "a"}, 1);
     EXPECT_EQ(plan.Format, OutputFormat::Bmp);
     EXPECT_EQ(plan.File, folder + "/shot.bmp");
+
+    plan = Plan({"-o", folder + "/shot.webp", "--lossless", "a"}, 1);
+    EXPECT_EQ(plan.Format, OutputFormat::Webp);
+    EXPECT_EQ(plan.File, folder + "/shot.webp");
 
     plan = Plan({"-o", folder + "/shot", "--format", "gif", "a"}, 1);
     EXPECT_EQ(plan.Format, OutputFormat::Gif);
@@ -323,8 +350,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"QualityNotANumber", {"--quality", "high", "a"}, "--quality wants a whole number"},
         UsageCase{"BadViewport", {"--viewport", "800", "a"}, "--viewport wants WIDTHxHEIGHT"},
         UsageCase{"TinyViewport", {"--viewport", "4x4", "a"}, "--viewport wants WIDTHxHEIGHT"},
-        UsageCase{"BadFormat", {"--format", "tiff", "a"}, "--format wants jpg, png, bmp, gif or pdf"},
+        UsageCase{"BadFormat", {"--format", "tiff", "a"}, "--format wants jpg, png, bmp, gif, webp or pdf"},
         UsageCase{"BadPaper", {"--paper", "letter", "a"}, "--paper wants capture"},
+        UsageCase{"LosslessJpg", {"--lossless", "-o", "DIR/shot.jpg", "a"}, "--lossless is for WebP files"},
+        UsageCase{"LosslessByDefault", {"--lossless", "a"}, "--lossless is for WebP files"},
         UsageCase{"ShortSelection", {"--selection", "1,2,3", "a"}, "--selection wants"},
         UsageCase{"LongSelection", {"--selection", "1,2,3,4,5", "a"}, "--selection wants"},
         UsageCase{"FontSizeText", {"--font-size", "abc", "a"}, "--font-size wants a whole number"},

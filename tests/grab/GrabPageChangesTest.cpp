@@ -374,11 +374,19 @@ struct DecodedPng {
 
 DecodedPng DecodePng(const fs::path& png) {
     DecodedPng decoded;
+    std::ifstream file(png, std::ios::binary);
+    std::vector<char> head(26);
+    file.read(head.data(), 26);
+    decoded.HasAlpha = head[25] == 6;  // the header's colour type: RGB with alpha
     const fs::path ppm = png.string() + ".ppm";
-    const fs::path pgm = png.string() + ".pgm";
     EXPECT_EQ(std::system(("pngtopnm '" + png.string() + "' > '" + ppm.string() + "'").c_str()), 0);
-    EXPECT_EQ(std::system(("pngtopnm -alpha '" + png.string() + "' > '" + pgm.string() + "'").c_str()), 0);
     decoded.Colours = ReadImageFile(ppm.string());
+    decoded.Alpha.assign(static_cast<std::size_t>(decoded.Colours.Width()) * decoded.Colours.Height(), 255);
+    if (!decoded.HasAlpha) {
+        return decoded;
+    }
+    const fs::path pgm = png.string() + ".pgm";
+    EXPECT_EQ(std::system(("pngtopnm -alpha '" + png.string() + "' > '" + pgm.string() + "'").c_str()), 0);
     std::ifstream in(pgm, std::ios::binary);
     std::string magic;
     int width = 0;
@@ -386,14 +394,10 @@ DecodedPng DecodePng(const fs::path& png) {
     int maximum = 0;
     in >> magic >> width >> height >> maximum;
     in.get();
-    decoded.Alpha.resize(static_cast<std::size_t>(width) * height);
     in.read(reinterpret_cast<char*>(decoded.Alpha.data()),
             static_cast<std::streamsize>(decoded.Alpha.size()));
-    EXPECT_TRUE(in && magic == "P5" && width == decoded.Colours.Width()) << pgm;
-    std::ifstream file(png, std::ios::binary);
-    std::vector<char> head(26);
-    file.read(head.data(), 26);
-    decoded.HasAlpha = head[25] == 6;  // the header's colour type: RGB with alpha
+    EXPECT_TRUE(in && magic == "P5" && width == decoded.Colours.Width() && height == decoded.Colours.Height())
+        << pgm;
     return decoded;
 }
 

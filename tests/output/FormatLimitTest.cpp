@@ -1,6 +1,8 @@
 // A capture a format cannot hold is refused before Save changes the preview.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "base/Error.h"
 #include "output/CaptureOutput.h"
 #include "output/FormatLimits.h"
@@ -43,6 +45,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "A GIF file can be at most 65,535 pixels high or wide; this page is 65,536 pixels high. "
                   "Save it as PNG, BMP or PDF, or select a part."},
         LimitCase{"GifAtTheLimit", OutputFormat::Gif, 65535, 65535, ""},
+        LimitCase{"WebpTall", OutputFormat::Webp, 1280, 16384,
+                  "A WebP file can be at most 16,383 pixels high or wide; this page is 16,384 pixels high. "
+                  "Save it as PNG, BMP or PDF, or select a part."},
+        LimitCase{"WebpWide", OutputFormat::Webp, 16384, 800,
+                  "A WebP file can be at most 16,383 pixels high or wide; this page is 16,384 pixels wide. "
+                  "Save it as PNG, BMP or PDF, or select a part."},
+        LimitCase{"WebpAtTheLimit", OutputFormat::Webp, 16383, 16383, ""},
+        LimitCase{"PngHoldsAnySize", OutputFormat::Png, 70000, 1000000, ""},
         LimitCase{"BmpHoldsAnySize", OutputFormat::Bmp, 1280, 500000, ""}),
     [](const ::testing::TestParamInfo<LimitCase>& tested) { return tested.param.Name; });
 
@@ -83,9 +93,10 @@ protected:
     }
 };
 
-TEST_F(TooBigForTheFormat, JpgAndGifAreRefusedAndThePreviewKept) {
-    for (const auto& [format, name, limit] :
-         {std::tuple{OutputFormat::Jpg, "JPG", "65,500"}, {OutputFormat::Gif, "GIF", "65,535"}}) {
+TEST_F(TooBigForTheFormat, JpgGifAndWebpAreRefusedAndThePreviewKept) {
+    for (const auto& [format, name, limit] : {std::tuple{OutputFormat::Jpg, "JPG", "65,500"},
+                                              {OutputFormat::Gif, "GIF", "65,535"},
+                                              {OutputFormat::Webp, "WebP", "16,383"}}) {
         settings.Format = format;
         ExpectRefused(std::string("A ") + name + " file can be at most " + limit +
                       " pixels high or wide; this page is 67,759 pixels high. Save it as PNG, BMP or PDF, or "
@@ -113,6 +124,23 @@ TEST_F(TooBigForTheFormat, TheSizeCountsTheHeaderAndTheSelection) {
     output.OnSaveClicked();
     EXPECT_EQ(window.Image.Height(), 65500);
     EXPECT_EQ(folder.Names().size(), 1u);
+}
+
+// The same for WebP's smaller limit; what fits is written as a file dwebp reads.
+TEST_F(TooBigForTheFormat, AWebpSelectionCountsWithItsHeader) {
+    settings.Format = OutputFormat::Webp;
+    settings.HeaderText = "[url]";
+    window.Selection = PixelRect{0, 0, 3, 16380};
+    EXPECT_THROW(output.OnSaveClicked(), Error);
+    EXPECT_TRUE(folder.Names().empty());
+
+    settings.HeaderText.clear();
+    window.Selection = PixelRect{0, 10, 3, 16393};
+    output.OnSaveClicked();
+    EXPECT_EQ(window.Image.Height(), 16383);
+    ASSERT_EQ(folder.Names().size(), 1u);
+    const std::string file = folder.Path() + "/" + folder.Names().front();
+    EXPECT_EQ(std::system(("dwebp -quiet '" + file + "' -o /dev/null").c_str()), 0);
 }
 
 }  // namespace

@@ -92,7 +92,8 @@ TEST_P(FullDiskSave, LeavesAFileOfThatNameUntouched) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FullDiskSave,
-                         ::testing::Values(OutputFormat::Jpg, OutputFormat::Bmp, OutputFormat::Gif),
+                         ::testing::Values(OutputFormat::Jpg, OutputFormat::Bmp, OutputFormat::Gif,
+                                           OutputFormat::Png, OutputFormat::Webp),
                          [](const ::testing::TestParamInfo<OutputFormat>& tested) {
                              return FormatExtension(tested.param);
                          });

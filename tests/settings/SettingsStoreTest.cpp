@@ -169,6 +169,7 @@ TEST_F(SettingsStoreTest, FirstStartWritesAllDefaultsInSaveOrder) {
                               {"LongPages", "dword:00000000"},
                               {"CookiePopups", "dword:00000001"},
                               {"BlockAds", "dword:00000001"},
+                              {"WebP", "dword:00000000"},
                               {"ForegroundColor", "\"clBlack\""},
                               {"BackgroundColor", "\"clWhite\""},
                           }));
@@ -298,6 +299,25 @@ const LoadCase kLoadCases[] = {
     {"MainGroupFailureLeavesPngUnread",
      {{"Quality", "\"50\""}, {"PNG", "dword:00000001"}, {"LongPages", "dword:00000001"}},
      UnreadFrom(SettingId::Quality)},
+    // WebP came later still, under a guard like PNG's: missing (as in every case above), off or
+    // not a dword, the format read before it stays.
+    {"WebpChosenIsTheFormat",
+     {{"WebP", "dword:00000001"}},
+     [](Settings& e, const Settings&) {
+         e.JPG = false;
+         e.WebP = true;
+     }},
+    {"WebpOffKeepsTheFormatReadBefore", {{"WebP", "dword:00000000"}}, nullptr},
+    {"WebpAsTextKeepsTheFormatReadBefore", {{"WebP", "\"1\""}}, nullptr},
+    {"WebpMissingKeepsPng",
+     {{"PNG", "dword:00000001"}, {"WebP", ""}},
+     [](Settings& e, const Settings&) {
+         e.JPG = false;
+         e.PNG = true;
+     }},
+    {"MainGroupFailureLeavesWebpUnread",
+     {{"Quality", "\"50\""}, {"WebP", "dword:00000001"}},
+     UnreadFrom(SettingId::Quality)},
 };
 
 TEST_F(SettingsStoreTest, LoadCasesLeaveTheExpectedValuesInTheControls) {
@@ -318,7 +338,7 @@ TEST_F(SettingsStoreTest, LoadCasesLeaveTheExpectedValuesInTheControls) {
     EXPECT_TRUE(Prompts.Notices.empty() && Prompts.Errors.empty());
 }
 
-// The PNG choice and "continue on further sheets" go to the store and come back.
+// The PNG and WebP choices and "continue on further sheets" go to the store and come back.
 TEST_F(SettingsStoreTest, PngAndLongPagesRoundTrip) {
     Settings values = CustomSettings();
     values.JPG = false;
@@ -337,6 +357,19 @@ TEST_F(SettingsStoreTest, PngAndLongPagesRoundTrip) {
     EXPECT_TRUE(Probe(*Dialog).PngRadio().get_active());
     EXPECT_FALSE(Probe(*Dialog).PdfRadio().get_active());
     EXPECT_EQ(Probe(*Dialog).LongPagesCombo().get_active_row_number(), 1);
+
+    values.PNG = false;
+    values.WebP = true;
+    Dialog->Put(values, SettingId::WebP);
+    SaveSettings(*Dialog);
+    const std::string withWebp = ReadFile();
+    EXPECT_NE(withWebp.find("\"PNG\"=dword:00000000\n"), std::string::npos) << withWebp;
+    EXPECT_NE(withWebp.find("\"WebP\"=dword:00000001\n"), std::string::npos) << withWebp;
+    NewStart();
+    WriteFile(withWebp);
+    LoadSettings(*Dialog);
+    EXPECT_TRUE(Probe(*Dialog).WebpRadio().get_active());
+    EXPECT_FALSE(Probe(*Dialog).PngRadio().get_active());
 }
 
 TEST_F(SettingsStoreTest, PaperSizeWithoutChoiceIsSavedAsMinusOne) {

@@ -18,6 +18,7 @@
 #include "writers/jpeg/JpegWriter.h"
 #include "writers/pdf/PdfDocumentWriter.h"
 #include "writers/png/PngWriter.h"
+#include "writers/webp/WebpWriter.h"
 
 namespace quoralt {
 namespace {
@@ -68,6 +69,14 @@ const Writer Writers[] = {
      [](const std::string& path) {
          bool aborted = false;
          SavePngFile(NoiseImage(), ImageIoParams{}, path, aborted);
+         if (aborted) {
+             throw ShortWriteError(path, errno);
+         }
+     }},
+    {"WebP",
+     [](const std::string& path) {
+         bool aborted = false;
+         SaveWebpFile(NoiseImage(), WebpOptions{90, false}, path, aborted);
          if (aborted) {
              throw ShortWriteError(path, errno);
          }

@@ -32,6 +32,7 @@ public:
     Gtk::Entry& PathEntry() { return dialog_.pathEntry_; }
     Gtk::RadioButton& PdfRadio() { return dialog_.pdfRadio_; }
     Gtk::RadioButton& PngRadio() { return dialog_.pngRadio_; }
+    Gtk::RadioButton& WebpRadio() { return dialog_.webpRadio_; }
     Gtk::CheckButton& PreloadCheck() { return dialog_.preloadCheck_; }
     Gtk::CheckButton& CookiePopupsCheck() { return dialog_.cookiePopupsCheck_; }
     Gtk::CheckButton& BlockAdsCheck() { return dialog_.blockAdsCheck_; }

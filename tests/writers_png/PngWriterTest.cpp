@@ -32,7 +32,9 @@ protected:
     // the tool refuses the file.
     RasterImage DecodedBy(const std::string& tool, const fs::path& file) {
         const fs::path ppm = folder_ / (file.filename().string() + ".ppm");
-        const std::string command = tool + " '" + file.string() + "' > '" + ppm.string() + "' 2>/dev/null";
+        // A grey picture comes out as PGM; ppmtoppm makes every result a PPM.
+        const std::string command =
+            tool + " '" + file.string() + "' 2>/dev/null | ppmtoppm > '" + ppm.string() + "' 2>/dev/null";
         EXPECT_EQ(std::system(command.c_str()), 0) << tool << " refused " << file;
         return ReadImageFile(ppm.string());
     }
@@ -75,6 +77,54 @@ TEST_F(PngWriterTest, PixelsRoundTripExactlyThroughAnIndependentDecoder) {
         SavePngFile(image, ImageIoParams{}, file.string(), aborted);
         EXPECT_FALSE(aborted);
         EXPECT_TRUE(DecodedBy("pngtopnm", file) == image);
+    }
+}
+
+// A picture of n colours, each pixel differing from its neighbour; grey when asked.
+RasterImage ColourfulImage(int colours, bool grey, int width = 61, int height = 37) {
+    RasterImage image(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int c = (x * 7 + y * 13) % colours;
+            const auto level = static_cast<std::uint8_t>(c);
+            image.SetPixel(x, y, level, grey ? level : static_cast<std::uint8_t>(c / 256),
+                           grey ? level : static_cast<std::uint8_t>(255 - level));
+        }
+    }
+    return image;
+}
+
+// A page stored in one byte a pixel when that loses nothing: grey when every pixel is
+// grey, a palette up to 256 colours. The colour type is byte 25 of the file.
+TEST_F(PngWriterTest, GreyAndFewColouredPicturesTakeOneByteAPixel) {
+    RasterImage lastPixelColoured = ColourfulImage(200, true);
+    lastPixelColoured.SetPixel(60, 36, 0, 0, 255);
+    RasterImage wide = ColourfulImage(300, false);
+    wide.SetPixel(0, 0, 1, 2, 3);
+    const struct {
+        const char* Name;
+        RasterImage Image;
+        int ColourType;
+    } cases[] = {
+        {"white", ColourfulImage(1, true), 0},
+        {"256 greys", ColourfulImage(256, true), 0},
+        {"grey but its last pixel", lastPixelColoured, 3},
+        {"two colours", ColourfulImage(2, false), 3},
+        {"256 colours", ColourfulImage(256, false), 3},
+        {"257 colours", ColourfulImage(257, false), 2},
+        {"300 colours", wide, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const fs::path file = folder_ / "page.png";
+        bool aborted = true;
+        SavePngFile(c.Image, ImageIoParams{}, file.string(), aborted);
+        ASSERT_FALSE(aborted);
+        std::ifstream in(file, std::ios::binary);
+        std::string head(26, '\0');
+        in.read(head.data(), 26);
+        EXPECT_EQ(head[25], c.ColourType);
+        EXPECT_TRUE(DecodedBy("pngtopnm", file) == c.Image);
     }
 }
 

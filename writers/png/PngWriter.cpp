@@ -1,21 +1,27 @@
 #include "writers/png/PngWriter.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstring>
 #include <exception>
+#include <vector>
 
 #include "base/Error.h"
 #include "writers/bmp/BmpWriter.h"
+#include "writers/png/PngPixelLayout.h"
 
 namespace quoralt {
 namespace {
 
-// Measured on a 1280 x 20000 capture-like page: the Up filter alone with zlib
-// level 4 makes files within 1.15 x ImageMagick's size in a tenth of its time;
-// trying every filter per row (libpng's default) costs three times as much.
+// Measured against ImageMagick on 1280 px wide pages of text, photos, flat colour
+// and a capture-like mix: the Up filter alone with zlib level 4 and zlib's default
+// strategy makes files of 0.84 to 1.15 x its size in at most a quarter of its time.
+// libpng's own choice for filtered rows, Z_FILTERED, made text 1.4 x larger; trying
+// every filter per row costs 1.5 to 2.5 x the time for 2 to 6 % less.
 constexpr int CompressionLevel = 4;
+constexpr int CompressionStrategy = Z_DEFAULT_STRATEGY;
 constexpr int RowFilters = PNG_FILTER_UP;
 constexpr std::size_t CompressedChunkSize = 256 * 1024;
 
@@ -50,24 +56,49 @@ void WriteToStream(png_structp png, png_bytep data, png_size_t count) {
 
 void FlushNothing(png_structp) {}
 
+int ColourType(PngPixels pixels) {
+    switch (pixels) {
+        case PngPixels::Grey:
+            return PNG_COLOR_TYPE_GRAY;
+        case PngPixels::Palette:
+            return PNG_COLOR_TYPE_PALETTE;
+        case PngPixels::Rgb:
+            break;
+    }
+    return PNG_COLOR_TYPE_RGB;
+}
+
+std::vector<png_color> PaletteOf(const PngPixelLayout& layout) {
+    std::vector<png_color> palette;
+    for (const RgbColor& colour : layout.Palette) {
+        palette.push_back(png_color{colour.Red, colour.Green, colour.Blue});
+    }
+    return palette;
+}
+
 // Everything libpng may jump out of lives here; the frame holds nothing with a
 // destructor. Returns false when libpng stopped (an error or a full output).
 // A row source that throws stops the file too; its failure is kept for the caller.
-bool Encode(png_structp png, png_infop info, RowSource& rows, const ImageIoParams& params,
+bool Encode(png_structp png, png_infop info, RowSource& rows, PngPixels pixels,
+            const std::vector<png_color>& palette, const ImageIoParams& params,
             std::exception_ptr& rowFailure) {
     if (setjmp(png_jmpbuf(png)) != 0) {
         return false;
     }
     png_set_IHDR(png, info, static_cast<png_uint_32>(rows.Width()), static_cast<png_uint_32>(rows.Height()),
-                 8, rows.HasAlpha() ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 8, rows.HasAlpha() ? PNG_COLOR_TYPE_RGB_ALPHA : ColourType(pixels), PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (pixels == PngPixels::Palette) {
+        png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    }
     png_set_pHYs(png, info, static_cast<png_uint_32>(DpiToPixelsPerMetre(params.DpiX)),
                  static_cast<png_uint_32>(DpiToPixelsPerMetre(params.DpiY)), PNG_RESOLUTION_METER);
     png_set_compression_level(png, CompressionLevel);
+    png_set_compression_strategy(png, CompressionStrategy);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, RowFilters);
     png_set_compression_buffer_size(png, CompressedChunkSize);
     png_write_info(png, info);
-    if (!rows.RedFirst()) {
+    if (pixels == PngPixels::Rgb && !rows.RedFirst()) {
         png_set_bgr(png);  // the image's own byte order; libpng swaps in its own row copy
     }
     for (int y = 0; y < rows.Height(); ++y) {
@@ -84,13 +115,13 @@ bool Encode(png_structp png, png_infop info, RowSource& rows, const ImageIoParam
     return true;
 }
 
-}  // namespace
-
-void WritePng(OutputStream& stream, RowSource& rows, const ImageIoParams& params, bool& ioAborted) {
+void WriteRows(OutputStream& stream, RowSource& rows, const PngPixelLayout& layout,
+               const ImageIoParams& params, bool& ioAborted) {
     if (rows.Width() <= 0 || rows.Height() <= 0) {
         ioAborted = true;
         return;
     }
+    const std::vector<png_color> palette = PaletteOf(layout);
     PngTarget target;
     target.stream = &stream;
     target.ioAborted = &ioAborted;
@@ -105,7 +136,7 @@ void WritePng(OutputStream& stream, RowSource& rows, const ImageIoParams& params
     png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_set_write_fn(png, &target, WriteToStream, FlushNothing);
     std::exception_ptr rowFailure;
-    const bool completed = Encode(png, info, rows, params, rowFailure);
+    const bool completed = Encode(png, info, rows, layout.Pixels, palette, params, rowFailure);
     png_destroy_write_struct(&png, &info);
     if (rowFailure) {
         ioAborted = true;
@@ -120,9 +151,21 @@ void WritePng(OutputStream& stream, RowSource& rows, const ImageIoParams& params
     }
 }
 
+}  // namespace
+
+void WritePng(OutputStream& stream, RowSource& rows, const ImageIoParams& params, bool& ioAborted) {
+    WriteRows(stream, rows, PngPixelLayout{}, params, ioAborted);
+}
+
 void WritePng(OutputStream& stream, const RasterImage& image, const ImageIoParams& params, bool& ioAborted) {
-    ImageRows rows(image);
-    WritePng(stream, rows, params, ioAborted);
+    const PngPixelLayout layout = ChoosePixelLayout(image);
+    if (layout.Pixels == PngPixels::Rgb) {
+        ImageRows rows(image);
+        WriteRows(stream, rows, layout, params, ioAborted);
+    } else {
+        OneBytePixelRows rows(image, layout);
+        WriteRows(stream, rows, layout, params, ioAborted);
+    }
 }
 
 void SavePngFile(const RasterImage& image, const ImageIoParams& params, const std::string& fileName,

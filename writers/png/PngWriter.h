@@ -15,6 +15,8 @@ namespace quoralt {
 // DpiY. A short write sets ioAborted and stops; a libpng error also throws Error. The compression suits
 // screenshots: large flat areas and text.
 void WritePng(OutputStream& stream, RowSource& rows, const ImageIoParams& params, bool& ioAborted);
+// The same from a whole image, stored as grey or with a palette when that keeps every
+// pixel (see PngPixelLayout.h): text pages and flat colours take a third of the bytes.
 void WritePng(OutputStream& stream, const RasterImage& image, const ImageIoParams& params, bool& ioAborted);
 
 // Creates (or empties) the file, clears ioAborted and writes the image into it as PNG.
