@@ -52,6 +52,29 @@ std::vector<std::string> AdBlockingLists() {
     return lists;
 }
 
+namespace {
+
+// A picture whose request was blocked still shows as a broken picture: a grey frame
+// and an icon where the ad was. One the server never answered has no timing entry
+// (a picture the server answered with an error has one, and stays the page's own).
+constexpr char HideBlockedPictures[] = R"JS(addEventListener('error', event => {
+  const picture = event.target;
+  if (!(picture instanceof HTMLImageElement)) return;
+  const address = picture.currentSrc || picture.src;
+  if (!address || address.startsWith('data:') || performance.getEntriesByName(address).length > 0) return;
+  picture.style.setProperty('visibility', 'hidden', 'important');
+}, true);)JS";
+
+// One script for every view of the process, so that it can be taken out again.
+WebKitUserScript* BlockedPicturesScript() {
+    static WebKitUserScript* const script = webkit_user_script_new_for_world(
+        HideBlockedPictures, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, OurScriptWorld, nullptr, nullptr);
+    return script;
+}
+
+}  // namespace
+
 void AddAdBlocking(WebBrowser& browser) {
     const std::vector<std::string> lists = AdBlockingLists();
     try {
@@ -61,6 +84,16 @@ void AddAdBlocking(WebBrowser& browser) {
     } catch (const Error& failure) {
         throw Error(std::string("Ads cannot be blocked: ") + failure.what(), failure.Kind(), failure.Path());
     }
+    WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(browser.View());
+    webkit_user_content_manager_remove_script(manager, BlockedPicturesScript());
+    webkit_user_content_manager_add_script(manager, BlockedPicturesScript());
+}
+
+void RemoveAdBlocking(WebBrowser& browser) {
+    WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(browser.View());
+    // Ours are the view's only content filters.
+    webkit_user_content_manager_remove_all_filters(manager);
+    webkit_user_content_manager_remove_script(manager, BlockedPicturesScript());
 }
 
 }  // namespace quoralt

@@ -13,7 +13,8 @@ inline constexpr char AdBlockingListName[] = "adblock/easylist.json";
 inline constexpr char AdBlockingGenericListName[] = "adblock/easylist-generic.json";
 
 // Blocks ads in the browser's view from its next load on: requests that EasyList
-// names are not made and the elements it names are hidden.
+// names are not made, the elements it names are hidden, and so are pictures whose
+// request was blocked (a broken picture's frame would show where the ad was).
 //
 // The lists are compiled at the first call of a process, or loaded when the user's
 // cache folder already holds them compiled (quoralt/content-filters in the XDG cache
@@ -21,6 +22,8 @@ inline constexpr char AdBlockingGenericListName[] = "adblock/easylist-generic.js
 // call this before the first page is loaded, outside any page's time. Throws Error
 // when the list is missing or broken, or its compile fails.
 void AddAdBlocking(WebBrowser& browser);
+// Lets ads in again from the view's next load on.
+void RemoveAdBlocking(WebBrowser& browser);
 
 // The shipped lists' files, the main one first. Throws Error when one is not installed.
 std::vector<std::string> AdBlockingLists();

@@ -1,7 +1,5 @@
 #include "capture/PagePreparation.h"
 
-#include <webkit2/webkit2.h>
-
 #include <algorithm>
 
 #include "capture/AdBlocking.h"
@@ -29,10 +27,8 @@ PagePreparer::PagePreparer(WebBrowser& browser, const PagePreparation& what)
 }
 
 PagePreparer::~PagePreparer() {
-    // Ours are the view's only content filters.
     if (what_.BlockAds) {
-        webkit_user_content_manager_remove_all_filters(
-            webkit_web_view_get_user_content_manager(browser_.View()));
+        RemoveAdBlocking(browser_);
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include "app/settings/RegistryFile.h"
 #include "base/Error.h"
+#include "cli/grab/CookieFile.h"
+#include "cli/grab/ServerAccess.h"
 #include "fuzz/FuzzInput.h"
 #include "image/OutputStream.h"
 #include "image/readers/ImageReaders.h"
@@ -267,11 +269,54 @@ int PdfWriter(const std::uint8_t* data, std::size_t size) {
     return 0;
 }
 
+int CookieFile(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::vector<CookieEntry> cookies;
+    try {
+        cookies = ParseCookieText(text);
+    } catch (const Error&) {
+        return 0;  // a line it cannot read, named
+    }
+    // Every cookie came from one line of seven fields: none holds a tab or a line break.
+    for (const CookieEntry& cookie : cookies) {
+        for (const std::string* field : {&cookie.Domain, &cookie.Path, &cookie.Name, &cookie.Value}) {
+            FUZZ_REQUIRE(field->find_first_of("\t\n") == std::string::npos);
+        }
+    }
+    return 0;
+}
+
+int ServerSecrets(const std::uint8_t* data, std::size_t size) {
+    FuzzInput input(data, size);
+    // The options' own values, as a command line gives them.
+    for (int i = 0; i < 2; ++i) {
+        try {
+            const HttpHeader header = ParseHttpHeader(input.Text());
+            FUZZ_REQUIRE(header.Name.find_first_of("\r\n:") == std::string::npos);
+            FUZZ_REQUIRE(header.Value.find_first_of("\r\n") == std::string::npos);
+        } catch (const Error&) {
+        }
+    }
+    // What the worker reads from its channel: anything it takes comes back the same
+    // way it went.
+    quoralt::ServerSecrets secrets;
+    try {
+        secrets = DecodeSecrets(input.Rest());
+    } catch (const Error&) {
+        return 0;
+    }
+    const quoralt::ServerSecrets again = DecodeSecrets(EncodeSecrets(secrets));
+    FUZZ_REQUIRE(again.Headers.size() == secrets.Headers.size());
+    FUZZ_REQUIRE(again.Authentication.has_value() == secrets.Authentication.has_value());
+    return 0;
+}
+
 const std::vector<NamedEntry>& Entries() {
     static const std::vector<NamedEntry> entries{
         {"settings_store", SettingsStore}, {"address_list", AddressList}, {"png_reader", PngReader},
         {"ppm_reader", PpmReader},         {"bmp_reader", BmpReader},     {"header_template", HeaderTemplate},
-        {"gif_writer", GifWriter},         {"pdf_writer", PdfWriter},
+        {"gif_writer", GifWriter},         {"pdf_writer", PdfWriter},     {"cookie_file", CookieFile},
+        {"server_secrets", ServerSecrets},
     };
     return entries;
 }

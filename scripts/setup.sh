@@ -18,7 +18,8 @@ BUILD_PACKAGES=(build-essential cmake pkg-config libgtkmm-3.0-dev libwebkit2gtk-
 TEST_PACKAGES=(xvfb xauth fonts-dejavu-core fonts-wine libjpeg-turbo-progs qpdf poppler-utils giflib-tools
                imagemagick libgif-dev python3 netpbm openssl webp)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
-FUZZ_TARGETS=(settings_store address_list png_reader ppm_reader bmp_reader header_template gif_writer pdf_writer)
+FUZZ_TARGETS=(settings_store address_list png_reader ppm_reader bmp_reader header_template gif_writer pdf_writer
+              cookie_file server_secrets)
 # Only the benchmarks compare against it; no test uses it.
 BENCH_PACKAGES=(chromium)
 FORMAT_PACKAGES=(clang-format git)

@@ -128,6 +128,24 @@ std::vector<Rgb> BoxColours(WebBrowser& browser, const std::vector<Box>& boxes) 
     return colours;
 }
 
+// How many pixels of each box of the page's view are not white, in page order: a
+// blocked ad must leave nothing at all, not even the frame of a broken picture.
+std::vector<int> MarkedPixels(WebBrowser& browser, const std::vector<Box>& boxes) {
+    const RasterImage image = SurfaceToImage(browser.SnapshotVisible());
+    std::vector<int> marked;
+    for (const Box& box : boxes) {
+        int count = 0;
+        for (int y = box.Top; y < box.Top + 100; ++y) {
+            for (int x = box.Left; x < box.Left + 100; ++x) {
+                const std::uint8_t* pixel = image.Pixel(x, y);
+                count += (pixel[0] & pixel[1] & pixel[2]) != 255 ? 1 : 0;
+            }
+        }
+        marked.push_back(count);
+    }
+    return marked;
+}
+
 // Scripts and frames have come in once the page has completed, pictures once decoded.
 void WaitForPictures(BrowserWindow& window) {
     window.Browser.CallAsyncScript(
@@ -159,7 +177,8 @@ std::string EasyListBody() {
            "\"></script><div class=\"box content\" style=\"" + Place(b[5]) +
            ";background:" + Hex(b[5].Colour) + "\"></div><img class=\"box\" alt=\"\" src=\"" + b[6].Path +
            "\" style=\"" + Place(b[6]) + "\"><iframe class=\"box\" src=\"" + b[7].Path + "\" style=\"" +
-           Place(b[7]) + "\"></iframe>";
+           Place(b[7]) + "\"></iframe><img id=\"missing\" alt=\"\" src=\"/images/missing.svg\" " +
+           "style=\"position:absolute;left:400px;top:400px;width:50px;height:50px\">";
 }
 
 TEST(AdBlocking, NoAdOfTheFixtureShowsWithEasyList) {
@@ -170,15 +189,23 @@ TEST(AdBlocking, NoAdOfTheFixtureShowsWithEasyList) {
     WaitForPictures(window);
 
     const std::vector<Rgb> colours = BoxColours(window.Browser, EasyListBoxes);
+    const std::vector<int> marked = MarkedPixels(window.Browser, EasyListBoxes);
     for (std::size_t i = 0; i < EasyListBoxes.size(); ++i) {
         const Box& box = EasyListBoxes[i];
         const bool ad = i < FirstContentBox;
         EXPECT_EQ(colours[i], ad ? White : box.Colour) << box.Name;
+        if (ad) {
+            EXPECT_EQ(marked[i], 0) << box.Name;
+        }
         if (box.Path != nullptr) {
             EXPECT_EQ(pages.Asked(box.Path), !ad) << box.Name;
         }
     }
     EXPECT_EQ(window.Browser.EvaluateScript("String(window.adScriptRan === true)"), "false");
+    // A picture the server answered with an error is the page's own broken picture.
+    EXPECT_EQ(
+        window.Browser.EvaluateScript("getComputedStyle(document.getElementById('missing')).visibility"),
+        "visible");
 }
 
 TEST(AdBlocking, EveryAdOfTheFixtureShowsWithoutBlocking) {
