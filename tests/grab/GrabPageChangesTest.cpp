@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "image/readers/ImageReaders.h"
+#include "tests/grab/ColourProbes.h"
 #include "tests/grab/GrabPages.h"
 #include "tests/grab/ToolRun.h"
 
@@ -20,9 +21,7 @@ using Args = std::vector<std::string>;
 using grabtest::RunGrabTool;
 using grabtest::ToolResult;
 
-struct Rgb {
-    int R, G, B;
-};
+using grabtest::Rgb;
 
 constexpr Rgb White{255, 255, 255};
 constexpr Rgb Red{220, 0, 0};
@@ -103,15 +102,8 @@ return new Promise(done => setTimeout(() => {
 // Ties with the page's rule for #styled, and meets the page's !important on #guarded.
 const char* const ChangesStyle = "#styled, #guarded { background: rgb(200,0,200); }\n";
 
-bool Near(const unsigned char* bgr, Rgb colour) {
-    return std::abs(bgr[2] - colour.R) <= 8 && std::abs(bgr[1] - colour.G) <= 8 &&
-           std::abs(bgr[0] - colour.B) <= 8;
-}
-
-std::string Describe(const unsigned char* bgr) {
-    return "rgb(" + std::to_string(bgr[2]) + "," + std::to_string(bgr[1]) + "," + std::to_string(bgr[0]) +
-           ")";
-}
+using grabtest::Describe;
+using grabtest::Near;
 
 class GrabPageChanges : public ::testing::Test {
 protected:

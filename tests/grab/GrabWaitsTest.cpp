@@ -13,6 +13,7 @@
 #include "capture/BitmapCopy.h"
 #include "image/PixelRect.h"
 #include "image/readers/ImageReaders.h"
+#include "tests/grab/ColourProbes.h"
 #include "tests/grab/GrabPages.h"
 #include "tests/grab/ToolRun.h"
 
@@ -24,23 +25,14 @@ using Args = std::vector<std::string>;
 using grabtest::RunGrabTool;
 using grabtest::ToolResult;
 
-struct Rgb {
-    int R, G, B;
-};
+using grabtest::Rgb;
 
 constexpr Rgb White{255, 255, 255};
 constexpr Rgb Green{0, 160, 0};
 constexpr Rgb Magenta{200, 0, 200};
 
-bool Near(const unsigned char* bgr, Rgb colour) {
-    return std::abs(bgr[2] - colour.R) <= 8 && std::abs(bgr[1] - colour.G) <= 8 &&
-           std::abs(bgr[0] - colour.B) <= 8;
-}
-
-std::string Describe(const unsigned char* bgr) {
-    return "rgb(" + std::to_string(bgr[2]) + "," + std::to_string(bgr[1]) + "," + std::to_string(bgr[0]) +
-           ")";
-}
+using grabtest::Describe;
+using grabtest::Near;
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
