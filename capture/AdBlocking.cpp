@@ -65,6 +65,8 @@ constexpr char HideBlockedPictures[] = R"JS(addEventListener('error', event => {
   picture.style.setProperty('visibility', 'hidden', 'important');
 }, true);)JS";
 
+constexpr char BlockedPicturesMark[] = "quoralt-hides-blocked-pictures";
+
 // One script for every view of the process, so that it can be taken out again.
 WebKitUserScript* BlockedPicturesScript() {
     static WebKitUserScript* const script = webkit_user_script_new_for_world(
@@ -85,15 +87,21 @@ void AddAdBlocking(WebBrowser& browser) {
         throw Error(std::string("Ads cannot be blocked: ") + failure.what(), failure.Kind(), failure.Path());
     }
     WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(browser.View());
-    webkit_user_content_manager_remove_script(manager, BlockedPicturesScript());
-    webkit_user_content_manager_add_script(manager, BlockedPicturesScript());
+    // WebKit warns of taking out a script it was not given, so the view remembers.
+    if (g_object_get_data(G_OBJECT(manager), BlockedPicturesMark) == nullptr) {
+        webkit_user_content_manager_add_script(manager, BlockedPicturesScript());
+        g_object_set_data(G_OBJECT(manager), BlockedPicturesMark, GINT_TO_POINTER(1));
+    }
 }
 
 void RemoveAdBlocking(WebBrowser& browser) {
     WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(browser.View());
     // Ours are the view's only content filters.
     webkit_user_content_manager_remove_all_filters(manager);
-    webkit_user_content_manager_remove_script(manager, BlockedPicturesScript());
+    if (g_object_get_data(G_OBJECT(manager), BlockedPicturesMark) != nullptr) {
+        webkit_user_content_manager_remove_script(manager, BlockedPicturesScript());
+        g_object_set_data(G_OBJECT(manager), BlockedPicturesMark, nullptr);
+    }
 }
 
 }  // namespace quoralt
