@@ -28,4 +28,23 @@ echo "exit status: $status"
 echo "line: $(cat "$work/line")"
 echo "seconds: $(echo "$end - $start" | bc)"
 echo "peak memory above idle: $(((idle - lowest) / 1024)) MB"
-pngtopnm "$work/tall.png" | head -c 20 | head -2 | tail -1 | sed 's/^/picture (PNM size): /'
+# Probes by an independent decoder: the gradient's colour where the page has it.
+pngtopnm "$work/tall.png" >"$work/tall.ppm"
+python3 - "$work/tall.ppm" "$height" <<'PY'
+import sys
+path, page = sys.argv[1], int(sys.argv[2])
+with open(path, 'rb') as f:
+    assert f.readline().strip() == b'P6'
+    width, rows = map(int, f.readline().split())
+    f.readline()
+    start = f.tell()
+    print(f"picture: {width}x{rows}")
+    worst = 0
+    for y in (0, rows // 4, rows // 2, rows - 1):
+        f.seek(start + (y * width + width // 2) * 3)
+        red, green, blue = f.read(3)
+        expected = 255 * (page - y) / page  # red falling to blue over the page's height
+        worst = max(worst, abs(red - expected), abs(blue - (255 - expected)), green)
+        print(f"row {y}: rgb {red},{green},{blue}, page's own red {expected:.1f}")
+    print("probes", "match" if worst <= 2 else f"differ by {worst:.1f}")
+PY

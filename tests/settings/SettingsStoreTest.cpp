@@ -174,6 +174,8 @@ TEST_F(SettingsStoreTest, FirstStartWritesAllDefaultsInSaveOrder) {
                               {"CookiePopups", "dword:00000001"},
                               {"BlockAds", "dword:00000001"},
                               {"WebP", "dword:00000000"},
+                              {"MaxWidth", "dword:00007fff"},
+                              {"MaxHeight", "dword:0003d090"},
                               {"ForegroundColor", "\"clBlack\""},
                               {"BackgroundColor", "\"clWhite\""},
                           }));
