@@ -26,7 +26,7 @@ wait "$grab" || status=$?
 end=$(date +%s.%N)
 echo "exit status: $status"
 echo "line: $(cat "$work/line")"
-echo "seconds: $(echo "$end - $start" | bc)"
+echo "seconds: $(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }')"
 echo "peak memory above idle: $(((idle - lowest) / 1024)) MB"
 # Probes by an independent decoder: the gradient's colour where the page has it.
 pngtopnm "$work/tall.png" >"$work/tall.ppm"
