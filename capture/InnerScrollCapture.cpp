@@ -95,7 +95,7 @@ std::optional<InnerScroller> FindInnerScroller(WebBrowser& browser) {
     return InnerScroller{geometry->Width, geometry->Height};
 }
 
-RasterImage CaptureInnerScroller(WebBrowser& browser) {
+RasterImage CaptureInnerScroller(WebBrowser& browser, const CaptureCeiling& ceiling, CaptureCut* cut) {
     CaptureLock lock = browser.LockForCapture();
     const std::optional<ScrollerGeometry> found = Find(browser, true);
     if (!found) {
@@ -104,7 +104,7 @@ RasterImage CaptureInnerScroller(WebBrowser& browser) {
     ScrollerRestorer restorer(browser);
     // Only once the scroller is found: it is found by its overflow, which this hides.
     ScrollIndicatorsOff indicators(browser);
-    const ScrollerGeometry& area = *found;
+    ScrollerGeometry area = *found;
     RasterImage canvas;
     double scale = 0;
     for (int top = 0; top < area.Height; top += area.ViewHeight) {
@@ -117,8 +117,15 @@ RasterImage CaptureInnerScroller(WebBrowser& browser) {
             if (scale <= 0) {
                 throw Error("The page could not be painted");
             }
+            const CaptureCut kept =
+                PlanCapture(area.Width, area.Height, scale, TileBytesPerPixel, ceiling, AvailableMemory());
+            if (cut != nullptr) {
+                *cut = kept;
+            }
+            area.Width = kept.KeptWidth;
+            area.Height = kept.KeptHeight;
+            // No fill: the tiles cover every pixel.
             canvas = RasterImage(Device(area.Width, scale), Device(area.Height, scale));
-            canvas.Fill(255, 255, 255);
         }
         const int bottom = std::min(top + area.ViewHeight, area.Height);
         CopySurfaceRect(tile, Device(area.Left, scale), Device(area.Top + top - scrolled, scale),

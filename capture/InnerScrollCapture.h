@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "capture/CaptureCeiling.h"
 #include "capture/WebBrowser.h"
 #include "image/RasterImage.h"
 
@@ -21,7 +22,9 @@ std::optional<InnerScroller> FindInnerScroller(WebBrowser& browser);
 
 // The whole scrollable content of that element at its own width, in device
 // pixels, taken screen by screen; its scroll position is restored afterwards.
-// Empty when there is no such element. Throws Error.
-RasterImage CaptureInnerScroller(WebBrowser& browser);
+// Empty when there is no such element. Content beyond the ceiling, or beyond half
+// the available memory, is left out below; cut then says how much. Throws Error.
+RasterImage CaptureInnerScroller(WebBrowser& browser, const CaptureCeiling& ceiling = {},
+                                 CaptureCut* cut = nullptr);
 
 }  // namespace quoralt

@@ -26,8 +26,9 @@ std::size_t SurfaceBytes(const Cairo::RefPtr<Cairo::ImageSurface>& surface) {
                    : 0;
 }
 
-// The document's size in device pixels: scroll size times the device pixel ratio.
-bool FitsOneSnapshot(WebBrowser& browser, int limit) {
+// Whether the document, at its scroll size times the device pixel ratio, fits one
+// snapshot, and fits it whole within the ceiling and the memory at hand.
+bool FitsOneSnapshot(WebBrowser& browser, int limit, const CaptureCeiling& ceiling) {
     std::istringstream size(
         browser.EvaluateScript("(() => { const e = document.scrollingElement || document.documentElement;"
                                " return [e.scrollWidth, e.scrollHeight, devicePixelRatio].join(' '); })()"));
@@ -38,7 +39,16 @@ bool FitsOneSnapshot(WebBrowser& browser, int limit) {
     if (!size || ratio <= 0) {
         return false;
     }
-    return std::ceil(width * ratio) <= limit && std::ceil(height * ratio) <= limit;
+    if (std::ceil(width * ratio) > limit || std::ceil(height * ratio) > limit) {
+        return false;
+    }
+    try {
+        return PlanCapture(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)), ratio,
+                           SnapshotBytesPerPixel, ceiling, AvailableMemory())
+                   .Why == CaptureCut::Reason::None;
+    } catch (const Error&) {
+        return false;  // the tiles need less and say what is missing
+    }
 }
 
 // Captures screen by screen draw each screen twice without composited layers;
@@ -67,15 +77,18 @@ private:
 }  // namespace
 
 RasterImage CaptureWholeDocument(WebBrowser& browser, int snapshotLimit, PageAfterCapture after,
-                                 AlphaPlane* alpha) {
+                                 AlphaPlane* alpha, const CaptureCeiling& ceiling, CaptureCut* cut) {
     if (alpha != nullptr) {
         *alpha = AlphaPlane();  // opaque, unless the one snapshot tells otherwise
     }
+    if (cut != nullptr) {
+        *cut = CaptureCut();
+    }
     if (FindInnerScroller(browser)) {
         LayersWhileStepping layers(browser);
-        return CaptureInnerScroller(browser);
+        return CaptureInnerScroller(browser, ceiling, cut);
     }
-    if (FitsOneSnapshot(browser, snapshotLimit)) {
+    if (FitsOneSnapshot(browser, snapshotLimit, ceiling)) {
         try {
             Cairo::RefPtr<Cairo::ImageSurface> drawing;
             {
@@ -93,7 +106,7 @@ RasterImage CaptureWholeDocument(WebBrowser& browser, int snapshotLimit, PageAft
         }
     }
     LayersWhileStepping layers(browser);
-    return CaptureInPinnedTiles(browser);
+    return CaptureInPinnedTiles(browser, ceiling, cut);
 }
 
 }  // namespace quoralt

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "capture/CaptureCeiling.h"
 #include "capture/WebBrowser.h"
 #include "image/AlphaPlane.h"
 #include "image/RasterImage.h"
@@ -28,9 +29,12 @@ enum class PageAfterCapture { Kept, Released };
 // it is Released: then a large page's process may have been ended. When alpha is
 // given, it receives the coverage of a page drawn in one snapshot (on a browser
 // without background, see WebBrowser::SetTransparentBackground); a page drawn in
-// tiles or as its scroll area is opaque, and alpha is left empty. Throws Error.
+// tiles or as its scroll area is opaque, and alpha is left empty. The memory the
+// capture will take is known before it is allocated: a page beyond the ceiling
+// or beyond half the available memory is taken in tiles from its top left corner
+// only, and cut says how much was kept. Throws Error.
 RasterImage CaptureWholeDocument(WebBrowser& browser, int snapshotLimit = LargestSnapshotSide,
-                                 PageAfterCapture after = PageAfterCapture::Kept,
-                                 AlphaPlane* alpha = nullptr);
+                                 PageAfterCapture after = PageAfterCapture::Kept, AlphaPlane* alpha = nullptr,
+                                 const CaptureCeiling& ceiling = {}, CaptureCut* cut = nullptr);
 
 }  // namespace quoralt

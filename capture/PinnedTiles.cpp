@@ -136,13 +136,13 @@ int Device(int css, double scale) { return static_cast<int>(std::lround(css * sc
 
 }  // namespace
 
-RasterImage CaptureInPinnedTiles(WebBrowser& browser) {
+RasterImage CaptureInPinnedTiles(WebBrowser& browser, const CaptureCeiling& ceiling, CaptureCut* cut) {
     CaptureLock lock = browser.LockForCapture();
     const PageGeometry page = ReadGeometry(browser.EvaluateScript(SetupScript));
     PinsRestorer restorer(browser);
     ScrollIndicatorsOff indicators(browser);
-    const int width = std::max(page.PageWidth, 1);
-    const int height = std::max(page.PageHeight, 1);
+    int width = std::max(page.PageWidth, 1);
+    int height = std::max(page.PageHeight, 1);
 
     RasterImage canvas;
     std::optional<double> scale;
@@ -160,8 +160,15 @@ RasterImage CaptureInPinnedTiles(WebBrowser& browser) {
                 if (*scale <= 0) {
                     throw Error("The page could not be painted");
                 }
+                const CaptureCut kept =
+                    PlanCapture(width, height, *scale, TileBytesPerPixel, ceiling, AvailableMemory());
+                if (cut != nullptr) {
+                    *cut = kept;
+                }
+                width = kept.KeptWidth;
+                height = kept.KeptHeight;
+                // No fill: the tiles cover every pixel.
                 canvas = RasterImage(Device(width, *scale), Device(height, *scale));
-                canvas.Fill(255, 255, 255);
             }
             const int right = std::min(left + page.ViewWidth, width);
             const int bottom = std::min(top + page.ViewHeight, height);

@@ -1,5 +1,6 @@
 #include "capture/WholePageCapture.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "base/Error.h"
@@ -23,13 +24,21 @@ PixelPoint MeasureWholePage(WebBrowser& browser) {
 }
 
 RasterImage DrawWholePage(WebBrowser& browser, PixelPoint size, const WholePageOptions& options,
-                          AlphaPlane* alpha) {
+                          AlphaPlane* alpha, CaptureCut* cut) {
     if (options.EmptyPageFails && (size.X <= 0 || size.Y <= 0)) {
         throw Error("The page has no size", ErrorKind::BadData);
     }
     const bool keepAlpha = options.KeepAlpha && options.Scale == WholePageOptions::Pixels::Device;
-    RasterImage page =
-        CaptureWholeDocument(browser, options.SnapshotLimit, options.After, keepAlpha ? alpha : nullptr);
+    CaptureCut kept;
+    RasterImage page = CaptureWholeDocument(browser, options.SnapshotLimit, options.After,
+                                            keepAlpha ? alpha : nullptr, options.Ceiling, &kept);
+    if (kept.Why != CaptureCut::Reason::None) {
+        // The picture holds the page's top left part; stretching it to the whole would lie.
+        size = PixelPoint{std::min(size.X, kept.KeptWidth), std::min(size.Y, kept.KeptHeight)};
+    }
+    if (cut != nullptr) {
+        *cut = kept;
+    }
     if (options.Scale == WholePageOptions::Pixels::Device ||
         (page.Width() == size.X && page.Height() == size.Y)) {
         return page;
@@ -45,7 +54,7 @@ WholePage CaptureWholePage(WebBrowser& browser, const WholePageOptions& options)
     // Read before the page is let go: an ended page process takes its title along.
     page.Url = browser.LocationURL();
     page.Title = browser.LocationName();
-    page.Image = DrawWholePage(browser, size, options, &page.Alpha);
+    page.Image = DrawWholePage(browser, size, options, &page.Alpha, &page.Cut);
     return page;
 }
 

@@ -24,6 +24,8 @@ struct WholePageOptions {
     // Keep the coverage of what the page paints (device pixels only), for a browser
     // drawing on no background.
     bool KeepAlpha = false;
+    // The largest picture taken; a larger page is cut (see CaptureWholeDocument).
+    CaptureCeiling Ceiling;
 };
 
 // A captured page with the address and title it had when it was drawn.
@@ -33,6 +35,8 @@ struct WholePage {
     AlphaPlane Alpha;
     std::string Url;  // after redirects
     std::string Title;
+    // What of the page was left out, if anything, in CSS pixels.
+    CaptureCut Cut;
 };
 
 // The size of the page in CSS pixels: the scroll size of the document's scrolling
@@ -42,9 +46,10 @@ struct WholePage {
 PixelPoint MeasureWholePage(WebBrowser& browser);
 
 // The page drawn whole (each fixed and sticky element once), for a page measured at
-// size; its coverage goes to alpha when the options keep it. Throws Error.
+// size; its coverage goes to alpha when the options keep it, and what the ceiling
+// left out to cut. Throws Error.
 RasterImage DrawWholePage(WebBrowser& browser, PixelPoint size, const WholePageOptions& options,
-                          AlphaPlane* alpha = nullptr);
+                          AlphaPlane* alpha = nullptr, CaptureCut* cut = nullptr);
 
 // Measures and draws the page. The address and title are read before the page can
 // be let go.

@@ -300,6 +300,8 @@ void SettingsDialog::ShowSettings() {
     for (int id = 0; id <= static_cast<int>(SettingId::BlockAds); ++id) {
         Put(current, static_cast<SettingId>(id));
     }
+    Put(current, SettingId::MaxWidth);
+    Put(current, SettingId::MaxHeight);
     pages_.set_current_page(0);
     run();  // the response handler runs OnClose and hides the dialog
     host_.AcceptSettings(Take());
@@ -412,6 +414,12 @@ void SettingsDialog::Put(const Settings& values, SettingId id) {
         case SettingId::LongPages:
             longPagesCombo_.set_active(values.LongPages);
             break;
+        case SettingId::MaxWidth:
+            maxWidth_ = values.MaxWidth;
+            break;
+        case SettingId::MaxHeight:
+            maxHeight_ = values.MaxHeight;
+            break;
     }
 }
 
@@ -446,6 +454,8 @@ Settings SettingsDialog::Take() const {
     values.LongPages = longPagesCombo_.get_active_row_number() == 1 ? 1 : 0;
     values.CookiePopups = cookiePopupsCheck_.get_active();
     values.BlockAds = blockAdsCheck_.get_active();
+    values.MaxWidth = maxWidth_;
+    values.MaxHeight = maxHeight_;
     return values;
 }
 

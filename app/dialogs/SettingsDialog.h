@@ -112,6 +112,9 @@ private:
     Gtk::CheckButton preloadCheck_;          // Preload
     Gtk::CheckButton cookiePopupsCheck_;     // CookiePopups
     Gtk::CheckButton blockAdsCheck_;         // BlockAds
+    // Kept without a control: edited in the store only.
+    int32_t maxWidth_ = Settings().MaxWidth;
+    int32_t maxHeight_ = Settings().MaxHeight;
 
     Prompts& prompts_;
     SettingsDialogHost& host_;

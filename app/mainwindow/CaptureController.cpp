@@ -40,6 +40,14 @@ void CaptureController::CaptureWholePage() {
     // The preview takes the rendered page over; no second copy stays behind.
     parts_.Preview.TakeBitmap(parts_.Browser.RenderWholePage(size));
     parts_.Preview.Fit();
+    if (const std::string cut = parts_.Browser.LastCut(); !cut.empty()) {
+        // The picture is the page's top: true, but not the whole page.
+        const std::string note = "Captured the top of the page: " + cut;
+        parts_.Caption.ShowNote(note);
+        if (parts_.Log) {
+            parts_.Log(parts_.Browser.LocationURL() + ": " + note);
+        }
+    }
     // The preview works in image pixels throughout.
     if (parts_.Settings.AutoSelect()) {
         const PixelRect stored = parts_.Settings.StoredSelection();

@@ -3,12 +3,14 @@
 #include <gtkmm/entry.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "app/mainwindow/CommandAvailability.h"
 #include "app/mainwindow/MainWindowFlags.h"
 #include "app/mainwindow/NavigationController.h"
 #include "app/mainwindow/PageBrowser.h"
+#include "app/mainwindow/StatusCaption.h"
 #include "app/mainwindow/WindowSettings.h"
 #include "base/WaitBound.h"
 #include "controls/preview/PreviewView.h"
@@ -32,6 +34,9 @@ public:
         NavigationController& Loading;
         PreviewView& Preview;
         Gtk::Entry& Address;
+        // Where a page cut at the ceiling is told.
+        StatusCaption& Caption;
+        std::function<void(const std::string&)> Log;
     };
 
     explicit CaptureController(Parts parts);

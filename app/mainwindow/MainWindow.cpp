@@ -40,7 +40,8 @@ MainWindow::MainWindow(Services services)
       navigation_({services.Browser, flags_, commands_, services.Settings, addressEntry_, statusCaption_,
                    progressBar_, progressTimer_, downloadTimer_}),
       capture_({services.Browser, flags_, session_, preloadBound_, commands_, services.Settings, navigation_,
-                preview_, addressEntry_}),
+                preview_, addressEntry_, statusCaption_,
+                [this](const std::string& line) { LogPanelAppend(line); }}),
       services_(std::move(services)) {
     set_title("Quoralt");
     set_default_size(ClientWidth, ClientHeight);

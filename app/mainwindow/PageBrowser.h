@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/WaitBound.h"
+#include "capture/CaptureCeiling.h"
 #include "capture/PagePreparationOptions.h"
 #include "capture/PageRenderer.h"
 #include "image/PixelRect.h"
@@ -65,8 +66,14 @@ public:
     // Loads what the page holds back until it is scrolled to (lazy images,
     // content added on scrolling), within bound; the page is left as it was.
     virtual void BringPageToRest(std::chrono::milliseconds bound) { (void)bound; }
-    // The whole page painted into a new image of exactly the given size.
+    // The whole page painted into a new image of exactly the given size; a page
+    // beyond the ceiling gives its top left part (see LastCut).
     virtual RasterImage RenderWholePage(PixelPoint size) = 0;
+    // The largest picture RenderWholePage takes, in CSS pixels.
+    virtual void SetCaptureCeiling(const CaptureCeiling& ceiling) { (void)ceiling; }
+    // What the last RenderWholePage left out of the page, as a sentence for the
+    // user (naming the setting that decided it); empty when it kept all.
+    virtual std::string LastCut() const { return {}; }
     // Ends the page's process when it no longer answers (a script that never returns),
     // so that the next address loads in a fresh one.
     virtual void RecoverIfUnresponsive() {}

@@ -87,6 +87,7 @@ void QuoraltApplication::ApplyPagePreparation() {
     preparation.AnswerCookiePopups = userSettings_.CookiePopups;
     preparation.BlockAds = userSettings_.BlockAds;
     browser_.SetPreparation(preparation);
+    browser_.SetCaptureCeiling(CaptureCeiling{userSettings_.MaxWidth, userSettings_.MaxHeight});
 }
 
 int RunQuoralt() {

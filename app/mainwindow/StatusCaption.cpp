@@ -22,6 +22,12 @@ StatusCaption::StatusCaption() : label_("Loading....") {
     set_no_show_all(true);
 }
 
+void StatusCaption::ShowNote(const std::string& text) {
+    SetLook(Look::Initial);
+    label_.set_text(text);
+    show();
+}
+
 void StatusCaption::SetLook(Look look) {
     look_ = look;
     switch (look) {

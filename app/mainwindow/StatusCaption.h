@@ -17,6 +17,9 @@ public:
     StatusCaption();
 
     void SetLook(Look look);
+    // Shows a remark about the finished capture (a page cut at the ceiling) in
+    // the plain look, until the next load sets a look again.
+    void ShowNote(const std::string& text);
     Look CurrentLook() const { return look_; }
     std::string Text() const { return label_.get_text(); }
     // Runs the click handler when the look is More data (a click in any other look does nothing).

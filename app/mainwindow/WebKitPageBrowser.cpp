@@ -79,7 +79,13 @@ std::optional<PixelRect> WebKitPageBrowser::ChosenElementBox(PixelPoint pictureS
 
 RasterImage WebKitPageBrowser::RenderWholePage(PixelPoint size) {
     // One pixel per CSS pixel, as the preview and the stored selection count them.
-    return DrawWholePage(browser_, size, WholePageOptions{});
+    WholePageOptions options;
+    options.Ceiling = ceiling_;
+    CaptureCut cut;
+    lastCut_.clear();
+    RasterImage page = DrawWholePage(browser_, size, options, nullptr, &cut);
+    lastCut_ = DescribeCut(cut, "MaxHeight", "MaxWidth");
+    return page;
 }
 
 }  // namespace quoralt

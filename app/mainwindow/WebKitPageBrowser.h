@@ -40,6 +40,8 @@ public:
     void PreparePage() override;
     void BringPageToRest(std::chrono::milliseconds bound) override;
     RasterImage RenderWholePage(PixelPoint size) override;
+    void SetCaptureCeiling(const CaptureCeiling& ceiling) override { ceiling_ = ceiling; }
+    std::string LastCut() const override { return lastCut_; }
     void RecoverIfUnresponsive() override;
     void SetWaitBound(const WaitBound& bound) override { browser_.SetWaitBound(bound); }
 
@@ -58,6 +60,8 @@ private:
     // Made when the settings are first applied.
     std::unique_ptr<PagePreparer> preparer_;
     std::optional<PagePreparation> preparation_;
+    CaptureCeiling ceiling_;
+    std::string lastCut_;
     std::vector<sigc::connection> connections_;
     // Installed before the first page loads, so every page gets the listener.
     ElementPicker picker_{browser_};

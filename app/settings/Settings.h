@@ -39,6 +39,8 @@ struct Settings {
     bool CookiePopups = true;     // answer cookie pop-ups with "reject all" before capturing
     bool BlockAds = true;         // block what EasyList names as ads
     bool WebP = false;            // format group, stored after the values older stores hold
+    int32_t MaxWidth = 32767;     // the largest capture, CSS pixels; a larger page keeps its top left part
+    int32_t MaxHeight = 250000;
 };
 
 // The fields, in the order in which the load reads them.
@@ -70,6 +72,8 @@ enum class SettingId {
     CookiePopups,
     BlockAds,
     WebP,
+    MaxWidth,
+    MaxHeight,
 };
 
 // The controls that hold the live settings (the settings dialog). The load

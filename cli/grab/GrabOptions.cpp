@@ -170,6 +170,10 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
         {"--max-wait",
          [&](const std::string& v) { options.MaxWaitSeconds = NumberIn("--max-wait", v, 1, 86400); }},
         {"--scale", [&](const std::string& v) { options.Scale = NumberIn("--scale", v, 1, 2); }},
+        {"--max-height",
+         [&](const std::string& v) { options.MaxHeight = NumberIn("--max-height", v, 1, 100000000); }},
+        {"--max-width",
+         [&](const std::string& v) { options.MaxWidth = NumberIn("--max-width", v, 1, 100000000); }},
         {"--preload-wait",
          [&](const std::string& v) { options.PreloadWaitSeconds = NumberIn("--preload-wait", v, 0, 86400); }},
         {"-o",
@@ -379,6 +383,11 @@ const char* GrabUsage() {
            "                        the page is then captured as it stands (default 120)\n"
            "  --scale N             device pixels per CSS pixel, 1 or 2 (default 1); 2 gives\n"
            "                        twice the pixels each way and a header drawn as large\n"
+           "  --max-height PX       capture at most this many CSS pixels from the top of a\n"
+           "                        page (default 250000); also less when half the free\n"
+           "                        memory would not hold it. The line says where it was\n"
+           "                        cut, e.g. --max-height 20000 -o top.png\n"
+           "  --max-width PX        the same for the width (default 32767)\n"
            "  --no-preload          capture the page as it is, without first scrolling\n"
            "                        through it to load lazy images and content\n"
            "  --preload-wait S      longest time to load lazy content before the capture,\n"

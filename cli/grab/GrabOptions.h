@@ -21,6 +21,9 @@ struct GrabOptions {
     // Unset: from the extension of Output, otherwise JPG.
     std::optional<OutputFormat> Format;
     int Quality = 75;
+    // The largest picture taken, CSS pixels; a larger page is cut to its top left part.
+    int MaxWidth = 32767;
+    int MaxHeight = 250000;
     // WebP: exact pixels instead of Quality.
     bool Lossless = false;
     // Entry of the paper list: 0 capture size, 1 A3, 2 A4, 3 A5, 4 A6.

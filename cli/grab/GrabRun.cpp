@@ -115,7 +115,8 @@ struct ElementChoice {
 
 // Captures the page the browser shows and saves it; a failure becomes the reason.
 void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& report, StageWatch& watch,
-                    std::chrono::milliseconds preloadBound, const ElementChoice& element, bool keepAlpha) {
+                    std::chrono::milliseconds preloadBound, const ElementChoice& element, bool keepAlpha,
+                    const CaptureCeiling& ceiling, std::string& cutText) {
     WholePage page;
     watch.Enter("capturing");
     // Device pixels, so --scale 2 gives twice the pixels; nobody looks at the page
@@ -125,6 +126,7 @@ void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& repo
     capture.After = PageAfterCapture::Released;
     capture.EmptyPageFails = true;
     capture.KeepAlpha = keepAlpha;
+    capture.Ceiling = ceiling;
     const auto takePage = [&] {
         if (preloadBound > std::chrono::milliseconds::zero()) {
             BringPageToRest(browser, preloadBound);
@@ -151,6 +153,7 @@ void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& repo
     }
     report.Width = page.Image.Width();
     report.Height = page.Image.Height();
+    cutText = DescribeCut(page.Cut, "--max-height", "--max-width");
     watch.Enter("saving");
     // The header's [url] is the browser's address after redirects, as in the main window.
     report.Captured = Attempt(report, "saving the page", [&] {
@@ -287,9 +290,13 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
             const ElementChoice element{picker.get(), options.Element, options.Inset,
                                         started + std::chrono::seconds(options.MaxWaitSeconds),
                                         options.Scale};
-            CaptureAndSave(browser, output, report, watch, preloadBound, element, keepAlpha);
+            std::string cutText;
+            CaptureAndSave(browser, output, report, watch, preloadBound, element, keepAlpha,
+                           CaptureCeiling{options.MaxWidth, options.MaxHeight}, cutText);
             if (report.Captured) {
-                report.Reason = loaded.Reason;  // a page taken as it stood says so
+                // A page taken as it stood, or only its top, says so.
+                report.Reason = loaded.Reason.empty() || cutText.empty() ? loaded.Reason + cutText
+                                                                         : loaded.Reason + "; " + cutText;
             }
         }
         report.Seconds = SecondsSince(started);

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "capture/CaptureCeiling.h"
 #include "capture/PageRenderer.h"
+#include "capture/WholePageCapture.h"
 #include "tests/capture/BrowserTestKit.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -114,6 +116,52 @@ TEST_F(WholePageCapture, PageBeyondWebKitsSnapshotLimitIsWholeAndRight) {
         }
     }
     EXPECT_GT(dark, 50);
+}
+
+TEST_F(WholePageCapture, APageBeyondTheCeilingOrTheMemoryGivesItsTopAndSaysWhy) {
+    // The window's capture (one pixel per CSS pixel) of a page one snapshot would
+    // take whole: the ceiling, and then too little memory for it, cut it instead.
+    const std::string address = server_.Url("/bands/800x6000");
+    ASSERT_EQ(window_.Load(address), address);
+    const PixelPoint size = MeasureWholePage(window_.Browser);
+    ASSERT_EQ(size.Y, 6000);
+    struct Case {
+        const char* Name;
+        CaptureCeiling Ceiling;
+        std::uint64_t Available;  // 0: the machine's own
+        int KeptHeight;
+        std::string Text;
+    };
+    // Half of this holds 1,500 rows in tiles at 3 bytes a pixel, not the snapshot's 7.
+    const std::uint64_t memoryFor1500Rows = std::uint64_t{2} * 3 * static_cast<std::uint64_t>(size.X) * 1500;
+    const Case cases[] = {
+        {"ceiling", {32767, 2000}, 0, 2000, "cut at 2,000 of 6,000 px (MaxHeight)"},
+        {"memory", {}, memoryFor1500Rows, 1500, "cut at 1,500 of 6,000 px (memory)"},
+        {"whole", {}, 0, 6000, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Available != 0) {
+            ReplaceAvailableMemory([&c] { return c.Available; });
+        }
+        WholePageOptions options;
+        options.Ceiling = c.Ceiling;
+        CaptureCut cut;
+        const RasterImage image = DrawWholePage(window_.Browser, size, options, nullptr, &cut);
+        ReplaceAvailableMemory({});
+        EXPECT_EQ(DescribeCut(cut, "MaxHeight", "MaxWidth"), c.Text);
+        ASSERT_EQ(image.Width(), size.X);
+        ASSERT_EQ(image.Height(), c.KeptHeight);
+        for (int band = 0; band * BandHeight < c.KeptHeight; ++band) {
+            const auto colour = BandColour(band);
+            const int last = std::min((band + 1) * BandHeight, c.KeptHeight) - 1;
+            for (const auto& [x, y] : {std::pair{2, band * BandHeight + 250}, std::pair{797, last}}) {
+                const std::uint8_t* p = image.Pixel(x, y);
+                ASSERT_TRUE(p[0] == colour[0] && p[1] == colour[1] && p[2] == colour[2])
+                    << "band " << band << " wrong at (" << x << ", " << y << ")";
+            }
+        }
+    }
 }
 
 TEST_F(WholePageCapture, ViewIsFrozenWhileLocked) {

@@ -278,6 +278,55 @@ TEST_F(GrabTool, PageOfSixtyThousandPixelsIsCapturedWhole) {
     EXPECT_GT(dark, 50);
 }
 
+TEST_F(GrabTool, APageBeyondTheCeilingGivesItsTopAndSaysWhereItWasCut) {
+    // One snapshot's page (cut, so taken in tiles to the ceiling), a page for tiles
+    // cut both ways, and a page under the ceiling, which is left whole.
+    struct Case {
+        int Width, Height;
+        Args Ceiling;
+        int KeptWidth, KeptHeight;
+        std::string Remark;  // empty: the line names no cut
+    };
+    const Case cases[] = {
+        {640, 20000, {"--max-height", "5000"}, 640, 5000, "(cut at 5,000 of 20,000 px (--max-height))"},
+        {640,
+         60000,
+         {"--max-height", "5000", "--max-width", "300"},
+         300,
+         5000,
+         "(cut at 5,000 of 60,000 px, 300 of 640 px wide (--max-height))"},
+        {640, 2000, {"--max-height", "5000"}, 640, 2000, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height));
+        const fs::path png = dir_ / ("cut-" + std::to_string(c.Height) + ".png");
+        Args args{"--viewport", "640x480", "-o", png.string(), Bands(c.Width, c.Height)};
+        args.insert(args.begin(), c.Ceiling.begin(), c.Ceiling.end());
+        const ToolResult result = RunGrabTool(args, run_);
+        ASSERT_EQ(result.ExitCode, 0) << result.Err;
+        ASSERT_EQ(result.ErrLines.size(), 1u) << result.Err;
+        const std::string& line = result.ErrLines[0];
+        if (c.Remark.empty()) {
+            EXPECT_EQ(line.find("cut at"), std::string::npos) << line;
+        } else {
+            EXPECT_NE(line.find(c.Remark), std::string::npos) << line;
+        }
+        const RasterImage image = ReadImageFile(png.string());
+        ASSERT_EQ(image.Width(), c.KeptWidth);
+        ASSERT_EQ(image.Height(), c.KeptHeight);
+        // Every band kept has its colour, the last row included: the page's top, not a squeeze.
+        for (int band = 0; band * grabtest::BandHeight < c.KeptHeight; ++band) {
+            unsigned char colour[3];
+            grabtest::BandColour(band, colour);
+            const int last = std::min((band + 1) * grabtest::BandHeight, c.KeptHeight) - 1;
+            for (const auto& [x, y] :
+                 {std::pair{1, band * grabtest::BandHeight + 200}, std::pair{c.KeptWidth - 2, last}}) {
+                ASSERT_EQ(std::memcmp(image.Pixel(x, y), colour, 3), 0) << "band " << band << " at " << y;
+            }
+        }
+    }
+}
+
 TEST_F(GrabTool, APdfOfAPageTallerThanASheetIsASuccessThatNamesItsSheets) {
     // 640 px wide on A4 at the width fit: a sheet holds about 905 px of the page.
     const std::string address = Bands(640, 8000);

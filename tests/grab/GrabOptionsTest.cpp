@@ -82,6 +82,9 @@ TEST(GrabOptions, EveryOptionInBothSpellings) {
     EXPECT_EQ(*options.Selection, (PixelRect{300, 200, 100, -50}));
     EXPECT_EQ(options.TimeoutSeconds, 0);
     EXPECT_EQ(options.MaxWaitSeconds, 7);
+    // The ceiling's defaults, when not given.
+    EXPECT_EQ(options.MaxHeight, 250000);
+    EXPECT_EQ(options.MaxWidth, 32767);
     EXPECT_FALSE(options.Preload);
     EXPECT_EQ(options.PreloadWaitSeconds, 4);
     EXPECT_EQ(options.Output, "shots");
@@ -358,6 +361,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"LongSelection", {"--selection", "1,2,3,4,5", "a"}, "--selection wants"},
         UsageCase{"FontSizeText", {"--font-size", "abc", "a"}, "--font-size wants a whole number"},
         UsageCase{"MaxWaitZero", {"--max-wait", "0", "a"}, "--max-wait wants a whole number from 1"},
+        UsageCase{"MaxHeightZero", {"--max-height", "0", "a"}, "--max-height wants a whole number from 1"},
+        UsageCase{"MaxWidthText", {"--max-width", "wide", "a"}, "--max-width wants a whole number from 1"},
         UsageCase{
             "NegativePreloadWait", {"--preload-wait", "-1", "a"}, "--preload-wait wants a whole number"},
         UsageCase{"AddressesAndList", {"--list", "list.txt", "a"}, "not both"},

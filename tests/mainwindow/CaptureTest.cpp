@@ -32,6 +32,23 @@ TEST_F(Capture, ACompletedPageGoesWholeIntoThePreview) {
     EXPECT_TRUE(prompts.Silent());
 }
 
+TEST_F(Capture, APageCutAtTheCeilingSaysSoInTheCaptionAndTheLog) {
+    browser.Cut = "cut at 5,000 of 20,000 px (MaxHeight)";
+    LoadPage();
+    EXPECT_TRUE(Probe(*mainWindow).Flags().PageReady);
+    ASSERT_TRUE(Probe(*mainWindow).StatusCaption().get_visible());
+    EXPECT_EQ(Probe(*mainWindow).StatusCaption().Text(), "Captured the top of the page: " + browser.Cut);
+    EXPECT_NE(Probe(*mainWindow)
+                  .LogText()
+                  .find(browser.Location + ": Captured the top of the page: " + browser.Cut),
+              std::string::npos)
+        << Probe(*mainWindow).LogText();
+    // The next page, kept whole, hides the remark again.
+    browser.Cut.clear();
+    LoadPage();
+    EXPECT_FALSE(Probe(*mainWindow).StatusCaption().get_visible());
+}
+
 TEST_F(Capture, EveryCompletionCapturesTheWholePageAgain) {
     for (const char* frame :
          {"http://127.0.0.1/a.html", "http://127.0.0.1/frame1.html", "http://127.0.0.1/frame2.html"}) {

@@ -25,6 +25,8 @@ public:
     std::optional<std::string> ToolFailure;
     std::optional<std::string> SizeFailure;
     std::optional<std::string> RenderFailure;
+    // What the renders left out of the page, as LastCut tells it.
+    std::string Cut;
     std::string Location = "http://127.0.0.1/page.html";
     std::string Title = "A page";
     PixelPoint PageSize{800, 1200};
@@ -57,6 +59,7 @@ public:
         return PageSize;
     }
     void BringPageToRest(std::chrono::milliseconds bound) override { PreloadBounds.push_back(bound); }
+    std::string LastCut() const override { return Cut; }
     RasterImage RenderWholePage(PixelPoint size) override {
         Renders.push_back(size);
         if (OnRender) {

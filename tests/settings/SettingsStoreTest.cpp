@@ -61,6 +61,8 @@ const StoredValues kCustomStore = {
     {"Preload", "dword:00000000"},
     {"CookiePopups", "dword:00000000"},
     {"BlockAds", "dword:00000000"},
+    {"MaxWidth", "dword:00004e20"},
+    {"MaxHeight", "dword:00001388"},
 };
 
 Settings CustomSettings() {
@@ -87,6 +89,8 @@ Settings CustomSettings() {
     values.Preload = false;
     values.CookiePopups = false;
     values.BlockAds = false;
+    values.MaxWidth = 20000;
+    values.MaxHeight = 5000;
     return values;
 }
 
@@ -170,6 +174,8 @@ TEST_F(SettingsStoreTest, FirstStartWritesAllDefaultsInSaveOrder) {
                               {"CookiePopups", "dword:00000001"},
                               {"BlockAds", "dword:00000001"},
                               {"WebP", "dword:00000000"},
+                              {"MaxWidth", "dword:00007fff"},
+                              {"MaxHeight", "dword:0003d090"},
                               {"ForegroundColor", "\"clBlack\""},
                               {"BackgroundColor", "\"clWhite\""},
                           }));
@@ -246,6 +252,10 @@ const LoadCase kLoadCases[] = {
     {"BothMissingReadAsOn",
      {{"CookiePopups", ""}, {"BlockAds", ""}},
      [](Settings& expected, const Settings&) { expected.CookiePopups = expected.BlockAds = true; }},
+    // The capture ceiling: a store written before it keeps the default; nonsense stays at least one pixel.
+    {"MaxHeightMissingReadsAsDefault", {{"MaxHeight", ""}}, Expect(&Settings::MaxHeight, 250000)},
+    {"MaxWidthAsTextReadsAsDefault", {{"MaxWidth", "\"45\""}}, Expect(&Settings::MaxWidth, 32767)},
+    {"MaxHeightZeroShowsOne", {{"MaxHeight", "dword:00000000"}}, Expect(&Settings::MaxHeight, 1)},
     {"PaperSize7ChoosesNone", {{"PDFPaperSize", "dword:00000007"}}, Expect(&Settings::PDFPaperSize, -1)},
     {"PaperSizeMissingChoosesFirst", {{"PDFPaperSize", ""}}, Expect(&Settings::PDFPaperSize, 0)},
     {"ColourByName", {{"ForegroundColor", "\"clRed\""}}, Expect(&Settings::ForegroundColor, clRed)},

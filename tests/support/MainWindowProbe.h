@@ -43,6 +43,7 @@ public:
     Gtk::MenuItem& SaveMenuItem() { return window_.saveMenuItem_; }
     Gtk::MenuItem& SettingsMenuItem() { return window_.settingsMenuItem_; }
     quoralt::StatusCaption& StatusCaption() { return window_.statusCaption_; }
+    std::string LogText() { return window_.logView_.get_buffer()->get_text(); }
     Gtk::ToolButton& StopButton() { return window_.stopButton_; }
 
 private:
