@@ -125,8 +125,8 @@ TEST_P(PlanCaptureTest, KeepsTheTopLeftPartThatFitsAndSaysWhy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Plans, PlanCaptureTest, testing::ValuesIn(kPlans),
-                         [](const testing::TestParamInfo<PlanCase>& info) {
-                             return std::string(info.param.Name);
+                         [](const testing::TestParamInfo<PlanCase>& planCase) {
+                             return std::string(planCase.param.Name);
                          });
 
 TEST(PlanCapture, NotOneRowInMemoryIsAnErrorNotAnEmptyPicture) {
