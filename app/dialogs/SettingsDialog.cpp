@@ -300,6 +300,7 @@ void SettingsDialog::ShowSettings() {
     for (int id = 0; id <= static_cast<int>(SettingId::BlockAds); ++id) {
         Put(current, static_cast<SettingId>(id));
     }
+    Put(current, SettingId::Sandbox);
     pages_.set_current_page(0);
     run();  // the response handler runs OnClose and hides the dialog
     host_.AcceptSettings(Take());
@@ -409,6 +410,9 @@ void SettingsDialog::Put(const Settings& values, SettingId id) {
         case SettingId::BlockAds:
             blockAdsCheck_.set_active(values.BlockAds);
             break;
+        case SettingId::Sandbox:
+            sandbox_ = values.Sandbox;
+            break;
         case SettingId::LongPages:
             longPagesCombo_.set_active(values.LongPages);
             break;
@@ -446,6 +450,7 @@ Settings SettingsDialog::Take() const {
     values.LongPages = longPagesCombo_.get_active_row_number() == 1 ? 1 : 0;
     values.CookiePopups = cookiePopupsCheck_.get_active();
     values.BlockAds = blockAdsCheck_.get_active();
+    values.Sandbox = sandbox_;
     return values;
 }
 

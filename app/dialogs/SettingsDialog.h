@@ -112,6 +112,7 @@ private:
     Gtk::CheckButton preloadCheck_;          // Preload
     Gtk::CheckButton cookiePopupsCheck_;     // CookiePopups
     Gtk::CheckButton blockAdsCheck_;         // BlockAds
+    bool sandbox_ = true;                    // Sandbox: no control, kept from load to save
 
     Prompts& prompts_;
     SettingsDialogHost& host_;

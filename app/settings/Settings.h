@@ -39,6 +39,7 @@ struct Settings {
     bool CookiePopups = true;     // answer cookie pop-ups with "reject all" before capturing
     bool BlockAds = true;         // block what EasyList names as ads
     bool WebP = false;            // format group, stored after the values older stores hold
+    bool Sandbox = true;          // page processes in the engine's sandbox; read once, at start
 };
 
 // The fields, in the order in which the load reads them.
@@ -70,6 +71,7 @@ enum class SettingId {
     CookiePopups,
     BlockAds,
     WebP,
+    Sandbox,
 };
 
 // The controls that hold the live settings (the settings dialog). The load
@@ -102,5 +104,9 @@ void LoadSettings(SettingsControls& controls, const std::string& storeFile);
 void SaveSettings(const SettingsControls& controls);
 void SaveSettings(const SettingsControls& controls, const std::string& storeFile);
 void SaveSettings(const Settings& values, const std::string& storeFile);
+
+// The stored Sandbox value alone, for the browser made before the window: true when
+// the store or the value is missing or unreadable.
+bool StoredSandboxChoice(const std::string& storeFile);
 
 }  // namespace quoralt

@@ -11,10 +11,10 @@ namespace {
 using enum SettingId;
 
 // Load order is the row order. The main group stops at its first failure;
-// colours, paper size, time-out, preload, PNG, long pages, cookie pop-ups, ads and WebP each have a guard
-// of their own, so a store written before a value existed loads every other
-// value exactly as before.
-const std::array<SettingRow, 27> kRows{{
+// colours, paper size, time-out, preload, PNG, long pages, cookie pop-ups, ads, WebP and the sandbox each
+// have a guard of their own, so a store written before a value existed loads every other value exactly as
+// before.
+const std::array<SettingRow, 28> kRows{{
     {Manually, "Manually", &Settings::Manually, RangeRule::Any, 0, 0, LoadGuard::Main, SaveGroup::Main, 13},
     {ManSelection, "ManSelection", &Settings::ManSelection, RangeRule::Any, 0, 0, LoadGuard::Main,
      SaveGroup::Main, 1},
@@ -53,6 +53,8 @@ const std::array<SettingRow, 27> kRows{{
     {BlockAds, "BlockAds", &Settings::BlockAds, RangeRule::Any, 0, 0, LoadGuard::OwnFallback, SaveGroup::Main,
      26},
     {WebP, "WebP", &Settings::WebP, RangeRule::Any, 0, 0, LoadGuard::OwnKeep, SaveGroup::Main, 27},
+    {Sandbox, "Sandbox", &Settings::Sandbox, RangeRule::Any, 0, 0, LoadGuard::OwnFallback, SaveGroup::Main,
+     28},
 }};
 
 }  // namespace

@@ -61,6 +61,7 @@ const StoredValues kCustomStore = {
     {"Preload", "dword:00000000"},
     {"CookiePopups", "dword:00000000"},
     {"BlockAds", "dword:00000000"},
+    {"Sandbox", "dword:00000000"},
 };
 
 Settings CustomSettings() {
@@ -87,6 +88,7 @@ Settings CustomSettings() {
     values.Preload = false;
     values.CookiePopups = false;
     values.BlockAds = false;
+    values.Sandbox = false;
     return values;
 }
 
@@ -170,6 +172,7 @@ TEST_F(SettingsStoreTest, FirstStartWritesAllDefaultsInSaveOrder) {
                               {"CookiePopups", "dword:00000001"},
                               {"BlockAds", "dword:00000001"},
                               {"WebP", "dword:00000000"},
+                              {"Sandbox", "dword:00000001"},
                               {"ForegroundColor", "\"clBlack\""},
                               {"BackgroundColor", "\"clWhite\""},
                           }));
@@ -246,6 +249,9 @@ const LoadCase kLoadCases[] = {
     {"BothMissingReadAsOn",
      {{"CookiePopups", ""}, {"BlockAds", ""}},
      [](Settings& expected, const Settings&) { expected.CookiePopups = expected.BlockAds = true; }},
+    // The sandbox too; the program says so where it cannot run.
+    {"SandboxMissingReadsAsOn", {{"Sandbox", ""}}, Expect(&Settings::Sandbox, true)},
+    {"SandboxAsTextReadsAsOn", {{"Sandbox", "\"0\""}}, Expect(&Settings::Sandbox, true)},
     {"PaperSize7ChoosesNone", {{"PDFPaperSize", "dword:00000007"}}, Expect(&Settings::PDFPaperSize, -1)},
     {"PaperSizeMissingChoosesFirst", {{"PDFPaperSize", ""}}, Expect(&Settings::PDFPaperSize, 0)},
     {"ColourByName", {{"ForegroundColor", "\"clRed\""}}, Expect(&Settings::ForegroundColor, clRed)},
@@ -336,6 +342,24 @@ TEST_F(SettingsStoreTest, LoadCasesLeaveTheExpectedValuesInTheControls) {
         ExpectSameSettings(Dialog->Take(), expected);
     }
     EXPECT_TRUE(Prompts.Notices.empty() && Prompts.Errors.empty());
+}
+
+// The window reads the sandbox choice alone, before its browser exists: only a
+// readable 0 turns it off.
+TEST_F(SettingsStoreTest, SandboxChoiceIsReadAloneBeforeTheWindow) {
+    EXPECT_TRUE(StoredSandboxChoice(File)) << "no store";
+    const std::pair<const char*, bool> cases[] = {
+        {"dword:00000000", false}, {"dword:00000001", true}, {"", true}, {"\"0\"", true}};
+    for (const auto& [data, expected] : cases) {
+        SCOPED_TRACE(data);
+        StoredValues stored = kCustomStore;
+        std::erase_if(stored, [](const auto& value) { return value.first == "Sandbox"; });
+        if (*data != '\0') stored.emplace_back("Sandbox", data);
+        WriteFile(StoreText(stored));
+        EXPECT_EQ(StoredSandboxChoice(File), expected);
+    }
+    WriteFile("not a store");
+    EXPECT_TRUE(StoredSandboxChoice(File));
 }
 
 // The PNG and WebP choices and "continue on further sheets" go to the store and come back.
