@@ -123,7 +123,7 @@ TEST_P(GrabSandbox, PageProcessRootAndNotice) {
     run_.Environment = {
         {"QUORALT_GRAB_TEST_TAG", tag},
         {"QUORALT_SANDBOX_PROBE", c.ProbeFails ? std::optional<std::string>("fail") : std::nullopt}};
-    std::vector<std::string> arguments = {"--viewport", "640x480", "--delay", "1", "-o", "."};
+    std::vector<std::string> arguments = {"--viewport", "640x480", "--delay", "1", "--format", "png", "-o", "."};
     arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
     arguments.push_back((dir_ / "blue.html").string());
     arguments.push_back("file://" + (dir_ / "red.html").string());
@@ -137,7 +137,7 @@ TEST_P(GrabSandbox, PageProcessRootAndNotice) {
     EXPECT_EQ(*sharedRoot, !c.Confined);
     const auto notices =
         std::count_if(result.ErrLines.begin(), result.ErrLines.end(),
-                      [](const std::string& line) { return line.find("sandbox") != std::string::npos; });
+                      [](const std::string& line) { return line.find("unconfined") != std::string::npos; });
     EXPECT_EQ(notices, c.Notice ? 1 : 0) << result.Err;
     if (c.Notice) {
         EXPECT_EQ(
@@ -149,7 +149,7 @@ TEST_P(GrabSandbox, PageProcessRootAndNotice) {
     int blues = 0;
     int reds = 0;
     for (const auto& entry : fs::directory_iterator(dir_)) {
-        if (entry.path().extension() != ".jpg") continue;
+        if (entry.path().extension() != ".png") continue;
         const RasterImage image = ReadImageFile(entry.path().string());
         const std::uint8_t* centre = image.Pixel(image.Width() / 2, image.Height() / 2);
         blues += centre[0] > 200 && centre[2] < 40 ? 1 : 0;
@@ -160,7 +160,9 @@ TEST_P(GrabSandbox, PageProcessRootAndNotice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GrabSandbox, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<SandboxCase>& test) {
+                             return std::string(test.param.Name);
+                         });
 
 }  // namespace
 }  // namespace quoralt
