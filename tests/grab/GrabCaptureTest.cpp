@@ -28,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 using grabtest::GrabPages;
+using grabtest::ProcessesWith;
 using grabtest::RunGrabTool;
 using grabtest::ToolResult;
 using grabtest::ToolRunOptions;
