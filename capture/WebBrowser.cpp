@@ -78,8 +78,17 @@ void LoadOurExtension(WebKitWebContext* context) {
     }
 }
 
+// Also before the first page process. The shared context is set once: changing it after
+// its first page process would be fatal.
+void ConfinePages(WebKitWebContext* context, bool confined) {
+    if (static_cast<bool>(webkit_web_context_get_sandbox_enabled(context)) != confined) {
+        webkit_web_context_set_sandbox_enabled(context, confined);
+    }
+}
+
 GtkWidget* NewWebView(const SiteDataStore& siteData) {
     if (siteData.Keeping == SiteDataStore::Kind::Shared) {
+        ConfinePages(webkit_web_context_get_default(), siteData.Confined);
         LoadOurExtension(webkit_web_context_get_default());
         GtkWidget* view = webkit_web_view_new();
         WatchScrolling(view);
@@ -101,6 +110,7 @@ GtkWidget* NewWebView(const SiteDataStore& siteData) {
                                                      cookies.c_str(),
                                                      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     }
+    ConfinePages(context, siteData.Confined);
     LoadOurExtension(context);
     GtkWidget* view = webkit_web_view_new_with_context(context);
     WatchScrolling(view);

@@ -24,6 +24,8 @@ struct SiteDataStore {
     };
     Kind Keeping = Kind::Shared;
     std::string Folder;
+    // The page processes run in the engine's sandbox (see DecideSandbox).
+    bool Confined = false;
 };
 
 // Our layer over one WebKitWebView: navigation, the three load events and

@@ -12,9 +12,10 @@ caller_folder=$PWD
 cd "$(dirname "$0")/.."
 
 # python3 and webext-ublock-origin-firefox: EasyList, converted into the ad-blocking list at build time.
+# bubblewrap: the page processes' sandbox (WebKit depends on it; the programs probe it themselves).
 BUILD_PACKAGES=(build-essential cmake pkg-config libgtkmm-3.0-dev libwebkit2gtk-4.1-dev
                 libjpeg62-turbo-dev libpng-dev libwebp-dev libgtest-dev libgmock-dev adwaita-icon-theme
-                python3 webext-ublock-origin-firefox)
+                python3 webext-ublock-origin-firefox bubblewrap)
 TEST_PACKAGES=(xvfb xauth fonts-dejavu-core fonts-wine libjpeg-turbo-progs qpdf poppler-utils giflib-tools
                imagemagick libgif-dev python3 netpbm openssl webp)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

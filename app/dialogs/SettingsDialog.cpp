@@ -302,6 +302,7 @@ void SettingsDialog::ShowSettings() {
     }
     Put(current, SettingId::MaxWidth);
     Put(current, SettingId::MaxHeight);
+    Put(current, SettingId::Sandbox);
     pages_.set_current_page(0);
     run();  // the response handler runs OnClose and hides the dialog
     host_.AcceptSettings(Take());
@@ -411,6 +412,9 @@ void SettingsDialog::Put(const Settings& values, SettingId id) {
         case SettingId::BlockAds:
             blockAdsCheck_.set_active(values.BlockAds);
             break;
+        case SettingId::Sandbox:
+            sandbox_ = values.Sandbox;
+            break;
         case SettingId::LongPages:
             longPagesCombo_.set_active(values.LongPages);
             break;
@@ -456,6 +460,7 @@ Settings SettingsDialog::Take() const {
     values.BlockAds = blockAdsCheck_.get_active();
     values.MaxWidth = maxWidth_;
     values.MaxHeight = maxHeight_;
+    values.Sandbox = sandbox_;
     return values;
 }
 

@@ -115,6 +115,7 @@ private:
     // Kept without a control: edited in the store only.
     int32_t maxWidth_ = Settings().MaxWidth;
     int32_t maxHeight_ = Settings().MaxHeight;
+    bool sandbox_ = true;  // Sandbox: no control, kept from load to save
 
     Prompts& prompts_;
     SettingsDialogHost& host_;

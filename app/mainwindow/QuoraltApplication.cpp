@@ -10,6 +10,7 @@
 #include "app/mainwindow/WebKitPageBrowser.h"
 #include "app/settings/ProgramFolders.h"
 #include "app/settings/Settings.h"
+#include "capture/Sandbox.h"
 #include "controls/prompts/GtkPrompts.h"
 
 namespace quoralt {
@@ -58,6 +59,9 @@ QuoraltApplication::QuoraltApplication(Prompts& prompts, TimerClock& clock, Page
     LoadSettings(*settingsDialog_, storeFile_);
     userSettings_ = settingsDialog_->Take();
     ApplyPagePreparation();
+    if (!options.SandboxNotice.empty()) {
+        mainWindow_->LogPanelAppend(options.SandboxNotice);
+    }
 
     MainWindow::ApplicationHooks hooks;
     hooks.SaveSettings = [this] { SaveSettings(userSettings_, storeFile_); };
@@ -99,9 +103,14 @@ int RunQuoralt() {
     Gtk::Window::set_default_icon_name("quoralt");
     GtkPrompts prompts;
     GlibTimerClock clock;
+    // Decided before the browser exists: its first page process starts confined or not.
+    const SandboxDecision sandbox = DecideSandbox(StoredSandboxChoice(SettingsStoreFile()));
     // Sign-ins and site data last from one run to the next, as in any browser.
-    WebKitPageBrowser browser(MakerWebSite(), {SiteDataStore::Kind::Persistent, SiteDataFolder()});
-    QuoraltApplication application(prompts, clock, browser);
+    WebKitPageBrowser browser(MakerWebSite(),
+                              {SiteDataStore::Kind::Persistent, SiteDataFolder(), sandbox.Confined});
+    StartupOptions options;
+    options.SandboxNotice = sandbox.Notice;
+    QuoraltApplication application(prompts, clock, browser, options);
     prompts.SetParent(&application.Window());
     const int status = toolkit->run(application.Window());
     prompts.SetParent(nullptr);

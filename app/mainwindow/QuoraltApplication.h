@@ -16,6 +16,8 @@ struct StartupOptions {
     std::string InitialAddress = MakerWebSite();
     // The settings store; empty means the user's own (Orvessa/Quoralt.reg).
     std::string StoreFile;
+    // A line for the log once the window is there (the sandbox could not run).
+    std::string SandboxNotice;
 };
 
 // The program's three windows, created in order and living until it ends:

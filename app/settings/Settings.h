@@ -41,6 +41,7 @@ struct Settings {
     bool WebP = false;            // format group, stored after the values older stores hold
     int32_t MaxWidth = 32767;     // the largest capture, CSS pixels; a larger page keeps its top left part
     int32_t MaxHeight = 250000;
+    bool Sandbox = true;  // page processes in the engine's sandbox; read once, at start
 };
 
 // The fields, in the order in which the load reads them.
@@ -74,6 +75,7 @@ enum class SettingId {
     WebP,
     MaxWidth,
     MaxHeight,
+    Sandbox,
 };
 
 // The controls that hold the live settings (the settings dialog). The load
@@ -106,5 +108,9 @@ void LoadSettings(SettingsControls& controls, const std::string& storeFile);
 void SaveSettings(const SettingsControls& controls);
 void SaveSettings(const SettingsControls& controls, const std::string& storeFile);
 void SaveSettings(const Settings& values, const std::string& storeFile);
+
+// The stored Sandbox value alone, for the browser made before the window: true when
+// the store or the value is missing or unreadable.
+bool StoredSandboxChoice(const std::string& storeFile);
 
 }  // namespace quoralt

@@ -113,6 +113,15 @@ void LoadFromStore(SettingsControls& controls, const std::string& storeFile) {
 
 void LoadSettings(SettingsControls& controls) { LoadSettings(controls, SettingsStoreFile()); }
 
+bool StoredSandboxChoice(const std::string& storeFile) {
+    try {
+        const auto store = RegistryStore::OpenExisting(storeFile, kSettingsKeyPath);
+        return !store || store->ReadBool("Sandbox");
+    } catch (const Error&) {
+        return true;
+    }
+}
+
 void LoadSettings(SettingsControls& controls, const std::string& storeFile) {
     try {
         LoadFromStore(controls, storeFile);

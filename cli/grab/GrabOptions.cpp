@@ -278,6 +278,10 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
             options.Preload = false;
             continue;
         }
+        if (argument == "--no-sandbox") {
+            options.Sandbox = false;
+            continue;
+        }
         if (argument == "--allow-file-urls") {
             options.AllowFileUrls = true;
             continue;
@@ -392,6 +396,9 @@ const char* GrabUsage() {
            "                        through it to load lazy images and content\n"
            "  --preload-wait S      longest time to load lazy content before the capture,\n"
            "                        counted inside --max-wait (default 10)\n"
+           "  --no-sandbox          run pages unconfined; by default they run in the\n"
+           "                        engine's sandbox (bubblewrap), which keeps them from\n"
+           "                        the files and programs of this machine\n"
            "  -o OUTPUT             pdf: the document (or a folder for an automatic name);\n"
            "                        otherwise the folder for automatically named files\n"
            "                        (default: the current folder), or the file itself when\n"

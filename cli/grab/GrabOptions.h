@@ -53,6 +53,8 @@ struct GrabOptions {
     std::string ListFile;
     // Lines of a list may name files of this machine (file: or an absolute path).
     bool AllowFileUrls = false;
+    // Pages run in the engine's sandbox where it can run; false (--no-sandbox): never.
+    bool Sandbox = true;
     // A Netscape cookies.txt loaded before the first address; empty: none.
     std::string CookiesFile;
     // Empty: WebKit's own user agent.

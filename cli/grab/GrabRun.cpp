@@ -14,6 +14,7 @@
 #include "capture/PageChanges.h"
 #include "capture/PagePreload.h"
 #include "capture/PagePreparation.h"
+#include "capture/Sandbox.h"
 #include "capture/WholePageCapture.h"
 #include "cli/grab/AddressLoader.h"
 #include "cli/grab/AddressReport.h"
@@ -179,8 +180,12 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
             const StopRequests& stop) {
     // WebKit tells pages these GTK settings; set before the browser exists, its first page sees them.
     ApplyColourPreferences(options.Preparation.Changes);
+    const SandboxDecision sandbox = DecideSandbox(options.Sandbox);
+    if (!sandbox.Notice.empty()) {
+        Print("quoralt-grab: " + sandbox.Notice);
+    }
     HiddenBrowser hidden(options.ViewportWidth, options.ViewportHeight,
-                         ServerContact{options.Secrets.Headers, options.Insecure});
+                         ServerContact{options.Secrets.Headers, options.Insecure}, sandbox.Confined);
     WebBrowser& browser = hidden.Browser();
     // Only a PNG can show what lies under the page; other formats keep today's white.
     const bool keepAlpha = options.NoDefaultBackground && plan.Format == OutputFormat::Png;

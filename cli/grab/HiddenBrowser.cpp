@@ -50,7 +50,8 @@ void GiveHeadersToPages(WebKitWebView* view, const std::vector<HttpHeader>& head
 
 }  // namespace
 
-HiddenBrowser::HiddenBrowser(int width, int height, const ServerContact& contact) {
+HiddenBrowser::HiddenBrowser(int width, int height, const ServerContact& contact, bool confined)
+    : browser_("about:blank", SiteDataStore{SiteDataStore::Kind::Private, {}, confined}) {
     WebKitWebView* webView = browser_.View();
     if (!contact.Headers.empty()) {
         GiveHeadersToPages(webView, contact.Headers);

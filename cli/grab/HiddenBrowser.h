@@ -25,7 +25,8 @@ struct ServerContact {
 class HiddenBrowser {
 public:
     // Throws Error when the view does not get its size.
-    HiddenBrowser(int width, int height, const ServerContact& contact = {});
+    // confined: the page processes run in the engine's sandbox (DecideSandbox).
+    HiddenBrowser(int width, int height, const ServerContact& contact = {}, bool confined = false);
     ~HiddenBrowser();
     HiddenBrowser(const HiddenBrowser&) = delete;
     HiddenBrowser& operator=(const HiddenBrowser&) = delete;
@@ -36,7 +37,7 @@ private:
     struct Answers;
 
     // Private: nothing from earlier runs, nothing written for later ones.
-    WebBrowser browser_{"about:blank", SiteDataStore{SiteDataStore::Kind::Private, {}}};
+    WebBrowser browser_;
     Gtk::OffscreenWindow window_;
 };
 

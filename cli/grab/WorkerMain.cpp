@@ -61,6 +61,9 @@ int CaptureAll(const quoralt::GrabOptions& options, const quoralt::OutputPlan& p
         // GDK reads the scale once, when it starts.
         ::setenv("GDK_SCALE", std::to_string(options.Scale).c_str(), 1);
     }
+    // No one reads a hidden browser's accessibility tree; an empty bus address keeps a
+    // sandboxed page process from trying the bus and warning on standard error.
+    ::setenv("WEBKIT_A11Y_BUS_ADDRESS", "", 0);
     try {
         if (!quoralt::DisplayConfigured() || options.Scale != 1) {
             display = StartPrivateDisplay(options);

@@ -28,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 using grabtest::GrabPages;
+using grabtest::ProcessesWith;
 using grabtest::RunGrabTool;
 using grabtest::ToolResult;
 using grabtest::ToolRunOptions;
@@ -744,23 +745,6 @@ TEST_F(GrabTool, PagesThatAskOrDownloadDoNotStallTheRun) {
         files += entry.path().extension() == ".jpg" ? 1 : 0;
     }
     EXPECT_EQ(files, 1);
-}
-
-// Every process still alive that carries the variable in its environment.
-std::vector<int> ProcessesWith(const std::string& variable) {
-    std::vector<int> found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::ifstream environ(entry.path() / "environ", std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(environ)), std::istreambuf_iterator<char>());
-        if (text.find(variable) != std::string::npos) {
-            found.push_back(std::stoi(name));
-        }
-    }
-    return found;
 }
 
 // The page's process is killed while the run waits on the page (its script); that

@@ -8,6 +8,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 extern char** environ;
@@ -143,6 +146,25 @@ ToolResult RunGrabTool(const std::vector<std::string>& arguments, const ToolRunO
     result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.ExitCode = !killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+std::vector<int> ProcessesWith(const std::string& variable) {
+    namespace fs = std::filesystem;
+    std::vector<int> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream environment(entry.path() / "environ", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(environment)),
+                               std::istreambuf_iterator<char>());
+        if (text.find(variable) != std::string::npos) {
+            found.push_back(std::stoi(name));
+        }
+    }
+    return found;
 }
 
 }  // namespace quoralt::grabtest

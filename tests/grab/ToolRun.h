@@ -31,6 +31,9 @@ struct ToolRunOptions {
     std::function<void(int pid, const std::string& line)> OnErrLine;
 };
 
+// Every process still alive that carries the variable ("NAME=value") in its environment.
+std::vector<int> ProcessesWith(const std::string& variable);
+
 // Runs quoralt-grab with the arguments and collects its standard error.
 ToolResult RunGrabTool(const std::vector<std::string>& arguments, const ToolRunOptions& options = {});
 

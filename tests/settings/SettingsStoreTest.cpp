@@ -63,6 +63,7 @@ const StoredValues kCustomStore = {
     {"BlockAds", "dword:00000000"},
     {"MaxWidth", "dword:00004e20"},
     {"MaxHeight", "dword:00001388"},
+    {"Sandbox", "dword:00000000"},
 };
 
 Settings CustomSettings() {
@@ -91,6 +92,7 @@ Settings CustomSettings() {
     values.BlockAds = false;
     values.MaxWidth = 20000;
     values.MaxHeight = 5000;
+    values.Sandbox = false;
     return values;
 }
 
@@ -176,6 +178,7 @@ TEST_F(SettingsStoreTest, FirstStartWritesAllDefaultsInSaveOrder) {
                               {"WebP", "dword:00000000"},
                               {"MaxWidth", "dword:00007fff"},
                               {"MaxHeight", "dword:0003d090"},
+                              {"Sandbox", "dword:00000001"},
                               {"ForegroundColor", "\"clBlack\""},
                               {"BackgroundColor", "\"clWhite\""},
                           }));
@@ -256,6 +259,9 @@ const LoadCase kLoadCases[] = {
     {"MaxHeightMissingReadsAsDefault", {{"MaxHeight", ""}}, Expect(&Settings::MaxHeight, 250000)},
     {"MaxWidthAsTextReadsAsDefault", {{"MaxWidth", "\"45\""}}, Expect(&Settings::MaxWidth, 32767)},
     {"MaxHeightZeroShowsOne", {{"MaxHeight", "dword:00000000"}}, Expect(&Settings::MaxHeight, 1)},
+    // The sandbox too; the program says so where it cannot run.
+    {"SandboxMissingReadsAsOn", {{"Sandbox", ""}}, Expect(&Settings::Sandbox, true)},
+    {"SandboxAsTextReadsAsOn", {{"Sandbox", "\"0\""}}, Expect(&Settings::Sandbox, true)},
     {"PaperSize7ChoosesNone", {{"PDFPaperSize", "dword:00000007"}}, Expect(&Settings::PDFPaperSize, -1)},
     {"PaperSizeMissingChoosesFirst", {{"PDFPaperSize", ""}}, Expect(&Settings::PDFPaperSize, 0)},
     {"ColourByName", {{"ForegroundColor", "\"clRed\""}}, Expect(&Settings::ForegroundColor, clRed)},
@@ -346,6 +352,24 @@ TEST_F(SettingsStoreTest, LoadCasesLeaveTheExpectedValuesInTheControls) {
         ExpectSameSettings(Dialog->Take(), expected);
     }
     EXPECT_TRUE(Prompts.Notices.empty() && Prompts.Errors.empty());
+}
+
+// The window reads the sandbox choice alone, before its browser exists: only a
+// readable 0 turns it off.
+TEST_F(SettingsStoreTest, SandboxChoiceIsReadAloneBeforeTheWindow) {
+    EXPECT_TRUE(StoredSandboxChoice(File)) << "no store";
+    const std::pair<const char*, bool> cases[] = {
+        {"dword:00000000", false}, {"dword:00000001", true}, {"", true}, {"\"0\"", true}};
+    for (const auto& [data, expected] : cases) {
+        SCOPED_TRACE(data);
+        StoredValues stored = kCustomStore;
+        std::erase_if(stored, [](const auto& value) { return value.first == "Sandbox"; });
+        if (*data != '\0') stored.emplace_back("Sandbox", data);
+        WriteFile(StoreText(stored));
+        EXPECT_EQ(StoredSandboxChoice(File), expected);
+    }
+    WriteFile("not a store");
+    EXPECT_TRUE(StoredSandboxChoice(File));
 }
 
 // The PNG and WebP choices and "continue on further sheets" go to the store and come back.
