@@ -123,7 +123,8 @@ TEST_P(GrabSandbox, PageProcessRootAndNotice) {
     run_.Environment = {
         {"QUORALT_GRAB_TEST_TAG", tag},
         {"QUORALT_SANDBOX_PROBE", c.ProbeFails ? std::optional<std::string>("fail") : std::nullopt}};
-    std::vector<std::string> arguments = {"--viewport", "640x480", "--delay", "1", "--format", "png", "-o", "."};
+    std::vector<std::string> arguments = {"--viewport", "640x480", "--delay", "1",
+                                          "--format",   "png",     "-o",      "."};
     arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
     arguments.push_back((dir_ / "blue.html").string());
     arguments.push_back("file://" + (dir_ / "red.html").string());
