@@ -13,7 +13,7 @@ struct CaptureCeiling {
     int MaxHeight = 250000;
 };
 
-// Memory a capture takes per device pixel of the page, measured: the tiles keep
+// Memory a capture takes per device pixel of the page, from what each path holds: the tiles keep
 // only our 3-byte copy; one snapshot holds the engine's 4-byte drawing while it
 // is copied (shared memory, released only once copied whole).
 constexpr double TileBytesPerPixel = 3.0;

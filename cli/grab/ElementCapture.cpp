@@ -15,8 +15,20 @@ PixelRect ElementBox(WebBrowser& browser, ElementPicker& picker, const std::stri
     return PixelRect{box.X1 - inset, box.Y1 - inset, box.X2 + inset, box.Y2 + inset};
 }
 
+namespace {
+
+PixelRect Scaled(const PixelRect& box, int scale) {
+    return PixelRect{box.X1 * scale, box.Y1 * scale, box.X2 * scale, box.Y2 * scale};
+}
+
+}  // namespace
+
+AlphaPlane CutOut(const AlphaPlane& alpha, const PixelRect& box, int scale) {
+    return alpha.Empty() ? alpha : CroppedAlpha(alpha, Scaled(box, scale));
+}
+
 RasterImage CutOut(const RasterImage& page, const PixelRect& box, int scale) {
-    const PixelRect scaled{box.X1 * scale, box.Y1 * scale, box.X2 * scale, box.Y2 * scale};
+    const PixelRect scaled = Scaled(box, scale);
     const std::optional<PixelRect> part = ClipToPicture(scaled, page.Width(), page.Height());
     if (!part) {
         throw Error("The element has no area on the page", ErrorKind::WrongState);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "capture/ElementPicker.h"
+#include "image/AlphaPlane.h"
 #include "image/PixelRect.h"
 #include "image/RasterImage.h"
 
@@ -19,5 +20,7 @@ PixelRect ElementBox(WebBrowser& browser, ElementPicker& picker, const std::stri
 // The part of a page captured at scale device pixels per CSS pixel that box (CSS
 // pixels) covers, clipped to the page. Throws Error when none of the box is on it.
 RasterImage CutOut(const RasterImage& page, const PixelRect& box, int scale);
+// The same part of the page's coverage; an empty (opaque) plane stays empty.
+AlphaPlane CutOut(const AlphaPlane& alpha, const PixelRect& box, int scale);
 
 }  // namespace quoralt

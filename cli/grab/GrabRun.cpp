@@ -142,11 +142,7 @@ void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& repo
         page = CaptureWholePage(browser, capture);
         if (box) {
             page.Image = CutOut(page.Image, *box, element.Scale);
-            if (!page.Alpha.Empty()) {
-                const int scale = element.Scale;
-                page.Alpha = CroppedAlpha(page.Alpha, PixelRect{box->X1 * scale, box->Y1 * scale,
-                                                                box->X2 * scale, box->Y2 * scale});
-            }
+            page.Alpha = CutOut(page.Alpha, *box, element.Scale);
         }
     };
     if (!Attempt(report, "capturing the page", takePage) || watch.Overdue(report)) {
