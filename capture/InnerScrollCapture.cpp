@@ -52,7 +52,7 @@ struct ScrollerGeometry {
 };
 
 std::optional<ScrollerGeometry> Find(WebBrowser& browser, bool install) {
-    const std::string answer = browser.EvaluateScript(FinderScript(install));
+    const std::string answer = browser.EvaluateInOurWorld(FinderScript(install));
     if (answer.empty()) {
         return std::nullopt;
     }
@@ -71,7 +71,7 @@ public:
     explicit ScrollerRestorer(WebBrowser& browser) : browser_(browser) {}
     ~ScrollerRestorer() {
         try {
-            browser_.EvaluateScript("window.__quoraltScroller && window.__quoraltScroller.restore(), 0");
+            browser_.EvaluateInOurWorld("window.__quoraltScroller && window.__quoraltScroller.restore(), 0");
         } catch (const Error&) {
             LogIgnoredFailure("the page went away; nothing is left to restore");
         }
@@ -109,7 +109,7 @@ RasterImage CaptureInnerScroller(WebBrowser& browser, const CaptureCeiling& ceil
     double scale = 0;
     for (int top = 0; top < area.Height; top += area.ViewHeight) {
         const std::string offset =
-            browser.EvaluateScript("__quoraltScroller.tile(" + std::to_string(top) + ")");
+            browser.EvaluateInOurWorld("__quoraltScroller.tile(" + std::to_string(top) + ")");
         const int scrolled = std::stoi(offset);
         Cairo::RefPtr<Cairo::ImageSurface> tile = browser.SnapshotVisible();
         if (scale == 0) {

@@ -29,9 +29,9 @@ std::size_t SurfaceBytes(const Cairo::RefPtr<Cairo::ImageSurface>& surface) {
 // Whether the document, at its scroll size times the device pixel ratio, fits one
 // snapshot, and fits it whole within the ceiling and the memory at hand.
 bool FitsOneSnapshot(WebBrowser& browser, int limit, const CaptureCeiling& ceiling) {
-    std::istringstream size(
-        browser.EvaluateScript("(() => { const e = document.scrollingElement || document.documentElement;"
-                               " return [e.scrollWidth, e.scrollHeight, devicePixelRatio].join(' '); })()"));
+    std::istringstream size(browser.EvaluateInOurWorld(
+        "(() => { const e = document.scrollingElement || document.documentElement;"
+        " return [e.scrollWidth, e.scrollHeight, devicePixelRatio].join(' '); })()"));
     double width = 0;
     double height = 0;
     double ratio = 0;

@@ -68,9 +68,14 @@ std::string Seconds(std::chrono::milliseconds span) {
     return text;
 }
 
+// Where a polling script runs: an element is looked for in our own world, where the
+// page cannot redefine how boxes are measured; the user's expression in the page's.
+enum class World { Ours, Page };
+
 // Runs one polling script for at most limit; its answer, or nullopt when the page's
 // time ran out before it answered.
-std::optional<std::string> Poll(WebBrowser& browser, std::string body, std::chrono::milliseconds limit) {
+std::optional<std::string> Poll(WebBrowser& browser, std::string body, std::chrono::milliseconds limit,
+                                World world) {
     const std::chrono::milliseconds left = browser.Bound().Cap(limit);
     std::string script = PollHead;
     Fill(script, "LIMIT", std::to_string(left.count()));
@@ -78,7 +83,8 @@ std::optional<std::string> Poll(WebBrowser& browser, std::string body, std::chro
     script += body;
     const auto start = Clock::now();
     try {
-        return browser.CallAsyncScript(script, left + AnswerGrace);
+        return world == World::Ours ? browser.CallAsyncInOurWorld(script, left + AnswerGrace)
+                                    : browser.CallAsyncScript(script, left + AnswerGrace);
     } catch (const Error&) {
         if (browser.DeadlinePassed() || Clock::now() - start >= left) {
             return std::nullopt;
@@ -103,7 +109,7 @@ void WaitForVisibleElement(WebBrowser& browser, const std::string& selector,
                            std::chrono::milliseconds limit) {
     std::optional<std::string> answer;
     try {
-        answer = Poll(browser, ElementScript(selector, true), limit);
+        answer = Poll(browser, ElementScript(selector, true), limit, World::Ours);
     } catch (const Error& error) {
         // Such as a page that went away while it was asked.
         throw Error("Waiting for an element matching \"" + selector + "\" failed: " + error.what(),
@@ -120,7 +126,7 @@ void WaitForExpression(WebBrowser& browser, const std::string& expression, std::
     Fill(script, "EXPRESSION", expression);
     std::optional<std::string> answer;
     try {
-        answer = Poll(browser, script, limit);
+        answer = Poll(browser, script, limit, World::Page);
     } catch (const Error& error) {
         // Only a script that does not parse fails before its time.
         throw Error("The expression \"" + expression + "\" could not be run: " + error.what(), error.Kind());
@@ -164,7 +170,7 @@ void WaitForPage(WebBrowser& browser, const PageWaits& waits, std::chrono::milli
 }
 
 bool WaitForMatch(WebBrowser& browser, const std::string& selector, std::chrono::milliseconds limit) {
-    return Poll(browser, ElementScript(selector, false), limit) == "found";
+    return Poll(browser, ElementScript(selector, false), limit, World::Ours) == "found";
 }
 
 }  // namespace quoralt

@@ -120,7 +120,7 @@ public:
     explicit PinsRestorer(WebBrowser& browser) : browser_(browser) {}
     ~PinsRestorer() {
         try {
-            browser_.EvaluateScript(RestoreScript);
+            browser_.EvaluateInOurWorld(RestoreScript);
         } catch (const Error&) {
             LogIgnoredFailure("the page went away or does not answer; nothing is left to restore");
         }
@@ -138,7 +138,7 @@ int Device(int css, double scale) { return static_cast<int>(std::lround(css * sc
 
 RasterImage CaptureInPinnedTiles(WebBrowser& browser, const CaptureCeiling& ceiling, CaptureCut* cut) {
     CaptureLock lock = browser.LockForCapture();
-    const PageGeometry page = ReadGeometry(browser.EvaluateScript(SetupScript));
+    const PageGeometry page = ReadGeometry(browser.EvaluateInOurWorld(SetupScript));
     PinsRestorer restorer(browser);
     ScrollIndicatorsOff indicators(browser);
     int width = std::max(page.PageWidth, 1);
@@ -148,8 +148,8 @@ RasterImage CaptureInPinnedTiles(WebBrowser& browser, const CaptureCeiling& ceil
     std::optional<double> scale;
     for (int top = 0; top < height; top += page.ViewHeight) {
         for (int left = 0; left < width; left += page.ViewWidth) {
-            std::istringstream offsets(browser.EvaluateScript("__quoraltPins.tile(" + std::to_string(left) +
-                                                              ", " + std::to_string(top) + ")"));
+            std::istringstream offsets(browser.EvaluateInOurWorld(
+                "__quoraltPins.tile(" + std::to_string(left) + ", " + std::to_string(top) + ")"));
             int scrollX = 0;
             int scrollY = 0;
             offsets >> scrollX >> scrollY;

@@ -528,11 +528,12 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
             limit, "script");
     }
 
-    std::string CallAsync(const std::string& body, std::chrono::milliseconds limit) {
+    std::string CallAsync(const std::string& body, std::chrono::milliseconds limit,
+                          const char* world = nullptr) {
         return Await<std::string>(
             [&](GCancellable* cancellable, gpointer data) {
                 webkit_web_view_call_async_javascript_function(
-                    View, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr,
+                    View, body.c_str(), static_cast<gssize>(body.size()), nullptr, world, nullptr,
                     cancellable, &Impl::OnAsyncFunctionDone, data);
             },
             limit, "script");
@@ -553,7 +554,10 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
 
     // PageAccess -----------------------------------------------------------
 
-    std::string RunScript(const std::string& script) override { return Evaluate(script, DefaultWait); }
+    // Sizes are read where the page cannot redefine what reads them.
+    std::string RunScript(const std::string& script) override {
+        return Evaluate(script, DefaultWait, OurScriptWorld);
+    }
     Cairo::RefPtr<Cairo::ImageSurface> SnapshotVisibleArea() override {
         return Snapshot(WEBKIT_SNAPSHOT_REGION_VISIBLE, DefaultWait);
     }
@@ -695,6 +699,10 @@ std::string WebBrowser::EvaluateInOurWorld(const std::string& script, std::chron
 
 std::string WebBrowser::CallAsyncScript(const std::string& body, std::chrono::milliseconds limit) {
     return impl_->CallAsync(body, limit);
+}
+
+std::string WebBrowser::CallAsyncInOurWorld(const std::string& body, std::chrono::milliseconds limit) {
+    return impl_->CallAsync(body, limit, OurScriptWorld);
 }
 
 Cairo::RefPtr<Cairo::ImageSurface> WebBrowser::SnapshotVisible(std::chrono::milliseconds limit) {

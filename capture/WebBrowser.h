@@ -93,6 +93,9 @@ public:
     // Runs body as the body of an async function and waits for the promise it
     // returns; its value as text. Same failure rules.
     std::string CallAsyncScript(const std::string& body, std::chrono::milliseconds limit = DefaultWait);
+    // The same in our own script world. Whatever measures, decides or scrolls runs there:
+    // a page that redefines scrollHeight or scrollTo for its own scripts cannot steer it.
+    std::string CallAsyncInOurWorld(const std::string& body, std::chrono::milliseconds limit = DefaultWait);
     // The visible area in device pixels (ARGB32). Same failure rules.
     Cairo::RefPtr<Cairo::ImageSurface> SnapshotVisible(std::chrono::milliseconds limit = DefaultWait);
     // The whole document in device pixels, WebKit's own stitching; fails for

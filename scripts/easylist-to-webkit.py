@@ -81,6 +81,9 @@ SEPARATOR = "[^a-zA-Z0-9_.%-]"
 REGEX_SPECIAL = set(".?+()[]{}\\$|")
 
 
+HOST_NAME = re.compile(r"[a-z0-9_-]+(?:\.[a-z0-9_-]+)*\.?")
+
+
 class Skipped(Exception):
     """A filter the content-blocker format cannot say; the text names the reason."""
 
@@ -91,9 +94,14 @@ def ascii_domain(domain):
     if not domain or "*" in domain or "/" in domain:
         raise Skipped("site names with wildcards")
     try:
-        return domain.encode("idna").decode("ascii")
+        ascii_name = domain.encode("idna").decode("ascii")
     except UnicodeError as failure:
         raise Skipped("site names that are no host names") from failure
+    # The codec lets through what no host name holds, such as brackets, which would
+    # end up unescaped in a rule's regular expression.
+    if not HOST_NAME.fullmatch(ascii_name):
+        raise Skipped("site names that are no host names")
+    return ascii_name
 
 
 def site_condition(domains, separator):
@@ -225,7 +233,14 @@ def regex_to_url_filter(regex):
         i += 1
     if in_class:
         raise Skipped("regular expressions WebKit cannot compile")
-    return "".join(out) or ".*"
+    text = "".join(out) or ".*"
+    # One rule that does not compile (an unbalanced bracket, a repetition of nothing)
+    # would make WebKit refuse the whole list.
+    try:
+        re.compile(text)
+    except re.error as failure:
+        raise Skipped("regular expressions WebKit cannot compile") from failure
+    return text
 
 
 def network_rule(line):

@@ -11,14 +11,15 @@ set -euo pipefail
 caller_folder=$PWD
 cd "$(dirname "$0")/.."
 
-# python3 and webext-ublock-origin-firefox: EasyList, converted into the ad-blocking list at build time.
+# python3 and webext-ublock-origin-firefox: EasyList, converted into the ad-blocking list at build time
+# (python3-hypothesis generates filter lists to test the converter with).
 # bubblewrap: the page processes' sandbox (WebKit depends on it; the programs probe it themselves).
 BUILD_PACKAGES=(build-essential cmake pkg-config libgtkmm-3.0-dev libwebkit2gtk-4.1-dev
                 libjpeg62-turbo-dev libpng-dev libwebp-dev libgtest-dev libgmock-dev adwaita-icon-theme
                 python3 webext-ublock-origin-firefox bubblewrap)
 TEST_PACKAGES=(xvfb xauth fonts-dejavu-core fonts-wine libjpeg-turbo-progs qpdf poppler-utils giflib-tools
-               imagemagick libgif-dev python3 netpbm openssl webp)
-FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+               imagemagick libgif-dev python3 netpbm openssl webp python3-hypothesis)
+FUZZ_PACKAGES=(clang libclang-rt-14-dev python3-hypothesis)
 FUZZ_TARGETS=(settings_store address_list png_reader ppm_reader bmp_reader header_template gif_writer pdf_writer
               cookie_file server_secrets)
 # Only the benchmarks compare against it; no test uses it.
@@ -155,6 +156,10 @@ case "${1:-}" in
                 echo "  inputs in $work/crashes; keep each in fuzz/regressions/$name once fixed" >&2
             fi
         done
+        # The EasyList converter is Python: generated lists through it for the same time.
+        printf 'fuzz easylist_converter: '
+        /usr/bin/python3 tests/adblock/EasyListConverterFuzz.py scripts/easylist-to-webkit.py --seconds "$seconds" ||
+            failed=1
         exit "$failed"
         ;;
     *)

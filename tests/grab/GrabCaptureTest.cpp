@@ -328,6 +328,50 @@ TEST_F(GrabTool, APageBeyondTheCeilingGivesItsTopAndSaysWhereItWasCut) {
     }
 }
 
+// Put in the head of a page, before anything of ours could run after it: every answer
+// a capture tool might ask the page's own world for is a lie.
+constexpr char LyingScript[] = R"(<script>
+const huge = 900000000;
+for (const name of ['scrollHeight', 'scrollWidth', 'clientHeight', 'clientWidth'])
+  Object.defineProperty(Element.prototype, name, {get() { return huge; }});
+Element.prototype.getBoundingClientRect = () => new DOMRect(0, 0, huge, huge);
+Element.prototype.getClientRects = () => [new DOMRect(0, 0, huge, huge)];
+window.scrollTo = window.scroll = window.scrollBy = () => {};
+Element.prototype.scrollTo = Element.prototype.scrollIntoView = () => {};
+Object.defineProperty(window, 'devicePixelRatio', {get() { return 7; }});
+Object.defineProperty(window, 'innerHeight', {get() { return 1; }});
+window.IntersectionObserver = function () { throw new Error('no observers here'); };
+window.requestAnimationFrame = () => 0;
+addEventListener('scroll', () => {});
+</script>)";
+
+TEST_F(GrabTool, APageThatRedefinesWhatCaptureMeasuresWithIsCapturedAsIfItDidNot) {
+    // One snapshot's page and one drawn in tiles, each with a fixed header to pin.
+    for (const int height : {3400, 36000}) {
+        SCOPED_TRACE(height);
+        const std::string page = grabtest::WithFixedBox(grabtest::BandsPage(640, height), "header");
+        std::string lying = page;
+        lying.insert(lying.find("<title>"), LyingScript);
+        const std::string size = std::to_string(height);
+        server_.AddPage("/honest/" + size, page);
+        server_.AddPage("/lying/" + size, lying);
+        RasterImage shots[2];
+        for (const int i : {0, 1}) {
+            const std::string name = (i == 0 ? "honest-" : "lying-") + size + ".bmp";
+            const ToolResult result = RunGrabTool(
+                {"--viewport", "640x480", "-o", name, server_.Url((i == 0 ? "/honest/" : "/lying/") + size)},
+                run_);
+            ASSERT_EQ(result.ExitCode, 0) << result.Err;
+            shots[i] = ReadImageFile((dir_ / name).string());
+        }
+        ASSERT_EQ(shots[0].Width(), 640);
+        ASSERT_EQ(shots[0].Height(), height);
+        ASSERT_EQ(shots[1].Width(), shots[0].Width());
+        ASSERT_EQ(shots[1].Height(), shots[0].Height());
+        EXPECT_EQ(FirstDifferentRow(shots[1], shots[0]), -1);
+    }
+}
+
 TEST_F(GrabTool, APdfOfAPageTallerThanASheetIsASuccessThatNamesItsSheets) {
     // 640 px wide on A4 at the width fit: a sheet holds about 905 px of the page.
     const std::string address = Bands(640, 8000);
