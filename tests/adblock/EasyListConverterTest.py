@@ -113,6 +113,11 @@ class NetworkFilters(unittest.TestCase):
              "filters that leave no request type"),
             ("@@||a.example^$document,subdocument", "page exceptions mixed with request types"),
             ("@@||a.example/x^$generichide,domain=b.example", "page exceptions limited to sites"),
+            # One rule that does not compile would make WebKit refuse the whole list.
+            ("/ads(/", "regular expressions WebKit cannot compile"),
+            ("/ads)x/", "regular expressions WebKit cannot compile"),
+            ("/(*ads)/", "regular expressions WebKit cannot compile"),
+            ("/banner/*$domain=a(b.com", "site names that are no host names"),
         ]
         for line, reason in cases:
             with self.subTest(line=line):
@@ -153,6 +158,7 @@ class ElementHiding(unittest.TestCase):
             ("example.com#$#abort-on-property-read adsbygoogle", "scripts and styles injected into pages"),
             ("example.com##+js(nobab)", "scripts and styles injected into pages"),
             ("a.example,~b.a.example##.ad", "sites both named and excepted"),
+            ("ex(ample.com##.ad", "site names that are no host names"),
         ]
         for line, reason in cases:
             with self.subTest(line=line):
