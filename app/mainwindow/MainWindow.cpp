@@ -420,6 +420,13 @@ void MainWindow::RunCapture(const std::string& url) {
     try {
         capture_.DocumentComplete(url);
         previewHoldsCapture_ = url != "about:blank";
+    } catch (const Error& error) {
+        // The message box goes when it is answered; the log keeps which page failed and why.
+        LogPanelAppend(url + ": " + error.what());
+        if (outputHooks_.CaptureFailed) {
+            outputHooks_.CaptureFailed();
+        }
+        throw;
     } catch (...) {
         if (outputHooks_.CaptureFailed) {
             outputHooks_.CaptureFailed();

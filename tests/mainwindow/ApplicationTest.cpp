@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 
@@ -449,6 +452,82 @@ TEST_F(RealBrowser, AWatchedPageIsSteppedThroughUnderAStillPicture) {
     EXPECT_FALSE(webBrowser.Cover().Shown());
     EXPECT_EQ(webBrowser.Layer().EvaluateScript("(deepest > 4000) + ' ' + scrollY"), "true 0");
     EXPECT_EQ(Probe(form).Preview().Image().Height(), 6000);
+}
+
+// The page processes this test program started (it is the browser's UI process), at
+// any depth, as the sandbox puts one between them; none of anyone else's.
+std::vector<int> OurPageProcesses() {
+    std::map<int, int> parents;
+    std::map<int, std::string> names;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // "pid (comm) state ppid ...": the name may hold spaces, so read after the last ')'.
+        const std::size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        std::string state;
+        int parent = 0;
+        rest >> state >> parent;
+        parents[std::stoi(name)] = parent;
+        names[std::stoi(name)] = line.substr(open + 1, close - open - 1);
+    }
+    std::vector<int> found;
+    for (const auto& [pid, name] : names) {
+        int up = parents[pid];
+        while (up > 1 && up != ::getpid()) up = parents.count(up) ? parents[up] : 0;
+        if (up == ::getpid() && name.rfind("WebKitWebProces", 0) == 0) found.push_back(pid);
+    }
+    return found;
+}
+
+TEST_F(RealBrowser, APageWhoseProcessEndsDuringItsCaptureIsToldAndTheNextLoadWorks) {
+    const fs::path folder = fs::path(std::getenv("XDG_CONFIG_HOME"));
+    const fs::path watched = folder / "ending.html";
+    const fs::path next = folder / "next.html";
+    {
+        // Watched, so its capture steps through it under a still picture: long enough to end it meanwhile.
+        std::ofstream(watched) << "<!DOCTYPE html><html><body style=\"margin:0\"><div style=\"height:30000px;"
+                                  "background:linear-gradient(#fff,#0f0)\"></div><script>"
+                                  "addEventListener('scroll', () => {});</script></body></html>";
+        std::ofstream(next) << "<!DOCTYPE html><html><body style=\"margin:0\"><div style=\"height:1500px;"
+                               "background:#00f\"></div></body></html>";
+    }
+    bool ended = false;
+    sigc::connection killer = Glib::signal_timeout().connect(
+        [&] {
+            if (!ended && webBrowser.Cover().Shown()) {
+                for (const int pid : OurPageProcesses()) ended = ::kill(pid, SIGKILL) == 0 || ended;
+            }
+            return !ended;
+        },
+        5);
+    Start(webBrowser, "file://" + watched.string());
+    MainWindow& form = application->Window();
+    const std::string said = "The page's process ended";
+    const bool told = PumpUntil([&] { return Probe(form).LogText().find(said) != std::string::npos; },
+                                std::chrono::seconds(60));
+    killer.disconnect();
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(told) << Probe(form).LogText();
+    EXPECT_NE(Probe(form).LogText().find("file://" + watched.string() + ": " + said), std::string::npos);
+    // The message box says it too.
+    ASSERT_EQ(prompts.Errors.size(), 1u);
+    EXPECT_NE(prompts.Errors[0].find(said), std::string::npos) << prompts.Errors[0];
+    EXPECT_FALSE(webBrowser.Cover().Shown());
+
+    Probe(form).AddressEntry().set_text("file://" + next.string());
+    Probe(form).AddressEntry().activate();
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Probe(form).Flags().PageReady && Probe(form).Preview().Image().Height() == 1500; },
+        std::chrono::seconds(60)))
+        << Probe(form).LogText();
+    const std::uint8_t* blue = Probe(form).Preview().Image().Pixel(10, 1400);
+    EXPECT_EQ(blue[0], 255);
+    EXPECT_EQ(blue[2], 0);
 }
 
 }  // namespace
