@@ -119,15 +119,19 @@ TEST_F(Shutdown, TheSettingsWrittenAreTheProgramsSettingsAsTheyStand) {
     EXPECT_NE(ReadText(store).find("\"DownloadTimeout\"=dword:00000007"), std::string::npos);
 }
 
+// A store's main group, every value of it: a store that lacks one loads none of the
+// later groups.
+constexpr char StoredMainGroup[] =
+    "\"Manually\"=dword:00000000\r\n\"ManSelection\"=dword:00000000\r\n\"AutoSelect\"=dword:00000001\r\n"
+    "\"SelX1\"=dword:0000000a\r\n\"SelY1\"=dword:00000014\r\n\"SelX2\"=dword:00001388\r\n"
+    "\"SelY2\"=dword:00001388\r\n\"Path\"=\"/tmp/"
+    "\"\r\n\"PDF\"=dword:00000000\r\n\"JPG\"=dword:00000001\r\n"
+    "\"BMP\"=dword:00000000\r\n\"GIF\"=dword:00000000\r\n\"Automatically\"=dword:00000001\r\n"
+    "\"Quality\"=dword:0000004b\r\n\"Header\"=\"\"\r\n\"FontName\"=\"Verdana\"\r\n\"FontSize\"=\"12\"\r\n"
+    "\"DownloadTimeout\"=dword:00000005\r\n";
+
 TEST_F(ApplicationFixture, StoredSettingsDriveTheMainWindow) {
-    WriteStore(
-        "\"Manually\"=dword:00000000\r\n\"ManSelection\"=dword:00000000\r\n\"AutoSelect\"=dword:00000001\r\n"
-        "\"SelX1\"=dword:0000000a\r\n\"SelY1\"=dword:00000014\r\n\"SelX2\"=dword:00001388\r\n"
-        "\"SelY2\"=dword:00001388\r\n\"Path\"=\"/tmp/"
-        "\"\r\n\"PDF\"=dword:00000000\r\n\"JPG\"=dword:00000001\r\n"
-        "\"BMP\"=dword:00000000\r\n\"GIF\"=dword:00000000\r\n\"Automatically\"=dword:00000001\r\n"
-        "\"Quality\"=dword:0000004b\r\n\"Header\"=\"\"\r\n\"FontName\"=\"Verdana\"\r\n\"FontSize\"=\"12\"\r\n"
-        "\"DownloadTimeout\"=dword:00000005\r\n");
+    WriteStore(StoredMainGroup);
     Start(fakeBrowser);
     MainWindow& mainWindow = application->Window();
     fakeBrowser.FireDownloadBegin();
@@ -528,6 +532,47 @@ TEST_F(RealBrowser, APageWhoseProcessEndsDuringItsCaptureIsToldAndTheNextLoadWor
     const std::uint8_t* blue = Probe(form).Preview().Image().Pixel(10, 1400);
     EXPECT_EQ(blue[0], 255);
     EXPECT_EQ(blue[2], 0);
+}
+
+TEST_F(RealBrowser, APageOverTheStoredCeilingIsCapturedAndSavedAsItsTop) {
+    // No selection made when the page comes, so Save writes the whole capture.
+    std::string values = StoredMainGroup;
+    const std::string autoSelect = "\"AutoSelect\"=dword:00000001";
+    values.replace(values.find(autoSelect), autoSelect.size(), "\"AutoSelect\"=dword:00000000");
+    WriteStore(values + "\"MaxHeight\"=dword:00001388\r\n");  // 5,000
+    const fs::path folder = fs::path(std::getenv("XDG_CONFIG_HOME")) / "ceiling";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path page = folder / "tall.html";
+    // Red above the ceiling, blue below it: the saved picture holds only red.
+    std::ofstream(page) << "<!DOCTYPE html><html><body style=\"margin:0\"><div style=\"height:5000px;"
+                           "background:#f00\"></div><div style=\"height:15000px;background:#00f\"></div>"
+                           "</body></html>";
+    Start(webBrowser, "file://" + page.string());
+    MainWindow& form = application->Window();
+    ASSERT_TRUE(PumpUntil([&] { return Probe(form).Flags().PageReady; }, std::chrono::seconds(60)));
+    const std::string note = "Captured the top of the page: cut at 5,000 of 20,000 px (MaxHeight)";
+    EXPECT_EQ(Probe(form).StatusCaption().Text(), note);
+    EXPECT_NE(Probe(form).LogText().find(note), std::string::npos) << Probe(form).LogText();
+
+    application->CurrentSettings().JPG = false;
+    application->CurrentSettings().PNG = true;
+    application->CurrentSettings().Path = folder.string() + "/";
+    Probe(form).Commands().ApplyRule(false, false);
+    ASSERT_TRUE(Probe(form).SaveAction().Execute());
+    std::vector<fs::path> saved;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == ".png") saved.push_back(entry.path());
+    }
+    ASSERT_EQ(saved.size(), 1u);
+    const RasterImage image = ReadImageFile(saved[0].string());
+    ASSERT_EQ(image.Height(), 5000);
+    for (const int y : {0, 2500, 4999}) {
+        const std::uint8_t* pixel = image.Pixel(10, y);
+        EXPECT_EQ(pixel[2], 255) << y;
+        EXPECT_EQ(pixel[0], 0) << y;
+    }
+    fs::remove_all(folder);
 }
 
 }  // namespace
