@@ -20,7 +20,7 @@ TEST_PACKAGES=(xvfb xauth fonts-dejavu-core fonts-wine libjpeg-turbo-progs qpdf 
                imagemagick libgif-dev python3 netpbm openssl webp)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 FUZZ_TARGETS=(settings_store address_list png_reader ppm_reader bmp_reader header_template gif_writer pdf_writer
-              cookie_file server_secrets)
+              cookie_file server_secrets file_name_template)
 # Only the benchmarks compare against it; no test uses it.
 BENCH_PACKAGES=(chromium)
 FORMAT_PACKAGES=(clang-format git)

@@ -36,6 +36,10 @@ int TerminalWidth() {
 }  // namespace
 
 std::string ReportLine(const AddressReport& report) {
+    if (report.Skipped) {
+        return AddressForLog(report.Address) + " skipped: " + OneLine(report.Destination) +
+               " is there already";
+    }
     if (!report.Captured) {
         return AddressForLog(report.Address) + " failed after " + SecondsText(report.Seconds) + ": " +
                OneLine(report.Reason);

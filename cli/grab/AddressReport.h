@@ -16,10 +16,13 @@ struct AddressReport {
     int HttpStatus = 0;
     // Why it failed; or, for a capture, a remark such as a page taken as it stood.
     std::string Reason;
+    // Not loaded, as --skip-existing found its file (Destination) there already.
+    bool Skipped = false;
 };
 
-// "ADDRESS -> FILE WxH 1.23 s, HTTP 200" with any remark in brackets, or
-// "ADDRESS failed after 1.23 s: REASON". Line breaks in the parts become spaces.
+// "ADDRESS -> FILE WxH 1.23 s, HTTP 200" with any remark in brackets,
+// "ADDRESS failed after 1.23 s: REASON", or "ADDRESS skipped: FILE is there already". Line breaks in the
+// parts become spaces.
 std::string ReportLine(const AddressReport& report);
 
 // Shows how an address is loading on one terminal line, rewritten in place; does

@@ -15,6 +15,7 @@
 
 #include "base/Error.h"
 #include "cli/common/CommandLine.h"
+#include "cli/grab/FileNameTemplate.h"
 
 namespace quoralt {
 namespace {
@@ -143,6 +144,19 @@ std::chrono::milliseconds Delay(const std::string& text) {
     return std::chrono::milliseconds(static_cast<long long>(seconds * 1000 + 0.5));
 }
 
+// What the naming options need of each other; whether the format is one file per page
+// is for the output plan to tell.
+void CheckNaming(const GrabOptions& options) {
+    if (!options.OutputDir.empty() && !options.Output.empty()) {
+        throw Error("give -o or --output-dir, not both");
+    }
+    if (options.SkipExisting &&
+        (options.NameTemplate.empty() || !FileNameTemplate(options.NameTemplate).KnownBeforeLoading())) {
+        throw Error(
+            "--skip-existing needs a --name made of fields known before loading: [host], [path] and [n]");
+    }
+}
+
 }  // namespace
 
 GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
@@ -245,6 +259,18 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
          }},
         {"--http-header",
          [&](const std::string& v) { options.Secrets.Headers.push_back(ParseHttpHeader(v)); }},
+        {"--output-dir",
+         [&](const std::string& v) {
+             if (v.empty()) {
+                 throw Error("--output-dir wants a folder name");
+             }
+             options.OutputDir = v;
+         }},
+        {"--name",
+         [&](const std::string& v) {
+             FileNameTemplate{v};  // a misspelt field stops the run here
+             options.NameTemplate = v;
+         }},
         {"--list",
          [&](const std::string& v) {
              if (v.empty()) {
@@ -322,6 +348,10 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
             options.NoDefaultBackground = true;
             continue;
         }
+        if (argument == "--skip-existing") {
+            options.SkipExisting = true;
+            continue;
+        }
         auto [name, value] = SplitOptionArgument(argument);
         const auto setter = valued.find(name);
         if (setter == valued.end()) {
@@ -356,6 +386,7 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
     if (!listGiven && options.Addresses.empty()) {
         throw Error("no address given");
     }
+    CheckNaming(options);
     return options;
 }
 
@@ -403,6 +434,15 @@ const char* GrabUsage() {
            "                        otherwise the folder for automatically named files\n"
            "                        (default: the current folder), or the file itself when\n"
            "                        one address is given\n"
+           "  --output-dir DIR      the folder for the files, one per page (made when\n"
+           "                        missing); not for pdf\n"
+           "  --name TEMPLATE       name the files by [host], [path], [n] (the line in the\n"
+           "                        list or the argument's place), [title], [date] and\n"
+           "                        [time]; the extension is added, characters a file\n"
+           "                        name cannot hold become _ (default: QOR_ with the\n"
+           "                        date, time and title); e.g. --name \"[n]-[host]\"\n"
+           "  --skip-existing       leave out an address whose file is there already; needs\n"
+           "                        a --name of [host], [path] and [n] only\n"
            "  --list FILE           the addresses, one per line\n"
            "  --allow-file-urls     let lines of the list open files (file: or /path);\n"
            "                        without it such a line fails and the run goes on\n"

@@ -80,6 +80,14 @@ struct GrabOptions {
     std::string Base;
     // No white under the page: a PNG keeps the alpha where the page paints no background.
     bool NoDefaultBackground = false;
+
+    // Names of the files of a run, one file per page.
+    // --output-dir: the folder, made when missing; empty: -o's folder or the current one.
+    std::string OutputDir;
+    // --name: a FileNameTemplate; empty: automatic names.
+    std::string NameTemplate;
+    // --skip-existing: an address whose named file is there already is not loaded.
+    bool SkipExisting = false;
 };
 
 // Reads the command line (without the program name) and the files --style and --script

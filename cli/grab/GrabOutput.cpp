@@ -1,5 +1,8 @@
 #include "cli/grab/GrabOutput.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "base/Error.h"
 #include "controls/preview/PreviewModel.h"
 #include "output/OutputNames.h"
@@ -9,24 +12,51 @@ namespace quoralt {
 GrabOutput::GrabOutput(const GrabOptions& options, const OutputPlan& plan, const Clock& clock)
     : options_(options), plan_(plan), clock_(clock), settings_(options, plan.Format), session_(clock) {}
 
-std::string GrabOutput::FileNameFor(const std::string& title) const {
+std::string GrabOutput::TemplateName(const std::string& title, const GivenAddress& given) const {
+    FileNameValues values = AddressFields(given.Address);
+    values.Number = given.Number;
+    values.Title = title;
+    const LocalDateTime now = clock_.Now();
+    values.Date = DateField(now);
+    values.Time = TimeField(now);
+    return plan_.Folder + plan_.Names->Expand(values) + "." + FormatExtension(plan_.Format);
+}
+
+std::string GrabOutput::FileNameFor(const std::string& title, const GivenAddress& given) const {
     if (!plan_.File.empty()) {
         return plan_.File;
     }
     if (plan_.Format == OutputFormat::Pdf) {
         return FreeFileName(AutomaticPdfFileName(plan_.Folder, clock_.Now()));
     }
+    if (plan_.Names) {
+        // As automatic names, a name never replaces an earlier capture.
+        return FreeFileName(TemplateName(title, given));
+    }
     return FreeFileName(AutomaticFileName(plan_.Folder, clock_.Now(), title, FormatExtension(plan_.Format)));
+}
+
+std::optional<std::string> GrabOutput::ExistingFile(const GivenAddress& given) const {
+    if (!plan_.SkipExisting || !plan_.Names) {
+        return std::nullopt;
+    }
+    const std::string name = TemplateName({}, given);
+    std::error_code error;
+    // Any entry counts, a broken link too: it would not be replaced either.
+    if (std::filesystem::exists(std::filesystem::symlink_status(name, error))) {
+        return name;
+    }
+    return std::nullopt;
 }
 
 void GrabOutput::Begin() {
     if (WritesDocument()) {
-        session_.OpenPdf(FileNameFor({}));
+        session_.OpenPdf(FileNameFor({}, {}));
     }
 }
 
 std::string GrabOutput::SavePage(RasterImage page, const AlphaPlane& alpha, const std::string& address,
-                                 const std::string& title) {
+                                 const std::string& title, const GivenAddress& given) {
     if (page.Empty()) {
         throw Error("The page has no pixels", ErrorKind::InvalidInput);
     }
@@ -51,10 +81,10 @@ std::string GrabOutput::SavePage(RasterImage page, const AlphaPlane& alpha, cons
     }
     if (!alpha.Empty() && plan_.Format == OutputFormat::Png) {
         const AlphaPlane preparedAlpha = CaptureSession::PreparedAlpha(toSave, alpha, image);
-        return session_.WriteFile(image, settings_, plan_.Format, FileNameFor(title), &preparedAlpha)
+        return session_.WriteFile(image, settings_, plan_.Format, FileNameFor(title, given), &preparedAlpha)
             .Describe();
     }
-    return session_.WriteFile(image, settings_, plan_.Format, FileNameFor(title)).Describe();
+    return session_.WriteFile(image, settings_, plan_.Format, FileNameFor(title, given)).Describe();
 }
 
 bool GrabOutput::Finish() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 #include "cli/grab/GrabOptions.h"
@@ -9,6 +11,13 @@
 #include "output/OutputSettings.h"
 
 namespace quoralt {
+
+// An address as the run was given it, and its line in the list (or its place among
+// the arguments), from 1: what --name's fields known before loading come from.
+struct GivenAddress {
+    std::string Address;
+    std::size_t Number = 0;
+};
 
 // The output of one quoralt-grab run: a capture session driven by the command line.
 // Pages go through the same crop, header and writers as the main window's Save, so
@@ -27,7 +36,9 @@ public:
     // "name, pages N-M"). A PNG keeps the page's coverage (alpha; empty when opaque).
     // Throws Error when it could not be written.
     std::string SavePage(RasterImage page, const AlphaPlane& alpha, const std::string& address,
-                         const std::string& title);
+                         const std::string& title, const GivenAddress& given);
+    // With --skip-existing: the file the address would be saved to, when it is there.
+    std::optional<std::string> ExistingFile(const GivenAddress& given) const;
     // Completes the PDF document with the pages saved so far. A document without a page
     // is no PDF a reader can open, so its file is removed instead; returns false then.
     // Throws Error when the document cannot be written.
@@ -66,7 +77,9 @@ private:
         OutputFormat format_;
     };
 
-    std::string FileNameFor(const std::string& title) const;
+    std::string FileNameFor(const std::string& title, const GivenAddress& given) const;
+    // The name --name gives, before a free one is looked for.
+    std::string TemplateName(const std::string& title, const GivenAddress& given) const;
 
     const GrabOptions& options_;
     OutputPlan plan_;

@@ -117,7 +117,7 @@ struct ElementChoice {
 // Captures the page the browser shows and saves it; a failure becomes the reason.
 void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& report, StageWatch& watch,
                     std::chrono::milliseconds preloadBound, const ElementChoice& element, bool keepAlpha,
-                    const CaptureCeiling& ceiling, std::string& cutText) {
+                    const CaptureCeiling& ceiling, const GivenAddress& given, std::string& cutText) {
     WholePage page;
     watch.Enter("capturing");
     // Device pixels, so --scale 2 gives twice the pixels; nobody looks at the page
@@ -154,7 +154,7 @@ void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& repo
     watch.Enter("saving");
     // The header's [url] is the browser's address after redirects, as in the main window.
     report.Captured = Attempt(report, "saving the page", [&] {
-        report.Destination = output.SavePage(std::move(page.Image), page.Alpha, page.Url, page.Title);
+        report.Destination = output.SavePage(std::move(page.Image), page.Alpha, page.Url, page.Title, given);
     });
 }
 
@@ -257,6 +257,14 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
         StageWatch watch(started + perAddress, limitText);
         AddressReport report;
         report.Address = address;
+        const GivenAddress given{address, index + 1};
+        if (const std::optional<std::string> existing = output.ExistingFile(given)) {
+            report.Skipped = true;
+            report.Destination = *existing;
+            Print(ReportLine(report));
+            browser.SetWaitBound({});
+            continue;
+        }
         std::optional<std::string> notAnAddress = ReasonNotAnAddress(address);
         if (!notAnAddress && !options.ListFile.empty()) {
             notAnAddress = ReasonListLineRefused(address, options.AllowFileUrls);
@@ -293,7 +301,7 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
                                         options.Scale};
             std::string cutText;
             CaptureAndSave(browser, output, report, watch, preloadBound, element, keepAlpha,
-                           CaptureCeiling{options.MaxWidth, options.MaxHeight}, cutText);
+                           CaptureCeiling{options.MaxWidth, options.MaxHeight}, given, cutText);
             if (report.Captured) {
                 // A page taken as it stood, or only its top, says so.
                 report.Reason = loaded.Reason.empty() || cutText.empty() ? loaded.Reason + cutText

@@ -270,6 +270,28 @@ TEST_F(GrabPlan, WhereTheCapturesGo) {
     plan = Plan({"-o", folder, "--format", "pdf", "a", "b"}, 2);
     EXPECT_EQ(plan.File, "");
     EXPECT_EQ(plan.Folder, folder + "/");
+    EXPECT_FALSE(plan.Names.has_value());
+}
+
+TEST_F(GrabPlan, NamedFilesGoToTheOutputFolderWhichIsMadeWhenMissing) {
+    const std::string folder = (dir_ / "shots" / "today").string();
+    OutputPlan plan = Plan({"--output-dir", folder, "--name", "[n]-[host]", "--skip-existing", "a"}, 1);
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(plan.Folder, folder + "/");
+    EXPECT_EQ(plan.File, "");
+    ASSERT_TRUE(plan.Names.has_value());
+    EXPECT_EQ(plan.Names->Expand({"a.org", "", 3, "", "", ""}), "3-a.org");
+    EXPECT_TRUE(plan.SkipExisting);
+
+    // -o FOLDER takes --name too; without --output-dir or -o, the current folder.
+    plan = Plan({"-o", dir_.string(), "--name", "[title]", "--format", "png", "a", "b"}, 2);
+    EXPECT_EQ(plan.Folder, dir_.string() + "/");
+    EXPECT_EQ(plan.Format, OutputFormat::Png);
+    EXPECT_TRUE(plan.Names.has_value());
+    EXPECT_FALSE(plan.SkipExisting);
+    plan = Plan({"--name", "[n]", "a"}, 1);
+    EXPECT_EQ(plan.Folder, "");
+    EXPECT_TRUE(plan.Names.has_value());
 }
 
 // An argument that names a file is that file; a list's line never is, whatever files
@@ -308,6 +330,9 @@ TEST(GrabReport, OneLinePerAddress) {
               "http://a/ -> out/QOR_x.jpg 1280x6000 1.23 s, HTTP 404 (not complete after 2 s)");
     const AddressReport failed{"http://b/\nc", false, "", 0, 0, 0.5, 0, "Could not connect:\nrefused"};
     EXPECT_EQ(ReportLine(failed), "http://b/ c failed after 0.50 s: Could not connect: refused");
+    AddressReport skipped{"http://c/", false, "out/1-c.jpg", 0, 0, 0, 0, ""};
+    skipped.Skipped = true;
+    EXPECT_EQ(ReportLine(skipped), "http://c/ skipped: out/1-c.jpg is there already");
 }
 
 // Wrong command lines: each refused with a one-line reason.
@@ -392,7 +417,17 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"NegativeInset", {"--inset", "-4", "a"}, "--inset wants a whole number from 0"},
         UsageCase{"BaseWithoutScheme", {"--base", "docs/", "-"}, "--base wants an address"},
         UsageCase{"StandardInputTwice", {"-", "-"}, "- (standard input) can be given once"},
-        UsageCase{"StandardInputAndList", {"--list", "-", "-"}, "cannot be combined with --list"}),
+        UsageCase{"StandardInputAndList", {"--list", "-", "-"}, "cannot be combined with --list"},
+        UsageCase{"EmptyName", {"--name=", "a"}, "--name wants a template"},
+        UsageCase{"MisspeltField", {"--name", "[n]-[hots]", "a"}, "--name knows no field [hots]"},
+        UsageCase{"SkipWithoutName", {"--skip-existing", "a"}, "--skip-existing needs a --name"},
+        UsageCase{"SkipByTitle", {"--skip-existing", "--name", "[n] [title]", "a"}, "--skip-existing needs"},
+        UsageCase{"SkipByTime", {"--skip-existing", "--name", "[host]-[time]", "a"}, "--skip-existing needs"},
+        UsageCase{"OutputDirAndO", {"--output-dir", "DIR", "-o", "DIR", "a"}, "give -o or --output-dir"},
+        UsageCase{"NameForPdf", {"--name", "[n]", "--format", "pdf", "a"}, "a PDF document is one file"},
+        UsageCase{"OutputDirForPdf", {"--output-dir", "DIR", "--format=pdf", "a"}, "a PDF document is one"},
+        UsageCase{"NameForOneFile", {"--name", "[n]", "-o", "DIR/shot.png", "a"}, "shot.png names one file"},
+        UsageCase{"OutputDirIsAFile", {"--output-dir", "DIR/latin1.css", "a"}, "cannot make the folder"}),
     [](const auto& test) { return std::string(test.param.Name); });
 
 // The program itself: exit status 2, one line on standard error, nothing written.
@@ -426,6 +461,13 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MissingScriptFile",
                   {"--script", "gone.js", "-o", "DIR", "a"},
                   "--script cannot read gone.js: No such file or directory"},
+        UsageCase{"SkipByTitle",
+                  {"--skip-existing", "--output-dir", "DIR/shots", "--name", "[title]", "a"},
+                  "--skip-existing needs a --name made of fields known before loading"},
+        // Refused before its folder is made.
+        UsageCase{"PdfInNamedFolder",
+                  {"--output-dir", "DIR/shots", "--format", "pdf", "a"},
+                  "a PDF document is one file"},
         UsageCase{"NotACookiesFile",
                   {"--cookies", "list.txt", "-o", "DIR", "a"},
                   "cannot read the cookies list.txt: line 1: 7 fields"}),
