@@ -1,8 +1,5 @@
 #include "cli/grab/GrabOutput.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "base/Error.h"
 #include "controls/preview/PreviewModel.h"
 #include "output/OutputNames.h"
@@ -11,16 +8,6 @@ namespace quoralt {
 
 GrabOutput::GrabOutput(const GrabOptions& options, const OutputPlan& plan, const Clock& clock)
     : options_(options), plan_(plan), clock_(clock), settings_(options, plan.Format), session_(clock) {}
-
-std::string GrabOutput::TemplateName(const std::string& title, const GivenAddress& given) const {
-    FileNameValues values = AddressFields(given.Address);
-    values.Number = given.Number;
-    values.Title = title;
-    const LocalDateTime now = clock_.Now();
-    values.Date = DateField(now);
-    values.Time = TimeField(now);
-    return plan_.Folder + plan_.Names->Expand(values) + "." + FormatExtension(plan_.Format);
-}
 
 std::string GrabOutput::FileNameFor(const std::string& title, const GivenAddress& given) const {
     if (!plan_.File.empty()) {
@@ -31,22 +18,15 @@ std::string GrabOutput::FileNameFor(const std::string& title, const GivenAddress
     }
     if (plan_.Names) {
         // As automatic names, a name never replaces an earlier capture.
-        return FreeFileName(TemplateName(title, given));
+        FileNameValues values = AddressFields(given.Address);
+        values.Number = given.Number;
+        values.Title = title;
+        const LocalDateTime now = clock_.Now();
+        values.Date = DateField(now);
+        values.Time = TimeField(now);
+        return FreeFileName(NamedFile(plan_, values));
     }
     return FreeFileName(AutomaticFileName(plan_.Folder, clock_.Now(), title, FormatExtension(plan_.Format)));
-}
-
-std::optional<std::string> GrabOutput::ExistingFile(const GivenAddress& given) const {
-    if (!plan_.SkipExisting || !plan_.Names) {
-        return std::nullopt;
-    }
-    const std::string name = TemplateName({}, given);
-    std::error_code error;
-    // Any entry counts, a broken link too: it would not be replaced either.
-    if (std::filesystem::exists(std::filesystem::symlink_status(name, error))) {
-        return name;
-    }
-    return std::nullopt;
 }
 
 void GrabOutput::Begin() {

@@ -37,8 +37,6 @@ public:
     // Throws Error when it could not be written.
     std::string SavePage(RasterImage page, const AlphaPlane& alpha, const std::string& address,
                          const std::string& title, const GivenAddress& given);
-    // With --skip-existing: the file the address would be saved to, when it is there.
-    std::optional<std::string> ExistingFile(const GivenAddress& given) const;
     // Completes the PDF document with the pages saved so far. A document without a page
     // is no PDF a reader can open, so its file is removed instead; returns false then.
     // Throws Error when the document cannot be written.
@@ -78,8 +76,6 @@ private:
     };
 
     std::string FileNameFor(const std::string& title, const GivenAddress& given) const;
-    // The name --name gives, before a free one is looked for.
-    std::string TemplateName(const std::string& title, const GivenAddress& given) const;
 
     const GrabOptions& options_;
     OutputPlan plan_;

@@ -258,7 +258,7 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
         AddressReport report;
         report.Address = address;
         const GivenAddress given{address, index + 1};
-        if (const std::optional<std::string> existing = output.ExistingFile(given)) {
+        if (const std::optional<std::string> existing = ExistingNamedFile(plan, address, given.Number)) {
             report.Skipped = true;
             report.Destination = *existing;
             Print(ReportLine(report));

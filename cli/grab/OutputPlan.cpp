@@ -83,4 +83,24 @@ OutputPlan PlanOutput(const GrabOptions& options, std::size_t addressCount) {
     return plan;
 }
 
+std::string NamedFile(const OutputPlan& plan, const FileNameValues& values) {
+    return plan.Folder + plan.Names->Expand(values) + "." + FormatExtension(plan.Format);
+}
+
+std::optional<std::string> ExistingNamedFile(const OutputPlan& plan, const std::string& address,
+                                             std::size_t number) {
+    if (!plan.SkipExisting || !plan.Names) {
+        return std::nullopt;
+    }
+    FileNameValues values = AddressFields(address);
+    values.Number = number;
+    const std::string name = NamedFile(plan, values);
+    std::error_code error;
+    // Any entry counts, a broken link too: it would not be replaced either.
+    if (std::filesystem::exists(std::filesystem::symlink_status(name, error))) {
+        return name;
+    }
+    return std::nullopt;
+}
+
 }  // namespace quoralt

@@ -30,4 +30,13 @@ struct OutputPlan {
 // folder is made when missing.
 OutputPlan PlanOutput(const GrabOptions& options, std::size_t addressCount);
 
+// The file --name gives a page: the folder, the expanded template and the format's
+// extension (before a free name is looked for). Only for a plan with Names.
+std::string NamedFile(const OutputPlan& plan, const FileNameValues& values);
+
+// With --skip-existing: the file of the address as given, with its line in the list
+// (or place among the arguments) from 1, when it is there already.
+std::optional<std::string> ExistingNamedFile(const OutputPlan& plan, const std::string& address,
+                                             std::size_t number);
+
 }  // namespace quoralt
