@@ -1,11 +1,14 @@
 // quoralt-grab's --output-dir, --name and --skip-existing, run as a user runs them.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 #include "image/readers/ImageReaders.h"
@@ -121,6 +124,55 @@ TEST_F(GrabNames, SkipExistingLoadsOnlyWhatIsMissing) {
     EXPECT_EQ(SkippedLines(third), 2u) << third.Err;
     EXPECT_NE(third.Err.find("-> out/2-page_Two.jpg 320x"), std::string::npos) << third.Err;
     EXPECT_EQ(FilesIn(dir_ / "out"), all);
+}
+
+std::string FileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// docs/scale.md's GNU parallel recipe with the local login ":", which runs the
+// shards here one after another: no ssh, no copying, but the same cut of the list,
+// the same names and the same putting together as across machines.
+TEST_F(GrabNames, TheGnuParallelRecipeGivesTheFilesOfOneRun) {
+    Args paths;
+    for (int i = 1; i <= 7; ++i) {
+        paths.push_back("/page/P" + std::to_string(i));
+    }
+    WriteList(paths);
+    const grabtest::ToolResult one = grabtest::RunGrabTool(
+        {"--output-dir", "one", "--name", "[n]-[host]-[path]", "--viewport", "320x240", "--list", "list.txt"},
+        run_);
+    ASSERT_EQ(one.ExitCode, 0) << one.Err;
+
+    const std::string command = "cd '" + dir_.string() + "' && PATH='" + QUORALT_GRAB_DIR +
+                                "':\"$PATH\" timeout 600 bash '" + QUORALT_SOURCE_DIR +
+                                "/docs/scale/grab-shards.sh' list.txt shards : 3 --viewport 320x240 2>&1";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        output += buffer;
+    }
+    const int status = ::pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+
+    Names shardFiles = FilesIn(dir_ / "shards");
+    ASSERT_EQ(shardFiles.erase("report.jsonl"), 1u) << output;
+    EXPECT_EQ(shardFiles, FilesIn(dir_ / "one"));
+    for (const std::string& name : shardFiles) {
+        EXPECT_EQ(FileText(dir_ / "shards" / name), FileText(dir_ / "one" / name)) << name;
+    }
+    // One report line for each address, each in exactly one line.
+    const std::string report = FileText(dir_ / "shards" / "report.jsonl");
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 7) << report;
+    for (const std::string& path : paths) {
+        const std::string address = "\"" + pages_.Url(path) + "\"";
+        const std::size_t first = report.find(address);
+        EXPECT_NE(first, std::string::npos) << address;
+        EXPECT_EQ(report.find(address, first + 1), std::string::npos) << address;
+    }
 }
 
 }  // namespace
