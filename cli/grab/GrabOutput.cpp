@@ -1,6 +1,9 @@
 #include "cli/grab/GrabOutput.h"
 
+#include <unistd.h>
+
 #include "base/Error.h"
+#include "cli/grab/PageHandOver.h"
 #include "controls/preview/PreviewModel.h"
 #include "output/OutputNames.h"
 
@@ -13,20 +16,11 @@ std::string GrabOutput::FileNameFor(const std::string& title) const {
     if (!plan_.File.empty()) {
         return plan_.File;
     }
-    if (plan_.Format == OutputFormat::Pdf) {
-        return FreeFileName(AutomaticPdfFileName(plan_.Folder, clock_.Now()));
-    }
     return FreeFileName(AutomaticFileName(plan_.Folder, clock_.Now(), title, FormatExtension(plan_.Format)));
 }
 
-void GrabOutput::Begin() {
-    if (WritesDocument()) {
-        session_.OpenPdf(FileNameFor({}));
-    }
-}
-
-std::string GrabOutput::SavePage(RasterImage page, const AlphaPlane& alpha, const std::string& address,
-                                 const std::string& title) {
+SavedPage GrabOutput::SavePage(RasterImage page, const AlphaPlane& alpha, const std::string& address,
+                               const std::string& title) {
     if (page.Empty()) {
         throw Error("The page has no pixels", ErrorKind::InvalidInput);
     }
@@ -47,26 +41,18 @@ std::string GrabOutput::SavePage(RasterImage page, const AlphaPlane& alpha, cons
     std::optional<RasterImage> prepared = session_.Prepared(toSave, settings_);
     const RasterImage& image = prepared ? *prepared : preview.Image();
     if (WritesDocument()) {
-        return session_.AddToPdf(image, settings_).Describe();
+        // Named by this worker's process id: several workers share the folder.
+        SavedPage handed;
+        handed.FileName =
+            handOverFolder_ + "/" + std::to_string(::getpid()) + "-" + std::to_string(++handedOver_) + ".ppm";
+        WriteHandOverPage(handed.FileName, image);
+        return handed;
     }
     if (!alpha.Empty() && plan_.Format == OutputFormat::Png) {
         const AlphaPlane preparedAlpha = CaptureSession::PreparedAlpha(toSave, alpha, image);
-        return session_.WriteFile(image, settings_, plan_.Format, FileNameFor(title), &preparedAlpha)
-            .Describe();
+        return session_.WriteFile(image, settings_, plan_.Format, FileNameFor(title), &preparedAlpha);
     }
-    return session_.WriteFile(image, settings_, plan_.Format, FileNameFor(title)).Describe();
-}
-
-bool GrabOutput::Finish() {
-    if (!session_.State().PdfOpen) {
-        return true;
-    }
-    if (session_.Document().PageCount() == 0) {
-        session_.DiscardPdf();
-        return false;
-    }
-    session_.ClosePdf();
-    return true;
+    return session_.WriteFile(image, settings_, plan_.Format, FileNameFor(title));
 }
 
 }  // namespace quoralt

@@ -291,9 +291,13 @@ TEST_F(GrabPlanInFolder, ArgumentsNamingFilesAreThoseFilesButListLinesAreNot) {
     };
     for (const auto& [arguments, expected] : cases) {
         GrabOptions options;
-        Args addresses;
+        std::vector<FedAddress> numbered;
         OutputPlan plan;
-        EXPECT_EQ(PrepareGrab(arguments, options, addresses, plan), std::nullopt) << arguments[0];
+        EXPECT_EQ(PrepareGrab(arguments, options, numbered, plan), std::nullopt) << arguments[0];
+        Args addresses;
+        for (const FedAddress& address : numbered) {
+            addresses.push_back(address.Address);
+        }
         EXPECT_EQ(addresses, expected) << arguments[0];
     }
 }
