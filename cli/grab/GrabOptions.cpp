@@ -157,6 +157,21 @@ void CheckNaming(const GrabOptions& options) {
     }
 }
 
+// --shard K/N: this machine's share of a list that N machines split.
+void ParseShard(const std::string& text, GrabOptions& options) {
+    const std::size_t slash = text.find('/');
+    const std::optional<long long> index =
+        slash == std::string::npos ? std::nullopt : WholeNumber(text.substr(0, slash));
+    const std::optional<long long> count =
+        slash == std::string::npos ? std::nullopt : WholeNumber(text.substr(slash + 1));
+    constexpr long long MostShards = 1000000;
+    if (!index || !count || *count < 1 || *count > MostShards || *index < 0 || *index >= *count) {
+        throw Error("--shard wants K/N with 0 <= K < N, such as 0/4, not \"" + text + "\"");
+    }
+    options.ShardIndex = static_cast<int>(*index);
+    options.ShardCount = static_cast<int>(*count);
+}
+
 }  // namespace
 
 GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
@@ -279,6 +294,17 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
              options.ListFile = v;
              listGiven = true;
          }},
+        // Runs of many addresses.
+        {"--jobs", [&](const std::string& v) { options.Jobs = NumberIn("--jobs", v, 1, 32); }},
+        {"--retries", [&](const std::string& v) { options.Retries = NumberIn("--retries", v, 0, 10); }},
+        {"--report",
+         [&](const std::string& v) {
+             if (v.empty()) {
+                 throw Error("--report wants a file name, or - for standard output");
+             }
+             options.ReportFile = v;
+         }},
+        {"--shard", [&](const std::string& v) { ParseShard(v, options); }},
     };
 
     bool optionsEnded = false;
@@ -443,7 +469,19 @@ const char* GrabUsage() {
            "                        date, time and title); e.g. --name \"[n]-[host]\"\n"
            "  --skip-existing       leave out an address whose file is there already; needs\n"
            "                        a --name of [host], [path] and [n] only\n"
-           "  --list FILE           the addresses, one per line\n"
+           "  --list FILE           the addresses, one per line; - reads them from standard\n"
+           "                        input\n"
+           "  --jobs N              capture up to N addresses at once, each in a worker\n"
+           "                        process of its own (default 1, at most 32); a PDF keeps\n"
+           "                        the order of the list\n"
+           "  --report FILE         one JSON object per address as it ends, one a line;\n"
+           "                        - for standard output (see the manual page)\n"
+           "  --retries N           try an address up to N times more after a network error,\n"
+           "                        a time-out, an ended page process or a capture of one\n"
+           "                        colour (default 0); e.g. --retries 2\n"
+           "  --shard K/N           take only the addresses whose place in the list,\n"
+           "                        counted from 0, modulo N is K, so N machines share a\n"
+           "                        list; e.g. --shard \"$JOB_COMPLETION_INDEX/8\"\n"
            "  --allow-file-urls     let lines of the list open files (file: or /path);\n"
            "                        without it such a line fails and the run goes on\n"
            "  --cookies FILE        cookies in Netscape cookies.txt format (as curl and wget\n"

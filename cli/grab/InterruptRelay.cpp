@@ -93,34 +93,6 @@ int ExitStatus(int status, const WorkerProgress& progress) {
     return 1;
 }
 
-// Reads whole lines from the channel as they come.
-class LineReader {
-public:
-    explicit LineReader(int fd) : fd_(fd) {}
-    // False at the end of the channel.
-    template <typename Handler>
-    bool Read(Handler handle) {
-        char buffer[4096];
-        const ssize_t count = ::read(fd_, buffer, sizeof buffer);
-        if (count < 0) {
-            return errno == EINTR || errno == EAGAIN;
-        }
-        if (count == 0) {
-            return false;
-        }
-        pending_.append(buffer, static_cast<std::size_t>(count));
-        for (std::size_t end = pending_.find('\n'); end != std::string::npos; end = pending_.find('\n')) {
-            handle(pending_.substr(0, end));
-            pending_.erase(0, end + 1);
-        }
-        return true;
-    }
-
-private:
-    int fd_;
-    std::string pending_;
-};
-
 int workerChannel = -1;
 int signalPipe[2] = {-1, -1};
 
@@ -133,13 +105,13 @@ void NoteSignal(int signal) {
 
 }  // namespace
 
-int RunWorkerWithRelay(const std::string& workerProgram, const std::vector<std::string>& workerArguments,
-                       const WorkerBounds& bounds, const std::string& handOver) {
+long LineReader::ReadSome(int fd, char* buffer, std::size_t size) { return ::read(fd, buffer, size); }
+
+int RelaySignals() {
     // Signals reach this process through a pipe: a library may have started a thread of
     // its own before main, with every signal unblocked, and any thread may take them.
     if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        std::fprintf(stderr, "quoralt-grab: cannot start the worker: %s\n", std::strerror(errno));
-        return 1;
+        return -1;
     }
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGCHLD}) {
         struct sigaction action {};
@@ -148,10 +120,16 @@ int RunWorkerWithRelay(const std::string& workerProgram, const std::vector<std::
         sigemptyset(&action.sa_mask);
         ::sigaction(signal, &action, nullptr);
     }
+    return signalPipe[0];
+}
+
+std::optional<StartedWorker> StartWorker(const std::string& workerProgram,
+                                         const std::vector<std::string>& workerArguments,
+                                         const std::string& handOver) {
     int channel[2] = {-1, -1};
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, channel) != 0) {
         std::fprintf(stderr, "quoralt-grab: cannot start the worker: %s\n", std::strerror(errno));
-        return 1;
+        return std::nullopt;
     }
     ::fcntl(channel[0], F_SETFD, FD_CLOEXEC);
 
@@ -187,7 +165,8 @@ int RunWorkerWithRelay(const std::string& workerProgram, const std::vector<std::
     if (spawned != 0) {
         std::fprintf(stderr, "quoralt-grab: cannot start the worker %s: %s\n", workerProgram.c_str(),
                      std::strerror(spawned));
-        return 1;
+        ::close(channel[0]);
+        return std::nullopt;
     }
 
     // It fits the channel's buffer (the caller keeps it small), so this never waits
@@ -206,8 +185,24 @@ int RunWorkerWithRelay(const std::string& workerProgram, const std::vector<std::
         ::kill(-child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
+        ::close(channel[0]);
+        return std::nullopt;
+    }
+    return StartedWorker{child, channel[0]};
+}
+
+int RunWorkerWithRelay(const std::string& workerProgram, const std::vector<std::string>& workerArguments,
+                       const WorkerBounds& bounds, const std::string& handOver) {
+    if (RelaySignals() < 0) {
+        std::fprintf(stderr, "quoralt-grab: cannot start the worker: %s\n", std::strerror(errno));
         return 1;
     }
+    const std::optional<StartedWorker> started = StartWorker(workerProgram, workerArguments, handOver);
+    if (!started) {
+        return 1;
+    }
+    const pid_t child = started->Pid;
+    const int channel[1] = {started->Channel};
 
     WorkerProgress progress(bounds);
     LineReader reader(channel[0]);
@@ -266,35 +261,58 @@ void Tell(const std::string& report) {
     ::send(workerChannel, line.data(), line.size(), MSG_NOSIGNAL);
 }
 
-std::string Receive(const std::string& endLine, std::chrono::milliseconds limit) {
+namespace {
+
+// What was read from the relay beyond the last whole line taken.
+std::string unread;
+
+}  // namespace
+
+std::optional<std::string> ReadLine(std::chrono::milliseconds limit) {
     const auto deadline = Steady::now() + limit;
-    const std::string ending = endLine + "\n";
-    std::string text;
     while (workerChannel >= 0) {
-        const bool ended = text.size() >= ending.size() &&
-                           text.compare(text.size() - ending.size(), ending.size(), ending) == 0 &&
-                           (text.size() == ending.size() || text[text.size() - ending.size() - 1] == '\n');
-        if (ended) {
-            return text;
+        if (const std::size_t end = unread.find('\n'); end != std::string::npos) {
+            std::string line = unread.substr(0, end);
+            unread.erase(0, end + 1);
+            return line;
         }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Steady::now());
         pollfd channel{workerChannel, POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&channel, 1, static_cast<int>(left.count())) < 0) {
-            if (errno == EINTR && left.count() > 0) {
+        if (left.count() <= 0) {
+            break;
+        }
+        if (::poll(&channel, 1, static_cast<int>(left.count())) < 0) {
+            if (errno == EINTR) {
                 continue;
             }
             break;
         }
         char buffer[4096];
         const ssize_t count = ::recv(workerChannel, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (count == 0) {
+        if (count == 0 || (count < 0 && errno != EAGAIN && errno != EINTR)) {
             break;
         }
         if (count > 0) {
-            text.append(buffer, static_cast<std::size_t>(count));
+            unread.append(buffer, static_cast<std::size_t>(count));
         }
     }
-    throw Error("the relay handed over nothing");
+    return std::nullopt;
+}
+
+std::string Receive(const std::string& endLine, std::chrono::milliseconds limit) {
+    const auto deadline = Steady::now() + limit;
+    std::string text;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Steady::now());
+        const std::optional<std::string> line = ReadLine(std::max(left, std::chrono::milliseconds::zero()));
+        if (!line) {
+            throw Error("the relay handed over nothing");
+        }
+        text += *line + "\n";
+        if (*line == endLine) {
+            return text;
+        }
+    }
 }
 
 }  // namespace WorkerChannel

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,49 @@ struct WorkerBounds {
 int RunWorkerWithRelay(const std::string& workerProgram, const std::vector<std::string>& workerArguments,
                        const WorkerBounds& bounds, const std::string& handOver = {});
 
+// Reads whole lines from the channel as they come.
+class LineReader {
+public:
+    explicit LineReader(int fd) : fd_(fd) {}
+    // False at the end of the channel.
+    template <typename Handler>
+    bool Read(Handler handle) {
+        char buffer[4096];
+        const long count = ReadSome(fd_, buffer, sizeof buffer);
+        if (count < 0) {
+            return errno == EINTR || errno == EAGAIN;
+        }
+        if (count == 0) {
+            return false;
+        }
+        pending_.append(buffer, static_cast<std::size_t>(count));
+        for (std::size_t end = pending_.find('\n'); end != std::string::npos; end = pending_.find('\n')) {
+            handle(pending_.substr(0, end));
+            pending_.erase(0, end + 1);
+        }
+        return true;
+    }
+
+private:
+    static long ReadSome(int fd, char* buffer, std::size_t size);
+    int fd_;
+    std::string pending_;
+};
+
+// The relay's part for a run of several workers (RunOwner.h).
+// Takes SIGINT, SIGTERM, SIGHUP and SIGCHLD from now on; each one's number arrives as a
+// byte on the returned descriptor. -1 when the pipe cannot be made.
+int RelaySignals();
+struct StartedWorker {
+    int Pid = -1;
+    int Channel = -1;  // the relay's end, close-on-exec
+};
+// Starts the worker as RunWorkerWithRelay does and hands handOver to it; prints why and
+// returns nullopt when it cannot.
+std::optional<StartedWorker> StartWorker(const std::string& workerProgram,
+                                         const std::vector<std::string>& workerArguments,
+                                         const std::string& handOver);
+
 // The worker's side: reports go to the relay when there is one, else nowhere.
 namespace WorkerChannel {
 // Takes the channel from the worker's command line (the relay passes it).
@@ -50,6 +95,9 @@ void Tell(const std::string& report);
 // Reads what the relay handed over, up to and including the line endLine; throws
 // Error when it does not come within limit.
 std::string Receive(const std::string& endLine, std::chrono::milliseconds limit);
+// The next line from the relay, without its line feed; nullopt when the channel ends or
+// nothing comes within limit.
+std::optional<std::string> ReadLine(std::chrono::milliseconds limit);
 }  // namespace WorkerChannel
 
 }  // namespace quoralt

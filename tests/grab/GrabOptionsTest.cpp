@@ -313,25 +313,40 @@ TEST_F(GrabPlanInFolder, ArgumentsNamingFilesAreThoseFilesButListLinesAreNot) {
     };
     for (const auto& [arguments, expected] : cases) {
         GrabOptions options;
-        Args addresses;
+        std::vector<FedAddress> numbered;
         OutputPlan plan;
-        EXPECT_EQ(PrepareGrab(arguments, options, addresses, plan), std::nullopt) << arguments[0];
+        EXPECT_EQ(PrepareGrab(arguments, options, numbered, plan), std::nullopt) << arguments[0];
+        Args addresses;
+        for (const FedAddress& address : numbered) {
+            addresses.push_back(address.Address);
+        }
         EXPECT_EQ(addresses, expected) << arguments[0];
     }
 }
 
 TEST(GrabReport, OneLinePerAddress) {
-    AddressReport report{"http://a/", true, "out/QOR_x.jpg", 1280, 6000, 1.234, 0, ""};
+    AddressReport report;
+    report.Address = "http://a/";
+    report.Captured = true;
+    report.Destination = "out/QOR_x.jpg";
+    report.Width = 1280;
+    report.Height = 6000;
+    report.Seconds = 1.234;
     EXPECT_EQ(ReportLine(report), "http://a/ -> out/QOR_x.jpg 1280x6000 1.23 s");
     report.Reason = "not complete after 2 s";
     EXPECT_EQ(ReportLine(report), "http://a/ -> out/QOR_x.jpg 1280x6000 1.23 s (not complete after 2 s)");
     report.HttpStatus = 404;
     EXPECT_EQ(ReportLine(report),
               "http://a/ -> out/QOR_x.jpg 1280x6000 1.23 s, HTTP 404 (not complete after 2 s)");
-    const AddressReport failed{"http://b/\nc", false, "", 0, 0, 0.5, 0, "Could not connect:\nrefused"};
+    AddressReport failed;
+    failed.Address = "http://b/\nc";
+    failed.Seconds = 0.5;
+    failed.Reason = "Could not connect:\nrefused";
     EXPECT_EQ(ReportLine(failed), "http://b/ c failed after 0.50 s: Could not connect: refused");
-    AddressReport skipped{"http://c/", false, "out/1-c.jpg", 0, 0, 0, 0, ""};
+    AddressReport skipped;
+    skipped.Address = "http://c/";
     skipped.Skipped = true;
+    skipped.Destination = "out/1-c.jpg";
     EXPECT_EQ(ReportLine(skipped), "http://c/ skipped: out/1-c.jpg is there already");
 }
 
