@@ -147,6 +147,22 @@ TEST(GrabOptions, WaitsElementAndInputs) {
     EXPECT_FALSE(plain.FailOnHttpError);
 }
 
+TEST(GrabOptions, RunsOfManyAddresses) {
+    const GrabOptions options =
+        ParseGrabArguments({"--jobs", "4", "--retries=2", "--report", "-", "--shard", "2/5", "--list", "-"});
+    EXPECT_EQ(options.Jobs, 4);
+    EXPECT_EQ(options.Retries, 2);
+    EXPECT_EQ(options.ReportFile, "-");
+    EXPECT_EQ(options.ShardIndex, 2);
+    EXPECT_EQ(options.ShardCount, 5);
+    EXPECT_EQ(options.ListFile, "-");
+    const GrabOptions plain = ParseGrabArguments({"a"});
+    EXPECT_EQ(plain.Jobs, 1);
+    EXPECT_EQ(plain.Retries, 0);
+    EXPECT_EQ(plain.ReportFile, "");
+    EXPECT_EQ(plain.ShardCount, 1);
+}
+
 TEST(GrabOptions, FormatFromFileName) {
     EXPECT_EQ(FormatOfFileName("a/b.JPEG"), OutputFormat::Jpg);
     EXPECT_EQ(FormatOfFileName("b.bmp"), OutputFormat::Bmp);
@@ -303,14 +319,23 @@ TEST_F(GrabPlanInFolder, ArgumentsNamingFilesAreThoseFilesButListLinesAreNot) {
 }
 
 TEST(GrabReport, OneLinePerAddress) {
-    AddressReport report{"http://a/", true, "out/QOR_x.jpg", 1280, 6000, 1.234, 0, ""};
+    AddressReport report;
+    report.Address = "http://a/";
+    report.Captured = true;
+    report.Destination = "out/QOR_x.jpg";
+    report.Width = 1280;
+    report.Height = 6000;
+    report.Seconds = 1.234;
     EXPECT_EQ(ReportLine(report), "http://a/ -> out/QOR_x.jpg 1280x6000 1.23 s");
     report.Reason = "not complete after 2 s";
     EXPECT_EQ(ReportLine(report), "http://a/ -> out/QOR_x.jpg 1280x6000 1.23 s (not complete after 2 s)");
     report.HttpStatus = 404;
     EXPECT_EQ(ReportLine(report),
               "http://a/ -> out/QOR_x.jpg 1280x6000 1.23 s, HTTP 404 (not complete after 2 s)");
-    const AddressReport failed{"http://b/\nc", false, "", 0, 0, 0.5, 0, "Could not connect:\nrefused"};
+    AddressReport failed;
+    failed.Address = "http://b/\nc";
+    failed.Seconds = 0.5;
+    failed.Reason = "Could not connect:\nrefused";
     EXPECT_EQ(ReportLine(failed), "http://b/ c failed after 0.50 s: Could not connect: refused");
 }
 
@@ -396,7 +421,16 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"NegativeInset", {"--inset", "-4", "a"}, "--inset wants a whole number from 0"},
         UsageCase{"BaseWithoutScheme", {"--base", "docs/", "-"}, "--base wants an address"},
         UsageCase{"StandardInputTwice", {"-", "-"}, "- (standard input) can be given once"},
-        UsageCase{"StandardInputAndList", {"--list", "-", "-"}, "cannot be combined with --list"}),
+        UsageCase{"StandardInputAndList", {"--list", "-", "-"}, "cannot be combined with --list"},
+        UsageCase{"NoJobs", {"--jobs", "0", "a"}, "--jobs wants a whole number from 1 to 32"},
+        UsageCase{"TooManyJobs", {"--jobs", "33", "a"}, "--jobs wants a whole number from 1 to 32"},
+        UsageCase{"NegativeRetries", {"--retries", "-1", "a"}, "--retries wants a whole number from 0"},
+        UsageCase{"EmptyReport", {"--report=", "a"}, "--report wants a file name"},
+        UsageCase{"ShardPastItsCount", {"--shard", "3/3", "a"}, "--shard wants K/N with 0 <= K < N"},
+        UsageCase{"ShardWithoutCount", {"--shard", "1", "a"}, "--shard wants K/N"},
+        UsageCase{"NoShards", {"--shard", "0/0", "a"}, "--shard wants K/N"},
+        UsageCase{"NegativeShard", {"--shard", "-1/2", "a"}, "--shard wants K/N"},
+        UsageCase{"ShardNotNumbers", {"--shard", "a/b", "a"}, "--shard wants K/N"}),
     [](const auto& test) { return std::string(test.param.Name); });
 
 // The program itself: exit status 2, one line on standard error, nothing written.
