@@ -22,77 +22,6 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-// What the relay knows of the worker's progress, from its reports.
-class WorkerProgress {
-public:
-    explicit WorkerProgress(const WorkerBounds& bounds)
-        : bounds_(bounds), deadline_(Steady::now() + bounds.StartUp) {}
-
-    void Take(const std::string& report) {
-        const auto now = Steady::now();
-        if (report.rfind("address ", 0) == 0) {
-            address_ = report.substr(8);
-            stage_ = "loading";
-            if (!firstAddress_) {
-                firstAddress_ = now;
-            }
-            // Each address gets its own limit, but the run as a whole never more
-            // than start-up plus the sum of them: a late address cannot borrow.
-            const auto total = *firstAddress_ + bounds_.PerAddress * bounds_.AddressCount;
-            deadline_ = std::min(now + bounds_.PerAddress, std::max(total, now));
-        } else if (report.rfind("stage ", 0) == 0) {
-            stage_ = report.substr(6);
-        } else if (report == "finish") {
-            stage_ = "writing the PDF file";
-            address_.clear();
-            deadline_ = now + bounds_.Finish;
-        }
-    }
-
-    Steady::time_point Deadline() const { return deadline_; }
-
-    std::string Overdue() const {
-        if (!firstAddress_) {
-            return "the browser did not start within " + std::to_string(bounds_.StartUp.count()) + " s";
-        }
-        return "no answer " + Where();
-    }
-
-    // "while capturing address 2 https://...", or "while starting the browser".
-    std::string Where() const {
-        if (!firstAddress_) {
-            return "while starting the browser";
-        }
-        if (address_.empty()) {
-            return "while " + stage_;
-        }
-        return "while " + stage_ + " address " + address_;
-    }
-
-private:
-    WorkerBounds bounds_;
-    Steady::time_point deadline_;
-    std::optional<Steady::time_point> firstAddress_;
-    std::string address_;
-    std::string stage_;
-};
-
-// The worker's own exit status; a worker ended by a signal (the kernel's
-// out-of-memory killer, a crash) is a failure that is said, with where it was.
-int ExitStatus(int status, const WorkerProgress& progress) {
-    if (WIFEXITED(status)) {
-        return WEXITSTATUS(status);
-    }
-    if (WIFSIGNALED(status)) {
-        const int signal = WTERMSIG(status);
-        const char* name = sigabbrev_np(signal);
-        std::fprintf(stderr, "quoralt-grab: the browser's worker was ended by signal %d (SIG%s) %s%s\n",
-                     signal, name != nullptr ? name : "?", progress.Where().c_str(),
-                     signal == SIGKILL ? "; out of memory?" : "");
-    }
-    return 1;
-}
-
 int workerChannel = -1;
 int signalPipe[2] = {-1, -1};
 
@@ -189,58 +118,6 @@ std::optional<StartedWorker> StartWorker(const std::string& workerProgram,
         return std::nullopt;
     }
     return StartedWorker{child, channel[0]};
-}
-
-int RunWorkerWithRelay(const std::string& workerProgram, const std::vector<std::string>& workerArguments,
-                       const WorkerBounds& bounds, const std::string& handOver) {
-    if (RelaySignals() < 0) {
-        std::fprintf(stderr, "quoralt-grab: cannot start the worker: %s\n", std::strerror(errno));
-        return 1;
-    }
-    const std::optional<StartedWorker> started = StartWorker(workerProgram, workerArguments, handOver);
-    if (!started) {
-        return 1;
-    }
-    const pid_t child = started->Pid;
-    const int channel[1] = {started->Channel};
-
-    WorkerProgress progress(bounds);
-    LineReader reader(channel[0]);
-    bool channelOpen = true;
-    for (;;) {
-        int status = 0;
-        if (::waitpid(child, &status, WNOHANG) == child) {
-            // What the worker reported last says where it was.
-            pollfd pending{channel[0], POLLIN, 0};
-            while (channelOpen && ::poll(&pending, 1, 0) > 0 && pending.revents != 0) {
-                channelOpen = reader.Read([&](const std::string& report) { progress.Take(report); });
-            }
-            return ExitStatus(status, progress);
-        }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(progress.Deadline() - Steady::now());
-        if (left.count() <= 0) {
-            std::fprintf(stderr, "quoralt-grab: %s; the run was ended\n", progress.Overdue().c_str());
-            ::kill(-child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            return 1;
-        }
-        pollfd waits[2] = {{signalPipe[0], POLLIN, 0}, {channel[0], POLLIN, 0}};
-        // Woken by a signal or a report; once a second in any case.
-        if (::poll(waits, channelOpen ? 2 : 1, static_cast<int>(std::min<long>(left.count(), 1000))) <= 0) {
-            continue;
-        }
-        if (channelOpen && (waits[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-            channelOpen = reader.Read([&](const std::string& report) { progress.Take(report); });
-        }
-        unsigned char signals[64];
-        const ssize_t count =
-            (waits[0].revents & POLLIN) != 0 ? ::read(signalPipe[0], signals, sizeof signals) : 0;
-        for (ssize_t i = 0; i < count; ++i) {
-            if (signals[i] != SIGCHLD) {
-                ::kill(child, signals[i] == SIGHUP ? SIGTERM : signals[i]);
-            }
-        }
-    }
 }
 
 namespace WorkerChannel {

@@ -13,7 +13,10 @@
 namespace quoralt {
 
 OwnedDocument::OwnedDocument(const GrabOptions& options, const OutputPlan& plan, const Clock& clock)
-    : settings_(options, plan.Format), plan_(plan), clock_(clock), session_(clock) {}
+    : settings_(options, plan.Format),
+      plan_(plan),
+      clock_(clock),
+      session_(clock, PdfDocumentSeams{{}, {}, true}) {}
 
 OwnedDocument::~OwnedDocument() {
     if (!handOverFolder_.empty()) {

@@ -12,8 +12,9 @@ namespace quoralt {
 
 // The PDF document of a run, held by the process that owns the run. Workers hand their
 // pages over as files (PageHandOver.h); each is added as the run's order reaches it, so
-// a finished page waits on disk, never in memory. Pages go through the same writer and
-// settings as Save, so the document is what one process would have written.
+// a finished page waits on disk, never in memory; and each page's images go to the
+// document's file as it is added (WriteAsAdded). Pages go through the same writer and
+// settings as Save: the same page objects the window would write.
 class OwnedDocument {
 public:
     OwnedDocument(const GrabOptions& options, const OutputPlan& plan, const Clock& clock);

@@ -73,7 +73,7 @@ public:
             return 1;
         }
         const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(run_.Jobs), pending_.size());
-        for (std::size_t i = 0; i < std::max<std::size_t>(count, 1); ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
             if (!Start()) {
                 fatal_ = 1;
                 break;
@@ -206,7 +206,7 @@ private:
                 Abandon(worker, ErrorKinds::ProcessEnded, "No result: " + WorkerEnd(status));
             }
             it = workers_.erase(it);
-            if (!startedUp && !stopping_) {
+            if (!startedUp && !stopping_ && !fatal_) {
                 // It could not start (it said why): no other worker would either.
                 fatal_ = WIFEXITED(status) && WEXITSTATUS(status) != 0 ? WEXITSTATUS(status) : 1;
                 StopAll(SIGTERM);

@@ -147,6 +147,22 @@ TEST(GrabOptions, WaitsElementAndInputs) {
     EXPECT_FALSE(plain.FailOnHttpError);
 }
 
+TEST(GrabOptions, RunsOfManyAddresses) {
+    const GrabOptions options =
+        ParseGrabArguments({"--jobs", "4", "--retries=2", "--report", "-", "--shard", "2/5", "--list", "-"});
+    EXPECT_EQ(options.Jobs, 4);
+    EXPECT_EQ(options.Retries, 2);
+    EXPECT_EQ(options.ReportFile, "-");
+    EXPECT_EQ(options.ShardIndex, 2);
+    EXPECT_EQ(options.ShardCount, 5);
+    EXPECT_EQ(options.ListFile, "-");
+    const GrabOptions plain = ParseGrabArguments({"a"});
+    EXPECT_EQ(plain.Jobs, 1);
+    EXPECT_EQ(plain.Retries, 0);
+    EXPECT_EQ(plain.ReportFile, "");
+    EXPECT_EQ(plain.ShardCount, 1);
+}
+
 TEST(GrabOptions, FormatFromFileName) {
     EXPECT_EQ(FormatOfFileName("a/b.JPEG"), OutputFormat::Jpg);
     EXPECT_EQ(FormatOfFileName("b.bmp"), OutputFormat::Bmp);
@@ -442,7 +458,16 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"NameForPdf", {"--name", "[n]", "--format", "pdf", "a"}, "a PDF document is one file"},
         UsageCase{"OutputDirForPdf", {"--output-dir", "DIR", "--format=pdf", "a"}, "a PDF document is one"},
         UsageCase{"NameForOneFile", {"--name", "[n]", "-o", "DIR/shot.png", "a"}, "shot.png names one file"},
-        UsageCase{"OutputDirIsAFile", {"--output-dir", "DIR/latin1.css", "a"}, "cannot make the folder"}),
+        UsageCase{"OutputDirIsAFile", {"--output-dir", "DIR/latin1.css", "a"}, "cannot make the folder"},
+        UsageCase{"NoJobs", {"--jobs", "0", "a"}, "--jobs wants a whole number from 1 to 32"},
+        UsageCase{"TooManyJobs", {"--jobs", "33", "a"}, "--jobs wants a whole number from 1 to 32"},
+        UsageCase{"NegativeRetries", {"--retries", "-1", "a"}, "--retries wants a whole number from 0"},
+        UsageCase{"EmptyReport", {"--report=", "a"}, "--report wants a file name"},
+        UsageCase{"ShardPastItsCount", {"--shard", "3/3", "a"}, "--shard wants K/N with 0 <= K < N"},
+        UsageCase{"ShardWithoutCount", {"--shard", "1", "a"}, "--shard wants K/N"},
+        UsageCase{"NoShards", {"--shard", "0/0", "a"}, "--shard wants K/N"},
+        UsageCase{"NegativeShard", {"--shard", "-1/2", "a"}, "--shard wants K/N"},
+        UsageCase{"ShardNotNumbers", {"--shard", "a/b", "a"}, "--shard wants K/N"}),
     [](const auto& test) { return std::string(test.param.Name); });
 
 // The program itself: exit status 2, one line on standard error, nothing written.
