@@ -394,6 +394,7 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
             report.Number = fed->Number;
             report.Address = fed->Address;
             report.Skipped = true;
+            report.ErrorKind = ErrorKinds::Skipped;
             report.File = *existing;
             report.Destination = *existing;
             std::error_code unknown;

@@ -111,9 +111,20 @@ TEST_F(GrabNames, SkipExistingLoadsOnlyWhatIsMissing) {
     ASSERT_EQ(FilesIn(dir_ / "out"), all);
     const auto written = fs::last_write_time(dir_ / "out" / "2-page_Two.jpg");
 
-    const grabtest::ToolResult second = grabtest::RunGrabTool(arguments, run_);
+    Args reported = arguments;
+    reported.insert(reported.end(), {"--report", "report.jsonl"});
+    const grabtest::ToolResult second = grabtest::RunGrabTool(reported, run_);
     EXPECT_EQ(second.ExitCode, 0) << second.Err;
     EXPECT_EQ(SkippedLines(second), 3u) << second.Err;
+    // The report says why, for each address.
+    std::ifstream report(dir_ / "report.jsonl");
+    std::size_t skippedRecords = 0;
+    for (std::string line; std::getline(report, line);) {
+        EXPECT_NE(line.find("\"status\":\"skipped\""), std::string::npos) << line;
+        EXPECT_NE(line.find("is there already"), std::string::npos) << line;
+        ++skippedRecords;
+    }
+    EXPECT_EQ(skippedRecords, 3u);
     EXPECT_NE(second.Err.find("out/2-page_Two.jpg is there already"), std::string::npos) << second.Err;
     EXPECT_EQ(FilesIn(dir_ / "out"), all);
     EXPECT_EQ(fs::last_write_time(dir_ / "out" / "2-page_Two.jpg"), written);
@@ -168,7 +179,7 @@ TEST_F(GrabNames, TheGnuParallelRecipeGivesTheFilesOfOneRun) {
     const std::string report = FileText(dir_ / "shards" / "report.jsonl");
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 7) << report;
     for (const std::string& path : paths) {
-        const std::string address = "\"" + pages_.Url(path) + "\"";
+        const std::string address = "\"address\":\"" + pages_.Url(path) + "\"";
         const std::size_t first = report.find(address);
         EXPECT_NE(first, std::string::npos) << address;
         EXPECT_EQ(report.find(address, first + 1), std::string::npos) << address;
