@@ -112,8 +112,11 @@ void OpenPdfDocument::Discard() {
     }
     document_->Output->Close();
     document_.reset();
-    growing_.reset();  // its temporary file goes
-    RemoveEmptyFile(fileName_);
+    if (growing_) {
+        growing_.reset();  // its temporary file goes; the name was never taken
+    } else {
+        RemoveEmptyFile(fileName_);
+    }
     fileName_.clear();
 }
 
