@@ -24,6 +24,10 @@ void RunProgress::Show(int done, int failed) {
         std::snprintf(line, sizeof line, "%d/%d done, %d failed, %.1f pages/min, %ld:%02ld left", done,
                       total_, failed, perMinute, secondsLeft / 60, secondsLeft % 60);
     }
+    if (shown_ && shownText_ == line) {
+        return;  // the terminal shows it already
+    }
+    shownText_ = line;
     std::fprintf(stderr, "\r\033[K%s", line);
     std::fflush(stderr);
     shown_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 namespace quoralt {
 
@@ -17,6 +18,7 @@ public:
 private:
     bool terminal_;
     bool shown_ = false;
+    std::string shownText_;
     int total_;
     std::chrono::steady_clock::time_point started_;
 };

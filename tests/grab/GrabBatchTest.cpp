@@ -60,7 +60,8 @@ std::vector<ReportLine> ReadReport(const fs::path& report) {
         "for line in open(sys.argv[1], encoding=\"utf-8\"):\n"
         "    r = json.loads(line)\n"
         "    none = lambda v, d: d if v is None else v\n"
-        "    print(\"\\t\".join(str(x) for x in [r[\"n\"], r[\"address\"], none(r[\"final_address\"], \"-\"),"
+        "    print(\"\\x1f\".join(str(x) for x in [r[\"n\"], r[\"address\"], none(r[\"final_address\"], "
+        "\"-\"),"
         " r[\"status\"], none(r[\"error\"], \"-\"), none(r[\"file\"], \"-\"), none(r[\"pdf\"], \"-\"),"
         " none(r[\"http_status\"], 0), r[\"attempts\"], none(r[\"pdf_page\"], 0), r[\"width\"],"
         " none(r[\"bytes\"], -1), int(r[\"blank\"])]))' " +
@@ -71,16 +72,16 @@ std::vector<ReportLine> ReadReport(const fs::path& report) {
     for (std::string row; std::getline(rows, row);) {
         std::vector<std::string> f;
         std::istringstream cells(row);
-        for (std::string cell; std::getline(cells, cell, '\t');) {
+        for (std::string cell; std::getline(cells, cell, '\x1f');) {
             f.push_back(cell);
         }
         if (f.size() != 13) {
             ADD_FAILURE() << row;
             continue;
         }
-        const auto text = [](const std::string& v) { return v == "-" ? std::string() : v; };
-        lines.push_back({std::stoi(f[0]), f[1], text(f[2]), f[3], text(f[4]), text(f[5]), text(f[6]),
-                         std::stoi(f[7]), std::stoi(f[8]), std::stoi(f[9]), std::stoi(f[10]),
+        const auto orEmpty = [](const std::string& v) { return v == "-" ? std::string() : v; };
+        lines.push_back({std::stoi(f[0]), f[1], orEmpty(f[2]), f[3], orEmpty(f[4]), orEmpty(f[5]),
+                         orEmpty(f[6]), std::stoi(f[7]), std::stoi(f[8]), std::stoi(f[9]), std::stoi(f[10]),
                          std::stoll(f[11]), f[12] == "1"});
     }
     return lines;

@@ -74,8 +74,8 @@ OwnerRun RunOwner(const char* worker, const std::vector<std::string>& addresses,
     std::fclose(capture);
     const std::string lines = ReadAll(report);
     std::fclose(report);
-    for (std::size_t start = 0, end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1) {
-        result.Report.push_back(lines.substr(start, end - start));
+    for (std::size_t from = 0, end; (end = lines.find('\n', from)) != std::string::npos; from = end + 1) {
+        result.Report.push_back(lines.substr(from, end - from));
     }
     return result;
 }
