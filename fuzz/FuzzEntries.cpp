@@ -12,6 +12,7 @@
 #include "app/settings/RegistryFile.h"
 #include "base/Error.h"
 #include "cli/grab/CookieFile.h"
+#include "cli/grab/FileNameTemplate.h"
 #include "cli/grab/ServerAccess.h"
 #include "fuzz/FuzzInput.h"
 #include "image/OutputStream.h"
@@ -311,12 +312,53 @@ int ServerSecrets(const std::uint8_t* data, std::size_t size) {
     return 0;
 }
 
+int FileNameTemplate(const std::uint8_t* data, std::size_t size) {
+    FuzzInput input(data, size);
+    const std::string text = input.Text();
+    FileNameValues values = AddressFields(input.Text());
+    values.Number = static_cast<std::size_t>(input.Between(0, 65535));
+    values.Date = input.Text();
+    values.Time = input.Text();
+    values.Title = input.Rest();
+    std::optional<quoralt::FileNameTemplate> names;
+    try {
+        names.emplace(text);
+    } catch (const Error&) {
+        return 0;
+    }
+    const std::string name = names->Expand(values);
+    // One entry of the folder, whatever the page or the list held.
+    FUZZ_REQUIRE(!name.empty() && name.size() <= LongestFileNameStem);
+    FUZZ_REQUIRE(name[0] != '.');
+    for (const char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        FUZZ_REQUIRE(c != '/' && c != '\\' && u >= 0x20 && u != 0x7F);
+    }
+    FUZZ_REQUIRE(SafeFileName(name) == name);
+    // --skip-existing looks for the name before the page's title and time are known.
+    if (names->KnownBeforeLoading()) {
+        FileNameValues later = values;
+        later.Title = "a title / that differs";
+        later.Date = "1999-01-01";
+        later.Time = "00-00-00";
+        FUZZ_REQUIRE(names->Expand(later) == name);
+    }
+    return 0;
+}
+
 const std::vector<NamedEntry>& Entries() {
     static const std::vector<NamedEntry> entries{
-        {"settings_store", SettingsStore}, {"address_list", AddressList}, {"png_reader", PngReader},
-        {"ppm_reader", PpmReader},         {"bmp_reader", BmpReader},     {"header_template", HeaderTemplate},
-        {"gif_writer", GifWriter},         {"pdf_writer", PdfWriter},     {"cookie_file", CookieFile},
+        {"settings_store", SettingsStore},
+        {"address_list", AddressList},
+        {"png_reader", PngReader},
+        {"ppm_reader", PpmReader},
+        {"bmp_reader", BmpReader},
+        {"header_template", HeaderTemplate},
+        {"gif_writer", GifWriter},
+        {"pdf_writer", PdfWriter},
+        {"cookie_file", CookieFile},
         {"server_secrets", ServerSecrets},
+        {"file_name_template", FileNameTemplate},
     };
     return entries;
 }

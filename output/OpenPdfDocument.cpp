@@ -34,7 +34,13 @@ void OpenPdfDocument::Create(const std::string& fileName) {
     if (document_) {
         throw Error("A PDF file is already open. Close it first", ErrorKind::WrongState);
     }
-    document_ = CreatePdfDocument(fileName, seams_);
+    if (seams_.WriteAsAdded) {
+        auto growing = std::make_unique<ReplacingFile>(fileName);
+        document_ = CreatePdfDocument(growing->TemporaryPath(), seams_);
+        growing_ = std::move(growing);
+    } else {
+        document_ = CreatePdfDocument(fileName, seams_);
+    }
     fileName_ = fileName;
 }
 
@@ -47,6 +53,10 @@ void OpenPdfDocument::AddPage(const RasterImage& image, ImageIoParams& params) {
 
 void OpenPdfDocument::CloseAs(const std::string& fileName, const ImageIoParams& params) {
     if (!document_) {
+        return;
+    }
+    if (growing_) {
+        CloseGrowing(fileName, params);
         return;
     }
     // Copied: fileName may be fileName_ itself, which is cleared below.
@@ -81,13 +91,32 @@ void OpenPdfDocument::CloseAs(const std::string& fileName, const ImageIoParams& 
     fileName_.clear();
 }
 
+void OpenPdfDocument::CloseGrowing(const std::string& fileName, const ImageIoParams& params) {
+    if (fileName != fileName_) {
+        throw Error("A PDF file written as its pages come is closed under its own name",
+                    ErrorKind::Unsupported);
+    }
+    try {
+        ClosePdfDocument(document_, params);
+        growing_->Commit();
+    } catch (const Error& error) {
+        throw growing_->InTermsOfTarget(error);
+    }
+    growing_.reset();
+    fileName_.clear();
+}
+
 void OpenPdfDocument::Discard() {
     if (!document_) {
         return;
     }
     document_->Output->Close();
     document_.reset();
-    RemoveEmptyFile(fileName_);
+    if (growing_) {
+        growing_.reset();  // its temporary file goes; the name was never taken
+    } else {
+        RemoveEmptyFile(fileName_);
+    }
     fileName_.clear();
 }
 

@@ -5,12 +5,14 @@
 
 #include "image/ImageIoParams.h"
 #include "image/RasterImage.h"
+#include "image/ReplacingFile.h"
 #include "writers/pdf/PdfDocumentWriter.h"
 
 namespace quoralt {
 
 // The one PDF document the program may have open, with its output file: created empty
-// when the document opens, written whole when it closes.
+// when the document opens, written whole when it closes. With the seam WriteAsAdded it
+// grows page by page in a temporary file, which takes the document's name at close.
 class OpenPdfDocument {
 public:
     explicit OpenPdfDocument(PdfDocumentSeams seams = {});
@@ -37,7 +39,12 @@ public:
     void Discard();
 
 private:
+    void CloseGrowing(const std::string& fileName, const ImageIoParams& params);
+
     PdfDocumentSeams seams_;
+    // With WriteAsAdded the document grows in this temporary file, which takes the
+    // document's name only once complete.
+    std::unique_ptr<ReplacingFile> growing_;
     std::unique_ptr<PdfDocument> document_;
     std::string fileName_;
 };

@@ -18,12 +18,14 @@ BUILD_PACKAGES=(build-essential cmake pkg-config libgtkmm-3.0-dev libwebkit2gtk-
                 libjpeg62-turbo-dev libpng-dev libwebp-dev libgtest-dev libgmock-dev adwaita-icon-theme
                 python3 webext-ublock-origin-firefox bubblewrap)
 TEST_PACKAGES=(xvfb xauth fonts-dejavu-core fonts-wine libjpeg-turbo-progs qpdf poppler-utils giflib-tools
-               imagemagick libgif-dev python3 netpbm openssl webp python3-hypothesis)
+               imagemagick libgif-dev python3 netpbm openssl webp python3-hypothesis parallel)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev python3-hypothesis)
 FUZZ_TARGETS=(settings_store address_list png_reader ppm_reader bmp_reader header_template gif_writer pdf_writer
-              cookie_file server_secrets)
+              cookie_file server_secrets file_name_template)
 # Only the benchmarks compare against it; no test uses it.
 BENCH_PACKAGES=(chromium)
+# The batch bench's peer, capture-website-cli from npm at the version bench/peer pins;
+# it runs Debian's chromium, so no browser of its own is fetched.
 FORMAT_PACKAGES=(clang-format git)
 # Wanted for a file they ship, not for what they recommend (EasyList, not Firefox).
 FILE_ONLY_PACKAGES=(webext-ublock-origin-firefox)
@@ -52,6 +54,15 @@ install_missing() {
             DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${file_only[@]}"
         fi
     fi
+}
+
+install_bench_peer() {
+    [ -x bench/peer/node_modules/.bin/capture-website ] && return 0
+    if ! command -v npm >/dev/null; then
+        echo "npm (with Node.js 20 or later) is needed for the batch bench's peer; its row says so" >&2
+        return 0
+    fi
+    (cd bench/peer && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund)
 }
 
 # Whether a window could be shown: a display that is named but cannot be
@@ -112,6 +123,7 @@ case "${1:-}" in
         ;;
     bench)
         install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
+        install_bench_peer
         build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORALT_WERROR="$WERROR"
         bash bench/run.sh build
         ;;

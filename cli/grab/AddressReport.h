@@ -1,15 +1,38 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace quoralt {
 
-// What became of one address: the line it gets on standard error.
+// What became of one address: the line it gets on standard error and the record of
+// the run's report. A plain value, carried from a worker to the run's owner.
 struct AddressReport {
+    // Its place in the run, from 1 (a list's line among the lines taken).
+    int Number = 0;
     std::string Address;
     bool Captured = false;
     std::string Destination;  // where the page went, when captured
-    int Width = 0;            // the captured page or element, before selection and header
+    // Where it went, for the report: a file of its own, or sheets of the PDF document.
+    std::string File;
+    std::string PdfFile;
+    std::size_t FirstSheet = 0;
+    std::size_t LastSheet = 0;
+    // A PDF page handed from a worker to the owner of the document; not reported.
+    std::string HandOverFile;
+    std::string FinalAddress;  // after redirects
+    std::string Title;
+    std::uintmax_t Bytes = 0;  // of the file written, or of the page's images in the PDF
+    int Attempts = 0;
+    bool Cut = false;  // only the top (or left) part was captured
+    // The capture is of one colour only, after every retry.
+    bool Blank = false;
+    // Left out on purpose (a file already there); Reason says why.
+    bool Skipped = false;
+    // Why it failed, in one word (see ErrorKinds in RunReport.h); empty when captured.
+    std::string ErrorKind;
+    int Width = 0;  // the captured page or element, before selection and header
     int Height = 0;
     double Seconds = 0;
     // The HTTP status of the page's main document; 0: none (file:, data:, not loaded).
@@ -18,23 +41,9 @@ struct AddressReport {
     std::string Reason;
 };
 
-// "ADDRESS -> FILE WxH 1.23 s, HTTP 200" with any remark in brackets, or
-// "ADDRESS failed after 1.23 s: REASON". Line breaks in the parts become spaces.
+// "ADDRESS -> FILE WxH 1.23 s, HTTP 200" with any remark in brackets,
+// "ADDRESS failed after 1.23 s: REASON", or "ADDRESS skipped: FILE is there already". Line breaks in the
+// parts become spaces.
 std::string ReportLine(const AddressReport& report);
-
-// Shows how an address is loading on one terminal line, rewritten in place; does
-// nothing unless standard error is a terminal.
-class ProgressLine {
-public:
-    ProgressLine();
-    // state: what is going on, such as "loading 40%" or "capturing".
-    void Show(const std::string& address, const std::string& state, double seconds);
-    // Clears the progress line, so a report line can take its place.
-    void Clear();
-
-private:
-    bool terminal_;
-    bool shown_ = false;
-};
 
 }  // namespace quoralt

@@ -15,6 +15,7 @@
 
 #include "base/Error.h"
 #include "cli/common/CommandLine.h"
+#include "cli/grab/FileNameTemplate.h"
 
 namespace quoralt {
 namespace {
@@ -143,6 +144,34 @@ std::chrono::milliseconds Delay(const std::string& text) {
     return std::chrono::milliseconds(static_cast<long long>(seconds * 1000 + 0.5));
 }
 
+// What the naming options need of each other; whether the format is one file per page
+// is for the output plan to tell.
+void CheckNaming(const GrabOptions& options) {
+    if (!options.OutputDir.empty() && !options.Output.empty()) {
+        throw Error("give -o or --output-dir, not both");
+    }
+    if (options.SkipExisting &&
+        (options.NameTemplate.empty() || !FileNameTemplate(options.NameTemplate).KnownBeforeLoading())) {
+        throw Error(
+            "--skip-existing needs a --name made of fields known before loading: [host], [path] and [n]");
+    }
+}
+
+// --shard K/N: this machine's share of a list that N machines split.
+void ParseShard(const std::string& text, GrabOptions& options) {
+    const std::size_t slash = text.find('/');
+    const std::optional<long long> index =
+        slash == std::string::npos ? std::nullopt : WholeNumber(text.substr(0, slash));
+    const std::optional<long long> count =
+        slash == std::string::npos ? std::nullopt : WholeNumber(text.substr(slash + 1));
+    constexpr long long MostShards = 1000000;
+    if (!index || !count || *count < 1 || *count > MostShards || *index < 0 || *index >= *count) {
+        throw Error("--shard wants K/N with 0 <= K < N, such as 0/4, not \"" + text + "\"");
+    }
+    options.ShardIndex = static_cast<int>(*index);
+    options.ShardCount = static_cast<int>(*count);
+}
+
 }  // namespace
 
 GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
@@ -245,6 +274,18 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
          }},
         {"--http-header",
          [&](const std::string& v) { options.Secrets.Headers.push_back(ParseHttpHeader(v)); }},
+        {"--output-dir",
+         [&](const std::string& v) {
+             if (v.empty()) {
+                 throw Error("--output-dir wants a folder name");
+             }
+             options.OutputDir = v;
+         }},
+        {"--name",
+         [&](const std::string& v) {
+             FileNameTemplate{v};  // a misspelt field stops the run here
+             options.NameTemplate = v;
+         }},
         {"--list",
          [&](const std::string& v) {
              if (v.empty()) {
@@ -253,6 +294,17 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
              options.ListFile = v;
              listGiven = true;
          }},
+        // Runs of many addresses.
+        {"--jobs", [&](const std::string& v) { options.Jobs = NumberIn("--jobs", v, 1, 32); }},
+        {"--retries", [&](const std::string& v) { options.Retries = NumberIn("--retries", v, 0, 10); }},
+        {"--report",
+         [&](const std::string& v) {
+             if (v.empty()) {
+                 throw Error("--report wants a file name, or - for standard output");
+             }
+             options.ReportFile = v;
+         }},
+        {"--shard", [&](const std::string& v) { ParseShard(v, options); }},
     };
 
     bool optionsEnded = false;
@@ -322,6 +374,10 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
             options.NoDefaultBackground = true;
             continue;
         }
+        if (argument == "--skip-existing") {
+            options.SkipExisting = true;
+            continue;
+        }
         auto [name, value] = SplitOptionArgument(argument);
         const auto setter = valued.find(name);
         if (setter == valued.end()) {
@@ -356,6 +412,7 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
     if (!listGiven && options.Addresses.empty()) {
         throw Error("no address given");
     }
+    CheckNaming(options);
     return options;
 }
 
@@ -403,7 +460,28 @@ const char* GrabUsage() {
            "                        otherwise the folder for automatically named files\n"
            "                        (default: the current folder), or the file itself when\n"
            "                        one address is given\n"
-           "  --list FILE           the addresses, one per line\n"
+           "  --output-dir DIR      the folder for the files, one per page (made when\n"
+           "                        missing); not for pdf\n"
+           "  --name TEMPLATE       name the files by [host], [path], [n] (the line in the\n"
+           "                        list or the argument's place), [title], [date] and\n"
+           "                        [time]; the extension is added, characters a file\n"
+           "                        name cannot hold become _ (default: QOR_ with the\n"
+           "                        date, time and title); e.g. --name \"[n]-[host]\"\n"
+           "  --skip-existing       leave out an address whose file is there already; needs\n"
+           "                        a --name of [host], [path] and [n] only\n"
+           "  --list FILE           the addresses, one per line; - reads them from standard\n"
+           "                        input\n"
+           "  --jobs N              capture up to N addresses at once, each in a worker\n"
+           "                        process of its own (default 1, at most 32); a PDF keeps\n"
+           "                        the order of the list\n"
+           "  --report FILE         one JSON object per address as it ends, one a line;\n"
+           "                        - for standard output (see the manual page)\n"
+           "  --retries N           try an address up to N times more after a network error,\n"
+           "                        a time-out, an ended page process or a capture of one\n"
+           "                        colour (default 0); e.g. --retries 2\n"
+           "  --shard K/N           take only the addresses whose place in the list,\n"
+           "                        counted from 0, modulo N is K, so N machines share a\n"
+           "                        list; e.g. --shard \"$JOB_COMPLETION_INDEX/8\"\n"
            "  --allow-file-urls     let lines of the list open files (file: or /path);\n"
            "                        without it such a line fails and the run goes on\n"
            "  --cookies FILE        cookies in Netscape cookies.txt format (as curl and wget\n"

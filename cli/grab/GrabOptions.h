@@ -80,6 +80,25 @@ struct GrabOptions {
     std::string Base;
     // No white under the page: a PNG keeps the alpha where the page paints no background.
     bool NoDefaultBackground = false;
+
+    // Runs of many addresses.
+    // Worker processes capturing at once, each one address at a time.
+    int Jobs = 1;
+    // Further attempts of an address after a network error, a time-out, a page process
+    // that ended or a capture of one colour.
+    int Retries = 0;
+    // One JSON line per address goes there as it ends; "-": standard output; empty: none.
+    std::string ReportFile;
+    // Only the addresses whose place, counted from 0, modulo ShardCount is ShardIndex.
+    int ShardIndex = 0;
+    int ShardCount = 1;
+    // Names of the files of a run, one file per page.
+    // --output-dir: the folder, made when missing; empty: -o's folder or the current one.
+    std::string OutputDir;
+    // --name: a FileNameTemplate; empty: automatic names.
+    std::string NameTemplate;
+    // --skip-existing: an address whose named file is there already is not loaded.
+    bool SkipExisting = false;
 };
 
 // Reads the command line (without the program name) and the files --style and --script

@@ -1,6 +1,9 @@
 #include "cli/grab/GrabOutput.h"
 
+#include <unistd.h>
+
 #include "base/Error.h"
+#include "cli/grab/PageHandOver.h"
 #include "controls/preview/PreviewModel.h"
 #include "output/OutputNames.h"
 
@@ -9,24 +12,25 @@ namespace quoralt {
 GrabOutput::GrabOutput(const GrabOptions& options, const OutputPlan& plan, const Clock& clock)
     : options_(options), plan_(plan), clock_(clock), settings_(options, plan.Format), session_(clock) {}
 
-std::string GrabOutput::FileNameFor(const std::string& title) const {
+std::string GrabOutput::FileNameFor(const std::string& title, const GivenAddress& given) const {
     if (!plan_.File.empty()) {
         return plan_.File;
     }
-    if (plan_.Format == OutputFormat::Pdf) {
-        return FreeFileName(AutomaticPdfFileName(plan_.Folder, clock_.Now()));
+    if (plan_.Names) {
+        // As automatic names, a name never replaces an earlier capture.
+        FileNameValues values = AddressFields(given.Address);
+        values.Number = given.Number;
+        values.Title = title;
+        const LocalDateTime now = clock_.Now();
+        values.Date = DateField(now);
+        values.Time = TimeField(now);
+        return FreeFileName(NamedFile(plan_, values));
     }
     return FreeFileName(AutomaticFileName(plan_.Folder, clock_.Now(), title, FormatExtension(plan_.Format)));
 }
 
-void GrabOutput::Begin() {
-    if (WritesDocument()) {
-        session_.OpenPdf(FileNameFor({}));
-    }
-}
-
-std::string GrabOutput::SavePage(RasterImage page, const AlphaPlane& alpha, const std::string& address,
-                                 const std::string& title) {
+SavedPage GrabOutput::SavePage(RasterImage page, const AlphaPlane& alpha, const std::string& address,
+                               const std::string& title, const GivenAddress& given) {
     if (page.Empty()) {
         throw Error("The page has no pixels", ErrorKind::InvalidInput);
     }
@@ -47,26 +51,18 @@ std::string GrabOutput::SavePage(RasterImage page, const AlphaPlane& alpha, cons
     std::optional<RasterImage> prepared = session_.Prepared(toSave, settings_);
     const RasterImage& image = prepared ? *prepared : preview.Image();
     if (WritesDocument()) {
-        return session_.AddToPdf(image, settings_).Describe();
+        // Named by this worker's process id: several workers share the folder.
+        SavedPage handed;
+        handed.FileName =
+            handOverFolder_ + "/" + std::to_string(::getpid()) + "-" + std::to_string(++handedOver_) + ".ppm";
+        WriteHandOverPage(handed.FileName, image);
+        return handed;
     }
     if (!alpha.Empty() && plan_.Format == OutputFormat::Png) {
         const AlphaPlane preparedAlpha = CaptureSession::PreparedAlpha(toSave, alpha, image);
-        return session_.WriteFile(image, settings_, plan_.Format, FileNameFor(title), &preparedAlpha)
-            .Describe();
+        return session_.WriteFile(image, settings_, plan_.Format, FileNameFor(title, given), &preparedAlpha);
     }
-    return session_.WriteFile(image, settings_, plan_.Format, FileNameFor(title)).Describe();
-}
-
-bool GrabOutput::Finish() {
-    if (!session_.State().PdfOpen) {
-        return true;
-    }
-    if (session_.Document().PageCount() == 0) {
-        session_.DiscardPdf();
-        return false;
-    }
-    session_.ClosePdf();
-    return true;
+    return session_.WriteFile(image, settings_, plan_.Format, FileNameFor(title, given));
 }
 
 }  // namespace quoralt

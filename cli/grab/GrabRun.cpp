@@ -3,7 +3,10 @@
 #include <libsoup/soup.h>
 
 #include <chrono>
+#include <cstring>
 #include <exception>
+#include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -11,6 +14,7 @@
 #include "base/Error.h"
 #include "base/WaitBound.h"
 #include "capture/ElementPicker.h"
+#include "capture/MainLoopWait.h"
 #include "capture/PageChanges.h"
 #include "capture/PagePreload.h"
 #include "capture/PagePreparation.h"
@@ -26,6 +30,8 @@
 #include "cli/grab/InterruptRelay.h"
 #include "cli/grab/ListAddressRule.h"
 #include "cli/grab/LocalInput.h"
+#include "cli/grab/RunChannel.h"
+#include "cli/grab/RunReport.h"
 #include "output/AddressList.h"
 
 namespace quoralt {
@@ -85,6 +91,7 @@ public:
             return false;
         }
         report.Captured = false;
+        report.ErrorKind = ErrorKinds::Timeout;
         report.Reason = "No result within " + limitText_ + " (stopped while " + stage_ + ")";
         return true;
     }
@@ -100,8 +107,11 @@ private:
 bool PreparePage(PagePreparer& preparer, AddressReport& report, StageWatch& watch,
                  std::chrono::milliseconds actionLimit) {
     watch.Enter("preparing");
-    return Attempt(report, "preparing the page", [&] { preparer.PrepareLoadedPage(actionLimit); }) &&
-           !watch.Overdue(report);
+    if (!Attempt(report, "preparing the page", [&] { preparer.PrepareLoadedPage(actionLimit); })) {
+        report.ErrorKind = ErrorKinds::Page;
+        return false;
+    }
+    return !watch.Overdue(report);
 }
 
 // With --element, only that element's box is kept; it is found after the preload
@@ -114,10 +124,41 @@ struct ElementChoice {
     int Scale = 1;
 };
 
+// True when every pixel of the picture has one colour: a page that drew nothing yet.
+bool OfOneColour(const RasterImage& image) {
+    if (image.Empty()) {
+        return false;
+    }
+    const std::uint8_t* first = image.Row(0);
+    for (int y = 0; y < image.Height(); ++y) {
+        const std::uint8_t* row = image.Row(y);
+        for (std::size_t x = 0; x < image.RowBytes(); x += RasterImage::BytesPerPixel) {
+            if (std::memcmp(row + x, first, RasterImage::BytesPerPixel) != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Whether a capture is saved: one of one colour only on the last attempt, none once
+// the run is stopped.
+struct SaveWhen {
+    bool KeepBlank = true;
+    std::function<bool()> Stopped;
+};
+
+// A failure that another attempt may mend.
+bool Retryable(const std::string& kind) {
+    return kind == ErrorKinds::Network || kind == ErrorKinds::Timeout || kind == ErrorKinds::ProcessEnded ||
+           kind == ErrorKinds::Blank;
+}
+
 // Captures the page the browser shows and saves it; a failure becomes the reason.
 void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& report, StageWatch& watch,
                     std::chrono::milliseconds preloadBound, const ElementChoice& element, bool keepAlpha,
-                    const CaptureCeiling& ceiling, std::string& cutText) {
+                    const CaptureCeiling& ceiling, const SaveWhen& saveWhen, const GivenAddress& given,
+                    std::string& cutText) {
     WholePage page;
     watch.Enter("capturing");
     // Device pixels, so --scale 2 gives twice the pixels; nobody looks at the page
@@ -145,39 +186,58 @@ void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& repo
             page.Alpha = CutOut(page.Alpha, *box, element.Scale);
         }
     };
-    if (!Attempt(report, "capturing the page", takePage) || watch.Overdue(report)) {
+    if (!Attempt(report, "capturing the page", takePage)) {
+        report.ErrorKind = browser.PageProcessEnded() ? ErrorKinds::ProcessEnded : ErrorKinds::Save;
+        return;
+    }
+    if (watch.Overdue(report)) {
         return;
     }
     report.Width = page.Image.Width();
     report.Height = page.Image.Height();
+    report.FinalAddress = page.Url;
+    report.Title = page.Title;
+    report.Cut = page.Cut.Why != CaptureCut::Reason::None;
     cutText = DescribeCut(page.Cut, "--max-height", "--max-width");
+    report.Blank = OfOneColour(page.Image);
+    if (report.Blank && !saveWhen.KeepBlank) {
+        report.ErrorKind = ErrorKinds::Blank;
+        report.Reason = "The capture is of one colour only";
+        return;
+    }
+    if (saveWhen.Stopped()) {
+        return;  // an abandoned capture writes nothing
+    }
     watch.Enter("saving");
     // The header's [url] is the browser's address after redirects, as in the main window.
     report.Captured = Attempt(report, "saving the page", [&] {
-        report.Destination = output.SavePage(std::move(page.Image), page.Alpha, page.Url, page.Title);
+        const SavedPage saved =
+            output.SavePage(std::move(page.Image), page.Alpha, page.Url, page.Title, given);
+        if (output.WritesDocument()) {
+            report.HandOverFile = saved.FileName;
+        } else {
+            report.File = saved.FileName;
+            report.Destination = saved.Describe();
+            std::error_code unknown;
+            const auto size = std::filesystem::file_size(saved.FileName, unknown);
+            report.Bytes = unknown ? 0 : size;
+        }
     });
-}
-
-// The page on standard input, read once: the relay hands it over as the worker's
-// standard input.
-LoadOutcome LoadStandardInput(AddressLoader& loader, const std::string& base) {
-    std::string html;
-    try {
-        html = ReadStandardInput();
-    } catch (const std::exception& error) {
-        return LoadOutcome{LoadOutcome::Kind::Failed, error.what()};
+    if (!report.Captured) {
+        report.ErrorKind = ErrorKinds::Save;
+    } else if (report.Blank) {
+        report.ErrorKind = ErrorKinds::Blank;
     }
-    return loader.LoadHtml(html, base.empty() ? CurrentFolderAddress() : base);
 }
 
 }  // namespace
 
-int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vector<std::string>& addresses,
+int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole& role,
             const StopRequests& stop) {
     // WebKit tells pages these GTK settings; set before the browser exists, its first page sees them.
     ApplyColourPreferences(options.Preparation.Changes);
     const SandboxDecision sandbox = DecideSandbox(options.Sandbox);
-    if (!sandbox.Notice.empty()) {
+    if (!sandbox.Notice.empty() && role.TellsNotices) {
         Print("quoralt-grab: " + sandbox.Notice);
     }
     HiddenBrowser hidden(options.ViewportWidth, options.ViewportHeight,
@@ -213,50 +273,30 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
     }
     SystemClock clock;
     GrabOutput output(options, plan, clock);
-    ProgressLine progress;
+    output.HandPdfPagesTo(role.HandOverFolder);
 
-    std::string current;
-    Steady::time_point started;
     AddressLoader loader(browser,
                          LoadLimits{std::chrono::seconds(options.TimeoutSeconds),
                                     std::chrono::seconds(options.MaxWaitSeconds)},
-                         AddressLoader::Hooks{[&](double estimate) {
-                                                  const int percent = static_cast<int>(estimate * 100 + 0.5);
-                                                  progress.Show(current,
-                                                                "loading " + std::to_string(percent) + "%",
-                                                                SecondsSince(started));
-                                              },
-                                              [&] { return stop.Count >= 2; }});
+                         AddressLoader::Hooks{[](double) {}, [&] { return stop.Count >= 2; }});
     if (options.Secrets.Authentication) {
         loader.AnswerSignInWith(*options.Secrets.Authentication);
     }
 
-    try {
-        output.Begin();
-    } catch (const std::exception& error) {
-        Print(std::string("quoralt-grab: ") + error.what());
-        return 1;
-    }
-
     const auto perAddress = std::chrono::seconds(options.MaxWaitSeconds + options.GraceSeconds);
     const std::string limitText = std::to_string(perAddress.count()) + " s";
-    bool allCaptured = true;
-    bool stoppedEarly = false;
-    for (std::size_t index = 0; index < addresses.size(); ++index) {
-        const std::string& address = addresses[index];
-        if (stop.Count > 0) {
-            allCaptured = false;
-            stoppedEarly = true;
-            break;
-        }
-        current = address;
-        started = Steady::now();
-        WorkerChannel::Tell("address " + std::to_string(index + 1) + " " + AddressForLog(address));
+    // The page on standard input can be read once; a retry takes it again from here.
+    std::optional<std::string> standardInput;
+
+    const auto attemptAddress = [&](const FedAddress& fed, bool lastAttempt) {
+        const std::string& address = fed.Address;
+        const auto started = Steady::now();
+        WorkerChannel::Tell("address " + std::to_string(fed.Number) + " " + AddressForLog(address));
         // Every wait of this address, however deep, ends by its deadline.
         browser.SetWaitBound(WaitBound(started + perAddress));
         StageWatch watch(started + perAddress, limitText);
         AddressReport report;
-        report.Address = address;
+        const GivenAddress given{address, static_cast<std::size_t>(fed.Number)};
         std::optional<std::string> notAnAddress = ReasonNotAnAddress(address);
         if (!notAnAddress && !options.ListFile.empty()) {
             notAnAddress = ReasonListLineRefused(address, options.AllowFileUrls);
@@ -265,21 +305,38 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
         if (notAnAddress) {
             loaded = LoadOutcome{LoadOutcome::Kind::Failed, *notAnAddress};
         } else if (address == StandardInputArgument && options.ListFile.empty()) {
-            loaded = LoadStandardInput(loader, options.Base);
+            if (!standardInput) {
+                try {
+                    standardInput = ReadStandardInput();
+                } catch (const std::exception& error) {
+                    standardInput = "";
+                    loaded = LoadOutcome{LoadOutcome::Kind::Failed, error.what()};
+                }
+            }
+            if (loaded.Reason.empty()) {
+                loaded = loader.LoadHtml(*standardInput,
+                                         options.Base.empty() ? CurrentFolderAddress() : options.Base);
+            }
         } else {
             loaded = loader.Load(address);
         }
         report.HttpStatus = loaded.HttpStatus;
+        const auto stopped = [&] { return stop.Count > 0; };
         if (loaded.Result == LoadOutcome::Kind::Failed) {
             report.Reason = loaded.Reason;
+            report.ErrorKind = notAnAddress                                    ? ErrorKinds::Refused
+                               : browser.PageProcessEnded()                    ? ErrorKinds::ProcessEnded
+                               : loaded.Reason.starts_with("No answer within") ? ErrorKinds::Timeout
+                                                                               : ErrorKinds::Network;
         } else if (options.FailOnHttpError && loaded.HttpStatus >= 400) {
+            report.ErrorKind = ErrorKinds::Http;
             report.Reason = "The server answered HTTP " + std::to_string(loaded.HttpStatus) + " " +
                             soup_status_get_phrase(static_cast<unsigned>(loaded.HttpStatus)) +
                             ", and --fail-on-http-error is given";
-        } else if (!watch.Overdue(report) &&
+        } else if (!stopped() && !watch.Overdue(report) &&
                    PreparePage(*preparer, report, watch,
-                               std::max(MaxWaitLeft(options, started), LeastActionTime))) {
-            progress.Show(address, "capturing", SecondsSince(started));
+                               std::max(MaxWaitLeft(options, started), LeastActionTime)) &&
+                   !stopped()) {
             // The preload counts inside the address's hard limit.
             std::chrono::milliseconds preloadBound{0};
             if (options.Preload) {
@@ -293,38 +350,79 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vecto
                                         options.Scale};
             std::string cutText;
             CaptureAndSave(browser, output, report, watch, preloadBound, element, keepAlpha,
-                           CaptureCeiling{options.MaxWidth, options.MaxHeight}, cutText);
+                           CaptureCeiling{options.MaxWidth, options.MaxHeight},
+                           SaveWhen{lastAttempt, stopped}, given, cutText);
             if (report.Captured) {
                 // A page taken as it stood, or only its top, says so.
-                report.Reason = loaded.Reason.empty() || cutText.empty() ? loaded.Reason + cutText
-                                                                         : loaded.Reason + "; " + cutText;
+                std::string remarks = loaded.Reason;
+                for (const std::string& remark :
+                     {cutText, std::string(report.Blank ? "of one colour only" : "")}) {
+                    if (!remark.empty()) {
+                        remarks += (remarks.empty() ? "" : "; ") + remark;
+                    }
+                }
+                report.Reason = remarks;
             }
         }
+        if (!report.Captured && stopped()) {
+            report.ErrorKind = ErrorKinds::Stopped;
+            report.Reason = "Stopped before the capture was saved";
+        }
         report.Seconds = SecondsSince(started);
-        progress.Clear();
-        Print(ReportLine(report));
-        allCaptured = allCaptured && report.Captured;
         if (!report.Captured) {
             // A page whose script never returns would leave every later address unanswered.
             browser.EndPageProcessIfUnresponsive();
         }
         loader.Settle();
         browser.SetWaitBound({});
-    }
+        return report;
+    };
 
-    WorkerChannel::Tell("finish");
-    try {
-        if (!output.Finish()) {
-            Print("quoralt-grab: no page was captured, so no PDF file was written");
+    WorkerChannel::Tell(Ready);
+    // The owner answers each record with the next address at once.
+    constexpr std::chrono::seconds OwnerAnswer{60};
+    while (stop.Count == 0) {
+        const std::optional<std::string> message = WorkerChannel::ReadLine(OwnerAnswer);
+        const std::optional<FedAddress> fed = message ? ParseAddressMessage(*message) : std::nullopt;
+        if (!fed) {
+            break;  // End, or the owner is gone
         }
-    } catch (const std::exception& error) {
-        Print(std::string("quoralt-grab: the PDF file could not be written: ") + error.what());
-        return 1;
+        const auto started = Steady::now();
+        AddressReport report;
+        if (const std::optional<std::string> existing = ExistingNamedFile(plan, fed->Address, fed->Number)) {
+            // --skip-existing: done in an earlier run.
+            report.Number = fed->Number;
+            report.Address = fed->Address;
+            report.Skipped = true;
+            report.ErrorKind = ErrorKinds::Skipped;
+            report.File = *existing;
+            report.Destination = *existing;
+            std::error_code unknown;
+            const auto size = std::filesystem::file_size(*existing, unknown);
+            report.Bytes = unknown ? 0 : size;
+            report.Reason = "the file " + *existing + " is there already";
+            WorkerChannel::Tell(RecordPrefix + EncodeRecord(report));
+            continue;
+        }
+        for (int attempt = 1; attempt <= options.Retries + 1; ++attempt) {
+            if (attempt > 1) {
+                // A short pause, longer each time, for a server that was briefly away.
+                const auto pause = std::min<std::chrono::milliseconds>(
+                    std::chrono::milliseconds(500) * (1 << (attempt - 2)), std::chrono::seconds(4));
+                RunMainLoopUntil([&] { return stop.Count > 0; }, pause);
+            }
+            report = attemptAddress(*fed, attempt == options.Retries + 1);
+            report.Attempts = attempt;
+            if (report.Captured || stop.Count > 0 || !Retryable(report.ErrorKind)) {
+                break;
+            }
+        }
+        report.Number = fed->Number;
+        report.Address = fed->Address;
+        report.Seconds = SecondsSince(started);
+        WorkerChannel::Tell(RecordPrefix + EncodeRecord(report));
     }
-    if (stoppedEarly) {
-        Print("quoralt-grab: stopped; the remaining addresses were not captured");
-    }
-    return allCaptured ? 0 : 1;
+    return 0;
 }
 
 }  // namespace quoralt

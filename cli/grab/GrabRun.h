@@ -8,16 +8,26 @@
 
 namespace quoralt {
 
-// Requests to end the run early, counted by the signal handlers: the first ends the
-// run after the current address, the second ends the wait for the current address too.
+// Requests to end the run early, counted by the signal handlers: any ends the run
+// after the current step; 2 or more also end the wait for the current address.
 struct StopRequests {
     int Count = 0;
 };
 
-// Loads, captures and saves every address in turn in a hidden browser, one line per
-// address on standard error. Needs an initialised GTK. Returns the exit status: 0 when
-// every address was captured, 1 otherwise. A PDF document is completed in every case.
-int RunGrab(const GrabOptions& options, const OutputPlan& plan, const std::vector<std::string>& addresses,
+// A worker's place in the run.
+struct WorkerRole {
+    // Where PDF pages are handed to the owner of the document (PageHandOver.h).
+    std::string HandOverFolder;
+    // The first worker tells what holds for all (the sandbox's notice).
+    bool TellsNotices = true;
+};
+
+// The worker's run: takes one address after another from the run's owner over the
+// channel, loads, captures and saves it in a hidden browser, with --retries, and
+// answers each with its record. Needs an initialised GTK. Returns the exit status: 0
+// once the owner has no more addresses or the run is stopped, 2 for a selector that
+// does not parse, 1 when the browser cannot be prepared.
+int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole& role,
             const StopRequests& stop);
 
 }  // namespace quoralt

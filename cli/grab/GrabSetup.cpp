@@ -16,6 +16,9 @@ namespace {
 
 std::vector<std::string> ReadList(const std::string& fileName) {
     try {
+        if (fileName == StandardInputArgument) {
+            return ParseAddressList(ReadStandardInput());
+        }
         return ReadAddressListFile(fileName);
     } catch (const Error& error) {
         throw Error("cannot read the list " + fileName + ": " + error.what(), error.Kind(),
@@ -26,7 +29,7 @@ std::vector<std::string> ReadList(const std::string& fileName) {
 }  // namespace
 
 std::optional<int> PrepareGrab(const std::vector<std::string>& arguments, GrabOptions& options,
-                               std::vector<std::string>& addresses, OutputPlan& plan) {
+                               std::vector<FedAddress>& addresses, OutputPlan& plan) {
     try {
         options = ParseGrabArguments(arguments);
         if (options.Help) {
@@ -40,8 +43,14 @@ std::optional<int> PrepareGrab(const std::vector<std::string>& arguments, GrabOp
         if (!options.CookiesFile.empty()) {
             ReadCookieFile(options.CookiesFile);  // a bad file stops the run before it starts
         }
-        addresses =
+        const std::vector<std::string> all =
             options.ListFile.empty() ? AddressesOfArguments(options.Addresses) : ReadList(options.ListFile);
+        addresses.clear();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (static_cast<int>(i % static_cast<std::size_t>(options.ShardCount)) == options.ShardIndex) {
+                addresses.push_back(FedAddress{static_cast<int>(i + 1), all[i]});
+            }
+        }
         plan = PlanOutput(options, addresses.size());
     } catch (const Error& error) {
         std::cerr << "quoralt-grab: " << error.what() << " (see --help)\n";

@@ -6,6 +6,7 @@
 
 #include "cli/grab/GrabOptions.h"
 #include "cli/grab/OutputPlan.h"
+#include "cli/grab/RunChannel.h"
 
 namespace quoralt {
 
@@ -21,11 +22,12 @@ constexpr int GrabWorkerGraceSeconds = 15;
 // channel's descriptor and the relay's process id.
 inline const std::string RelayWorkerFlag = "--relay-worker";
 
-// Reads the command line, the cookie file and the list, and plans the output, as
-// both the relay and the worker do. Prints help, the version or what is wrong, and
-// returns the exit status when the run ends here.
+// Reads the command line, the cookie file and the list (from standard input for
+// --list -), takes the share --shard gives, numbered by their place from 1, and plans
+// the output. Prints help, the version or what is wrong, and returns the exit status
+// when the run ends here.
 std::optional<int> PrepareGrab(const std::vector<std::string>& arguments, GrabOptions& options,
-                               std::vector<std::string>& addresses, OutputPlan& plan);
+                               std::vector<FedAddress>& addresses, OutputPlan& plan);
 
 // The worker program: beside quoralt-grab in the build, in the program's own folder
 // under libexec once installed.

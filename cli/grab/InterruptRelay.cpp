@@ -22,105 +22,6 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-// What the relay knows of the worker's progress, from its reports.
-class WorkerProgress {
-public:
-    explicit WorkerProgress(const WorkerBounds& bounds)
-        : bounds_(bounds), deadline_(Steady::now() + bounds.StartUp) {}
-
-    void Take(const std::string& report) {
-        const auto now = Steady::now();
-        if (report.rfind("address ", 0) == 0) {
-            address_ = report.substr(8);
-            stage_ = "loading";
-            if (!firstAddress_) {
-                firstAddress_ = now;
-            }
-            // Each address gets its own limit, but the run as a whole never more
-            // than start-up plus the sum of them: a late address cannot borrow.
-            const auto total = *firstAddress_ + bounds_.PerAddress * bounds_.AddressCount;
-            deadline_ = std::min(now + bounds_.PerAddress, std::max(total, now));
-        } else if (report.rfind("stage ", 0) == 0) {
-            stage_ = report.substr(6);
-        } else if (report == "finish") {
-            stage_ = "writing the PDF file";
-            address_.clear();
-            deadline_ = now + bounds_.Finish;
-        }
-    }
-
-    Steady::time_point Deadline() const { return deadline_; }
-
-    std::string Overdue() const {
-        if (!firstAddress_) {
-            return "the browser did not start within " + std::to_string(bounds_.StartUp.count()) + " s";
-        }
-        return "no answer " + Where();
-    }
-
-    // "while capturing address 2 https://...", or "while starting the browser".
-    std::string Where() const {
-        if (!firstAddress_) {
-            return "while starting the browser";
-        }
-        if (address_.empty()) {
-            return "while " + stage_;
-        }
-        return "while " + stage_ + " address " + address_;
-    }
-
-private:
-    WorkerBounds bounds_;
-    Steady::time_point deadline_;
-    std::optional<Steady::time_point> firstAddress_;
-    std::string address_;
-    std::string stage_;
-};
-
-// The worker's own exit status; a worker ended by a signal (the kernel's
-// out-of-memory killer, a crash) is a failure that is said, with where it was.
-int ExitStatus(int status, const WorkerProgress& progress) {
-    if (WIFEXITED(status)) {
-        return WEXITSTATUS(status);
-    }
-    if (WIFSIGNALED(status)) {
-        const int signal = WTERMSIG(status);
-        const char* name = sigabbrev_np(signal);
-        std::fprintf(stderr, "quoralt-grab: the browser's worker was ended by signal %d (SIG%s) %s%s\n",
-                     signal, name != nullptr ? name : "?", progress.Where().c_str(),
-                     signal == SIGKILL ? "; out of memory?" : "");
-    }
-    return 1;
-}
-
-// Reads whole lines from the channel as they come.
-class LineReader {
-public:
-    explicit LineReader(int fd) : fd_(fd) {}
-    // False at the end of the channel.
-    template <typename Handler>
-    bool Read(Handler handle) {
-        char buffer[4096];
-        const ssize_t count = ::read(fd_, buffer, sizeof buffer);
-        if (count < 0) {
-            return errno == EINTR || errno == EAGAIN;
-        }
-        if (count == 0) {
-            return false;
-        }
-        pending_.append(buffer, static_cast<std::size_t>(count));
-        for (std::size_t end = pending_.find('\n'); end != std::string::npos; end = pending_.find('\n')) {
-            handle(pending_.substr(0, end));
-            pending_.erase(0, end + 1);
-        }
-        return true;
-    }
-
-private:
-    int fd_;
-    std::string pending_;
-};
-
 int workerChannel = -1;
 int signalPipe[2] = {-1, -1};
 
@@ -133,13 +34,13 @@ void NoteSignal(int signal) {
 
 }  // namespace
 
-int RunWorkerWithRelay(const std::string& workerProgram, const std::vector<std::string>& workerArguments,
-                       const WorkerBounds& bounds, const std::string& handOver) {
+long LineReader::ReadSome(int fd, char* buffer, std::size_t size) { return ::read(fd, buffer, size); }
+
+int RelaySignals() {
     // Signals reach this process through a pipe: a library may have started a thread of
     // its own before main, with every signal unblocked, and any thread may take them.
     if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        std::fprintf(stderr, "quoralt-grab: cannot start the worker: %s\n", std::strerror(errno));
-        return 1;
+        return -1;
     }
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGCHLD}) {
         struct sigaction action {};
@@ -148,10 +49,16 @@ int RunWorkerWithRelay(const std::string& workerProgram, const std::vector<std::
         sigemptyset(&action.sa_mask);
         ::sigaction(signal, &action, nullptr);
     }
+    return signalPipe[0];
+}
+
+std::optional<StartedWorker> StartWorker(const std::string& workerProgram,
+                                         const std::vector<std::string>& workerArguments,
+                                         const std::string& handOver) {
     int channel[2] = {-1, -1};
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, channel) != 0) {
         std::fprintf(stderr, "quoralt-grab: cannot start the worker: %s\n", std::strerror(errno));
-        return 1;
+        return std::nullopt;
     }
     ::fcntl(channel[0], F_SETFD, FD_CLOEXEC);
 
@@ -187,7 +94,8 @@ int RunWorkerWithRelay(const std::string& workerProgram, const std::vector<std::
     if (spawned != 0) {
         std::fprintf(stderr, "quoralt-grab: cannot start the worker %s: %s\n", workerProgram.c_str(),
                      std::strerror(spawned));
-        return 1;
+        ::close(channel[0]);
+        return std::nullopt;
     }
 
     // It fits the channel's buffer (the caller keeps it small), so this never waits
@@ -206,46 +114,10 @@ int RunWorkerWithRelay(const std::string& workerProgram, const std::vector<std::
         ::kill(-child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        return 1;
+        ::close(channel[0]);
+        return std::nullopt;
     }
-
-    WorkerProgress progress(bounds);
-    LineReader reader(channel[0]);
-    bool channelOpen = true;
-    for (;;) {
-        int status = 0;
-        if (::waitpid(child, &status, WNOHANG) == child) {
-            // What the worker reported last says where it was.
-            pollfd pending{channel[0], POLLIN, 0};
-            while (channelOpen && ::poll(&pending, 1, 0) > 0 && pending.revents != 0) {
-                channelOpen = reader.Read([&](const std::string& report) { progress.Take(report); });
-            }
-            return ExitStatus(status, progress);
-        }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(progress.Deadline() - Steady::now());
-        if (left.count() <= 0) {
-            std::fprintf(stderr, "quoralt-grab: %s; the run was ended\n", progress.Overdue().c_str());
-            ::kill(-child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            return 1;
-        }
-        pollfd waits[2] = {{signalPipe[0], POLLIN, 0}, {channel[0], POLLIN, 0}};
-        // Woken by a signal or a report; once a second in any case.
-        if (::poll(waits, channelOpen ? 2 : 1, static_cast<int>(std::min<long>(left.count(), 1000))) <= 0) {
-            continue;
-        }
-        if (channelOpen && (waits[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-            channelOpen = reader.Read([&](const std::string& report) { progress.Take(report); });
-        }
-        unsigned char signals[64];
-        const ssize_t count =
-            (waits[0].revents & POLLIN) != 0 ? ::read(signalPipe[0], signals, sizeof signals) : 0;
-        for (ssize_t i = 0; i < count; ++i) {
-            if (signals[i] != SIGCHLD) {
-                ::kill(child, signals[i] == SIGHUP ? SIGTERM : signals[i]);
-            }
-        }
-    }
+    return StartedWorker{child, channel[0]};
 }
 
 namespace WorkerChannel {
@@ -266,35 +138,58 @@ void Tell(const std::string& report) {
     ::send(workerChannel, line.data(), line.size(), MSG_NOSIGNAL);
 }
 
-std::string Receive(const std::string& endLine, std::chrono::milliseconds limit) {
+namespace {
+
+// What was read from the relay beyond the last whole line taken.
+std::string unread;
+
+}  // namespace
+
+std::optional<std::string> ReadLine(std::chrono::milliseconds limit) {
     const auto deadline = Steady::now() + limit;
-    const std::string ending = endLine + "\n";
-    std::string text;
     while (workerChannel >= 0) {
-        const bool ended = text.size() >= ending.size() &&
-                           text.compare(text.size() - ending.size(), ending.size(), ending) == 0 &&
-                           (text.size() == ending.size() || text[text.size() - ending.size() - 1] == '\n');
-        if (ended) {
-            return text;
+        if (const std::size_t end = unread.find('\n'); end != std::string::npos) {
+            std::string line = unread.substr(0, end);
+            unread.erase(0, end + 1);
+            return line;
         }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Steady::now());
         pollfd channel{workerChannel, POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&channel, 1, static_cast<int>(left.count())) < 0) {
-            if (errno == EINTR && left.count() > 0) {
+        if (left.count() <= 0) {
+            break;
+        }
+        if (::poll(&channel, 1, static_cast<int>(left.count())) < 0) {
+            if (errno == EINTR) {
                 continue;
             }
             break;
         }
         char buffer[4096];
         const ssize_t count = ::recv(workerChannel, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (count == 0) {
+        if (count == 0 || (count < 0 && errno != EAGAIN && errno != EINTR)) {
             break;
         }
         if (count > 0) {
-            text.append(buffer, static_cast<std::size_t>(count));
+            unread.append(buffer, static_cast<std::size_t>(count));
         }
     }
-    throw Error("the relay handed over nothing");
+    return std::nullopt;
+}
+
+std::string Receive(const std::string& endLine, std::chrono::milliseconds limit) {
+    const auto deadline = Steady::now() + limit;
+    std::string text;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Steady::now());
+        const std::optional<std::string> line = ReadLine(std::max(left, std::chrono::milliseconds::zero()));
+        if (!line) {
+            throw Error("the relay handed over nothing");
+        }
+        text += *line + "\n";
+        if (*line == endLine) {
+            return text;
+        }
+    }
 }
 
 }  // namespace WorkerChannel

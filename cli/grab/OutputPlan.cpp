@@ -20,6 +20,20 @@ std::string AsFolder(const std::string& path) {
     return path.back() == '/' ? path : path + "/";
 }
 
+// --output-dir's folder, made when missing, so a fresh machine of a batch can write.
+std::string MadeFolder(const std::string& path) {
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (!IsFolder(path)) {
+        throw Error("cannot make the folder " + path + (error ? ": " + error.message() : ""));
+    }
+    return path.back() == '/' ? path : path + "/";
+}
+
+bool NamingGiven(const GrabOptions& options) {
+    return !options.OutputDir.empty() || !options.NameTemplate.empty() || options.SkipExisting;
+}
+
 }  // namespace
 
 OutputPlan PlanOutput(const GrabOptions& options, std::size_t addressCount) {
@@ -37,6 +51,24 @@ OutputPlan PlanOutput(const GrabOptions& options, std::size_t addressCount) {
         throw Error("--lossless is for WebP files (-o NAME.webp or --format webp)");
     }
 
+    if (NamingGiven(options)) {
+        if (plan.Format == OutputFormat::Pdf) {
+            throw Error(
+                "--output-dir, --name and --skip-existing name the files of single pages; "
+                "a PDF document is one file (-o FILE.pdf)");
+        }
+        if (!output.empty() && !folderGiven) {
+            throw Error("--name names the files in a folder; -o " + output + " names one file");
+        }
+        if (!options.NameTemplate.empty()) {
+            plan.Names.emplace(options.NameTemplate);
+        }
+        plan.SkipExisting = options.SkipExisting;
+    }
+    if (!options.OutputDir.empty()) {
+        plan.Folder = MadeFolder(options.OutputDir);
+        return plan;
+    }
     if (output.empty()) {
         return plan;  // automatic names in the current folder
     }
@@ -49,6 +81,26 @@ OutputPlan PlanOutput(const GrabOptions& options, std::size_t addressCount) {
     }
     plan.File = output;
     return plan;
+}
+
+std::string NamedFile(const OutputPlan& plan, const FileNameValues& values) {
+    return plan.Folder + plan.Names->Expand(values) + "." + FormatExtension(plan.Format);
+}
+
+std::optional<std::string> ExistingNamedFile(const OutputPlan& plan, const std::string& address,
+                                             std::size_t number) {
+    if (!plan.SkipExisting || !plan.Names) {
+        return std::nullopt;
+    }
+    FileNameValues values = AddressFields(address);
+    values.Number = number;
+    const std::string name = NamedFile(plan, values);
+    std::error_code error;
+    // Any entry counts, a broken link too: it would not be replaced either.
+    if (std::filesystem::exists(std::filesystem::symlink_status(name, error))) {
+        return name;
+    }
+    return std::nullopt;
 }
 
 }  // namespace quoralt

@@ -1,18 +1,27 @@
-// quoralt-grab: reads the command line, then runs the worker program, which holds the
-// browser, and relays Ctrl+C to it alone.
+// quoralt-grab: reads the command line and the list, then owns the run: it starts the
+// worker programs, which hold the browsers, feeds them the addresses, writes the PDF
+// document and the report, and stops the run on Ctrl+C.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/Error.h"
 #include "cli/grab/GrabSetup.h"
 #include "cli/grab/InterruptRelay.h"
 #include "cli/grab/LocalInput.h"
+#include "cli/grab/OwnedDocument.h"
+#include "cli/grab/RunOwner.h"
+#include "cli/grab/RunResults.h"
 #include "cli/grab/ServerAccess.h"
+#include "output/Clock.h"
 
 namespace {
 
@@ -47,19 +56,79 @@ void BlankSecretArguments(char** argv, const std::vector<std::size_t>& secret) {
     }
 }
 
+// Where the report goes: a file, or standard output for "-". Null when none is asked for.
+std::FILE* OpenReport(const std::string& name) {
+    if (name.empty()) {
+        return nullptr;
+    }
+    if (name == quoralt::StandardInputArgument) {
+        return stdout;
+    }
+    std::FILE* file = std::fopen(name.c_str(), "we");
+    if (file == nullptr) {
+        throw quoralt::Error("cannot write the report " + name + ": " + std::strerror(errno),
+                             quoralt::ErrorKind::FileAccess, name);
+    }
+    return file;
+}
+
+int RunAll(const quoralt::GrabOptions& options, const quoralt::OutputPlan& plan, quoralt::OwnedRun& run) {
+    quoralt::SystemClock clock;
+    std::unique_ptr<quoralt::OwnedDocument> document;
+    std::FILE* report = nullptr;
+    try {
+        report = OpenReport(options.ReportFile);
+        if (plan.Format == quoralt::OutputFormat::Pdf && !run.Addresses.empty()) {
+            document = std::make_unique<quoralt::OwnedDocument>(options, plan, clock);
+            document->Open();
+            run.HandOverFolder = document->HandOverFolder();
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "quoralt-grab: " << error.what() << "\n";
+        return quoralt::GrabFailed;
+    }
+    std::vector<int> numbers;
+    for (const quoralt::FedAddress& address : run.Addresses) {
+        numbers.push_back(address.Number);
+    }
+    quoralt::RunResults results(numbers, document.get(), report);
+    bool stopped = false;
+    int status = quoralt::RunOwnedAddresses(run, results, stopped);
+    if (report != nullptr && report != stdout) {
+        std::fclose(report);
+    }
+    if (document) {
+        try {
+            if (!document->Finish() && status != quoralt::GrabBadCommandLine) {
+                std::cerr << "quoralt-grab: no page was captured, so no PDF file was written\n";
+            }
+        } catch (const std::exception& error) {
+            std::cerr << "quoralt-grab: the PDF file could not be written: " << error.what() << "\n";
+            status = quoralt::GrabFailed;
+        }
+    }
+    if (stopped) {
+        std::cerr << "quoralt-grab: stopped; the remaining addresses were not captured\n";
+    }
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     quoralt::GrabOptions options;
-    std::vector<std::string> addresses;
+    quoralt::OwnedRun run;
     quoralt::OutputPlan plan;
-    if (const std::optional<int> status = quoralt::PrepareGrab(arguments, options, addresses, plan)) {
+    if (const std::optional<int> status = quoralt::PrepareGrab(arguments, options, run.Addresses, plan)) {
         return *status;
     }
     // A list's line "-" is an address like any other.
-    if (options.ListFile.empty() &&
-        std::find(addresses.begin(), addresses.end(), quoralt::StandardInputArgument) != addresses.end()) {
+    const bool pageOnInput =
+        options.ListFile.empty() &&
+        std::any_of(run.Addresses.begin(), run.Addresses.end(),
+                    [](const quoralt::FedAddress& a) { return a.Address == quoralt::StandardInputArgument; });
+    if (pageOnInput) {
         try {
             quoralt::HoldStandardInput();
         } catch (const std::exception& error) {
@@ -67,18 +136,19 @@ int main(int argc, char** argv) {
             return quoralt::GrabFailed;
         }
     }
-    quoralt::WorkerBounds bounds;
-    bounds.AddressCount = static_cast<int>(addresses.size());
-    bounds.PerAddress =
+    run.Jobs = options.Jobs;
+    run.PlannedCount = run.Addresses.size();
+    run.Bounds.PerAddress =
         std::chrono::seconds(options.MaxWaitSeconds + quoralt::GrabWorkerGraceSeconds + RelayGraceSeconds);
-    bounds.Finish = std::chrono::seconds(60 + 2 * bounds.AddressCount);
+    run.Bounds.Finish = std::chrono::seconds(30);
     BlankSecretArguments(argv, options.SecretArguments);
-    const std::string secrets = quoralt::EncodeSecrets(options.Secrets);
-    if (secrets.size() > quoralt::LargestHandOver) {
+    run.HandOver = quoralt::EncodeSecrets(options.Secrets);
+    if (run.HandOver.size() > quoralt::LargestHandOver) {
         std::cerr << "quoralt-grab: --http-header and --authentication together take at most "
                   << quoralt::LargestHandOver / 1024 << " KB (see --help)\n";
         return quoralt::GrabBadCommandLine;
     }
-    return quoralt::RunWorkerWithRelay(quoralt::GrabWorkerProgram(),
-                                       PublicArguments(arguments, options.SecretArguments), bounds, secrets);
+    run.WorkerProgram = quoralt::GrabWorkerProgram();
+    run.WorkerArguments = PublicArguments(arguments, options.SecretArguments);
+    return RunAll(options, plan, run);
 }

@@ -55,7 +55,7 @@ std::unique_ptr<quoralt::PrivateDisplay> StartPrivateDisplay(const quoralt::Grab
 
 // Brings up a display and GTK, then the run itself.
 int CaptureAll(const quoralt::GrabOptions& options, const quoralt::OutputPlan& plan,
-               const std::vector<std::string>& addresses) {
+               const quoralt::WorkerRole& role) {
     std::unique_ptr<quoralt::PrivateDisplay> display;
     if (options.Scale != 1) {
         // GDK reads the scale once, when it starts.
@@ -88,7 +88,7 @@ int CaptureAll(const quoralt::GrabOptions& options, const quoralt::OutputPlan& p
 
     int status = Failed;
     try {
-        status = quoralt::RunGrab(options, plan, addresses, stopRequests);
+        status = quoralt::RunGrab(options, plan, role, stopRequests);
     } catch (const std::exception& error) {
         std::cerr << "quoralt-grab: " << error.what() << "\n";
         status = Failed;
@@ -100,9 +100,11 @@ int CaptureAll(const quoralt::GrabOptions& options, const quoralt::OutputPlan& p
     return status;
 }
 
-// The worker: started by the relay, ends with it.
+// The worker: started by the relay, ends with it. Its arguments: the channel, the
+// relay's process id, its ordinal, the run's number of addresses, the hand-over folder,
+// then the user's arguments.
 int RunAsWorker(const std::vector<std::string>& arguments) {
-    if (arguments.size() < 2) {
+    if (arguments.size() < 5) {
         return BadCommandLine;
     }
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -119,16 +121,24 @@ int RunAsWorker(const std::vector<std::string>& arguments) {
         std::cerr << "quoralt-grab: " << error.what() << "\n";
         return Failed;
     }
-    const std::vector<std::string> rest(arguments.begin() + 2, arguments.end());
+    quoralt::WorkerRole role;
+    role.TellsNotices = arguments[2] == "0";
+    role.HandOverFolder = arguments[4];
+    const std::vector<std::string> rest(arguments.begin() + 5, arguments.end());
     quoralt::GrabOptions options;
-    std::vector<std::string> addresses;
     quoralt::OutputPlan plan;
-    if (const std::optional<int> status = quoralt::PrepareGrab(rest, options, addresses, plan)) {
-        return *status;
+    // The relay has checked the command line, read the list and planned the output;
+    // the addresses come over the channel.
+    try {
+        options = quoralt::ParseGrabArguments(rest);
+        plan = quoralt::PlanOutput(options, static_cast<std::size_t>(std::atol(arguments[3].c_str())));
+    } catch (const std::exception& error) {
+        std::cerr << "quoralt-grab: " << error.what() << "\n";
+        return BadCommandLine;
     }
     options.Secrets = std::move(secrets);
     options.GraceSeconds = quoralt::GrabWorkerGraceSeconds;
-    return CaptureAll(options, plan, addresses);
+    return CaptureAll(options, plan, role);
 }
 
 }  // namespace

@@ -734,7 +734,7 @@ TEST_F(GrabTool, APageThatFreezesFailsAtItsBoundAndTheNextPageIsCaptured) {
     EXPECT_LT(result.Seconds, 60.0);
 }
 
-TEST_F(GrabTool, InterruptFinishesTheCurrentAddressAndKeepsTheDocument) {
+TEST_F(GrabTool, InterruptAbandonsTheCurrentAddressAndKeepsTheDocument) {
     std::ofstream(dir_ / "list.txt") << server_.Url("/page/one") << "\n"
                                      << server_.Url("/stream") << "\n"
                                      << server_.Url("/page/three") << "\n";
@@ -750,9 +750,12 @@ TEST_F(GrabTool, InterruptFinishesTheCurrentAddressAndKeepsTheDocument) {
         {"--max-wait", "3", "--viewport", "640x480", "--list", "list.txt", "-o", "doc.pdf"}, run_);
     EXPECT_EQ(result.ExitCode, 1) << result.Err;
     ASSERT_EQ(result.ErrLines.size(), 3u) << result.Err;
-    EXPECT_NE(result.ErrLines[1].find("/stream -> doc.pdf, page 2"), std::string::npos) << result.ErrLines[1];
+    EXPECT_NE(result.ErrLines[0].find("/page/one -> doc.pdf, page 1"), std::string::npos)
+        << result.ErrLines[0];
+    EXPECT_NE(result.ErrLines[1].find("/stream failed after"), std::string::npos) << result.ErrLines[1];
+    EXPECT_NE(result.ErrLines[1].find("Stopped"), std::string::npos) << result.ErrLines[1];
     EXPECT_NE(result.ErrLines[2].find("stopped"), std::string::npos) << result.ErrLines[2];
-    EXPECT_EQ(PdfPages(dir_ / "doc.pdf"), 2);
+    EXPECT_EQ(PdfPages(dir_ / "doc.pdf"), 1);
 }
 
 TEST_F(GrabTool, DownloadTimeOutTakesAnEndlessPageAsItStands) {

@@ -147,6 +147,22 @@ TEST(GrabOptions, WaitsElementAndInputs) {
     EXPECT_FALSE(plain.FailOnHttpError);
 }
 
+TEST(GrabOptions, RunsOfManyAddresses) {
+    const GrabOptions options =
+        ParseGrabArguments({"--jobs", "4", "--retries=2", "--report", "-", "--shard", "2/5", "--list", "-"});
+    EXPECT_EQ(options.Jobs, 4);
+    EXPECT_EQ(options.Retries, 2);
+    EXPECT_EQ(options.ReportFile, "-");
+    EXPECT_EQ(options.ShardIndex, 2);
+    EXPECT_EQ(options.ShardCount, 5);
+    EXPECT_EQ(options.ListFile, "-");
+    const GrabOptions plain = ParseGrabArguments({"a"});
+    EXPECT_EQ(plain.Jobs, 1);
+    EXPECT_EQ(plain.Retries, 0);
+    EXPECT_EQ(plain.ReportFile, "");
+    EXPECT_EQ(plain.ShardCount, 1);
+}
+
 TEST(GrabOptions, FormatFromFileName) {
     EXPECT_EQ(FormatOfFileName("a/b.JPEG"), OutputFormat::Jpg);
     EXPECT_EQ(FormatOfFileName("b.bmp"), OutputFormat::Bmp);
@@ -270,6 +286,28 @@ TEST_F(GrabPlan, WhereTheCapturesGo) {
     plan = Plan({"-o", folder, "--format", "pdf", "a", "b"}, 2);
     EXPECT_EQ(plan.File, "");
     EXPECT_EQ(plan.Folder, folder + "/");
+    EXPECT_FALSE(plan.Names.has_value());
+}
+
+TEST_F(GrabPlan, NamedFilesGoToTheOutputFolderWhichIsMadeWhenMissing) {
+    const std::string folder = (dir_ / "shots" / "today").string();
+    OutputPlan plan = Plan({"--output-dir", folder, "--name", "[n]-[host]", "--skip-existing", "a"}, 1);
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(plan.Folder, folder + "/");
+    EXPECT_EQ(plan.File, "");
+    ASSERT_TRUE(plan.Names.has_value());
+    EXPECT_EQ(plan.Names->Expand({"a.org", "", 3, "", "", ""}), "3-a.org");
+    EXPECT_TRUE(plan.SkipExisting);
+
+    // -o FOLDER takes --name too; without --output-dir or -o, the current folder.
+    plan = Plan({"-o", dir_.string(), "--name", "[title]", "--format", "png", "a", "b"}, 2);
+    EXPECT_EQ(plan.Folder, dir_.string() + "/");
+    EXPECT_EQ(plan.Format, OutputFormat::Png);
+    EXPECT_TRUE(plan.Names.has_value());
+    EXPECT_FALSE(plan.SkipExisting);
+    plan = Plan({"--name", "[n]", "a"}, 1);
+    EXPECT_EQ(plan.Folder, "");
+    EXPECT_TRUE(plan.Names.has_value());
 }
 
 // An argument that names a file is that file; a list's line never is, whatever files
@@ -291,23 +329,41 @@ TEST_F(GrabPlanInFolder, ArgumentsNamingFilesAreThoseFilesButListLinesAreNot) {
     };
     for (const auto& [arguments, expected] : cases) {
         GrabOptions options;
-        Args addresses;
+        std::vector<FedAddress> numbered;
         OutputPlan plan;
-        EXPECT_EQ(PrepareGrab(arguments, options, addresses, plan), std::nullopt) << arguments[0];
+        EXPECT_EQ(PrepareGrab(arguments, options, numbered, plan), std::nullopt) << arguments[0];
+        Args addresses;
+        for (const FedAddress& address : numbered) {
+            addresses.push_back(address.Address);
+        }
         EXPECT_EQ(addresses, expected) << arguments[0];
     }
 }
 
 TEST(GrabReport, OneLinePerAddress) {
-    AddressReport report{"http://a/", true, "out/QOR_x.jpg", 1280, 6000, 1.234, 0, ""};
+    AddressReport report;
+    report.Address = "http://a/";
+    report.Captured = true;
+    report.Destination = "out/QOR_x.jpg";
+    report.Width = 1280;
+    report.Height = 6000;
+    report.Seconds = 1.234;
     EXPECT_EQ(ReportLine(report), "http://a/ -> out/QOR_x.jpg 1280x6000 1.23 s");
     report.Reason = "not complete after 2 s";
     EXPECT_EQ(ReportLine(report), "http://a/ -> out/QOR_x.jpg 1280x6000 1.23 s (not complete after 2 s)");
     report.HttpStatus = 404;
     EXPECT_EQ(ReportLine(report),
               "http://a/ -> out/QOR_x.jpg 1280x6000 1.23 s, HTTP 404 (not complete after 2 s)");
-    const AddressReport failed{"http://b/\nc", false, "", 0, 0, 0.5, 0, "Could not connect:\nrefused"};
+    AddressReport failed;
+    failed.Address = "http://b/\nc";
+    failed.Seconds = 0.5;
+    failed.Reason = "Could not connect:\nrefused";
     EXPECT_EQ(ReportLine(failed), "http://b/ c failed after 0.50 s: Could not connect: refused");
+    AddressReport skipped;
+    skipped.Address = "http://c/";
+    skipped.Skipped = true;
+    skipped.Destination = "out/1-c.jpg";
+    EXPECT_EQ(ReportLine(skipped), "http://c/ skipped: out/1-c.jpg is there already");
 }
 
 // Wrong command lines: each refused with a one-line reason.
@@ -392,7 +448,26 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"NegativeInset", {"--inset", "-4", "a"}, "--inset wants a whole number from 0"},
         UsageCase{"BaseWithoutScheme", {"--base", "docs/", "-"}, "--base wants an address"},
         UsageCase{"StandardInputTwice", {"-", "-"}, "- (standard input) can be given once"},
-        UsageCase{"StandardInputAndList", {"--list", "-", "-"}, "cannot be combined with --list"}),
+        UsageCase{"StandardInputAndList", {"--list", "-", "-"}, "cannot be combined with --list"},
+        UsageCase{"EmptyName", {"--name=", "a"}, "--name wants a template"},
+        UsageCase{"MisspeltField", {"--name", "[n]-[hots]", "a"}, "--name knows no field [hots]"},
+        UsageCase{"SkipWithoutName", {"--skip-existing", "a"}, "--skip-existing needs a --name"},
+        UsageCase{"SkipByTitle", {"--skip-existing", "--name", "[n] [title]", "a"}, "--skip-existing needs"},
+        UsageCase{"SkipByTime", {"--skip-existing", "--name", "[host]-[time]", "a"}, "--skip-existing needs"},
+        UsageCase{"OutputDirAndO", {"--output-dir", "DIR", "-o", "DIR", "a"}, "give -o or --output-dir"},
+        UsageCase{"NameForPdf", {"--name", "[n]", "--format", "pdf", "a"}, "a PDF document is one file"},
+        UsageCase{"OutputDirForPdf", {"--output-dir", "DIR", "--format=pdf", "a"}, "a PDF document is one"},
+        UsageCase{"NameForOneFile", {"--name", "[n]", "-o", "DIR/shot.png", "a"}, "shot.png names one file"},
+        UsageCase{"OutputDirIsAFile", {"--output-dir", "DIR/latin1.css", "a"}, "cannot make the folder"},
+        UsageCase{"NoJobs", {"--jobs", "0", "a"}, "--jobs wants a whole number from 1 to 32"},
+        UsageCase{"TooManyJobs", {"--jobs", "33", "a"}, "--jobs wants a whole number from 1 to 32"},
+        UsageCase{"NegativeRetries", {"--retries", "-1", "a"}, "--retries wants a whole number from 0"},
+        UsageCase{"EmptyReport", {"--report=", "a"}, "--report wants a file name"},
+        UsageCase{"ShardPastItsCount", {"--shard", "3/3", "a"}, "--shard wants K/N with 0 <= K < N"},
+        UsageCase{"ShardWithoutCount", {"--shard", "1", "a"}, "--shard wants K/N"},
+        UsageCase{"NoShards", {"--shard", "0/0", "a"}, "--shard wants K/N"},
+        UsageCase{"NegativeShard", {"--shard", "-1/2", "a"}, "--shard wants K/N"},
+        UsageCase{"ShardNotNumbers", {"--shard", "a/b", "a"}, "--shard wants K/N"}),
     [](const auto& test) { return std::string(test.param.Name); });
 
 // The program itself: exit status 2, one line on standard error, nothing written.
@@ -426,6 +501,13 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MissingScriptFile",
                   {"--script", "gone.js", "-o", "DIR", "a"},
                   "--script cannot read gone.js: No such file or directory"},
+        UsageCase{"SkipByTitle",
+                  {"--skip-existing", "--output-dir", "DIR/shots", "--name", "[title]", "a"},
+                  "--skip-existing needs a --name made of fields known before loading"},
+        // Refused before its folder is made.
+        UsageCase{"PdfInNamedFolder",
+                  {"--output-dir", "DIR/shots", "--format", "pdf", "a"},
+                  "a PDF document is one file"},
         UsageCase{"NotACookiesFile",
                   {"--cookies", "list.txt", "-o", "DIR", "a"},
                   "cannot read the cookies list.txt: line 1: 7 fields"}),

@@ -172,6 +172,24 @@ void GrabPages::Serve(const std::string& path, int connection) {
                 "<!DOCTYPE html><html><head><title>Frozen</title></head><body style=\"height:3000px\">"
                 "<script>addEventListener('load', () => setTimeout(() => { for (;;) {} }, 0));</script>"
                 "<h1>Frozen</h1></body></html>");
+    } else if (path.rfind("/redirect/", 0) == 0) {
+        SendAll(connection, "HTTP/1.1 302 Found\r\nLocation: /page/" + path.substr(10) +
+                                "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    } else if (path.rfind("/flaky/", 0) == 0) {
+        // The first request is dropped unanswered, as by a server that was briefly away.
+        bool seen = false;
+        {
+            const std::lock_guard<std::mutex> lock(addedMutex_);
+            seen = !flakySeen_.insert(path).second;
+        }
+        if (seen) {
+            Respond(connection, "200 OK",
+                    "<!DOCTYPE html><html><head><title>Flaky</title></head><body style=\"background:#36a\">"
+                    "<h1>Back</h1></body></html>");
+        }
+    } else if (path == "/blank") {
+        Respond(connection, "200 OK",
+                "<!DOCTYPE html><html><head><title>Blank</title></head><body></body></html>");
     } else if (path == "/silent") {
         while (server_.Linger(connection, 1000)) {
         }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "tests/support/LoopbackServer.h"
@@ -22,6 +23,9 @@ namespace quoralt::grabtest {
 //   /dialogs      a page that asks questions while it loads and when it scrolls
 //   /download     a file that is not a page
 //   /silent       a connection that is accepted and never answered
+//   /redirect/NAME  302 to /page/NAME
+//   /flaky/NAME   the first request dropped unanswered, later ones a page
+//   /blank        a page that draws nothing: white all over
 //   pages a test adds (AddPage)
 // anything else   404 with a small page
 class GrabPages {
@@ -42,6 +46,7 @@ private:
 
     std::mutex addedMutex_;
     std::map<std::string, AddedPage> added_;
+    std::set<std::string> flakySeen_;
 
     testing::LoopbackServer server_{
         [this](const std::string& path, int connection) { Serve(path, connection); }};

@@ -1,8 +1,9 @@
-// The relay's bounds, with this test program as the worker: started again with the
-// hidden worker flag, it plays the worker the environment names.
+// The run's owner and its bounds, with this test program as the worker: started again
+// with the hidden worker flag, it plays the worker the environment names.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -10,123 +11,182 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cli/grab/InterruptRelay.h"
+#include "cli/grab/RunChannel.h"
+#include "cli/grab/RunOwner.h"
+#include "cli/grab/RunReport.h"
+#include "cli/grab/RunResults.h"
 
 namespace quoralt {
 namespace {
 
 using Steady = std::chrono::steady_clock;
 
-// What the relay printed on standard error, and its result.
-struct RelayRun {
+// What the owner printed on standard error and wrote to the report, and its result.
+struct OwnerRun {
     int Status = -1;
     std::string Err;
+    std::vector<std::string> Report;
     double Seconds = 0;
 };
 
-RelayRun RunRelay(const char* worker, const WorkerBounds& bounds) {
+std::string ReadAll(std::FILE* file) {
+    std::string text;
+    std::rewind(file);
+    char buffer[4096];
+    for (std::size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+        text.append(buffer, n);
+    }
+    return text;
+}
+
+OwnerRun RunOwner(const char* worker, const std::vector<std::string>& addresses, int jobs = 1) {
     ::setenv("QUORALT_TEST_WORKER", worker, 1);
+    OwnedRun run;
+    run.WorkerProgram = "/proc/self/exe";
+    run.Jobs = jobs;
+    run.Bounds.StartUp = std::chrono::seconds(2);
+    run.Bounds.PerAddress = std::chrono::seconds(2);
+    run.Bounds.Finish = std::chrono::seconds(2);
+    std::vector<int> numbers;
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        run.Addresses.push_back(FedAddress{static_cast<int>(i + 1), addresses[i]});
+        numbers.push_back(static_cast<int>(i + 1));
+    }
+    std::FILE* report = std::tmpfile();
+    RunResults results(numbers, nullptr, report);
+
     std::fflush(stderr);
     const int saved = ::dup(STDERR_FILENO);
     std::FILE* capture = std::tmpfile();
     ::dup2(::fileno(capture), STDERR_FILENO);
     const auto start = Steady::now();
-    RelayRun run;
-    run.Status = RunWorkerWithRelay("/proc/self/exe", {}, bounds);
-    run.Seconds = std::chrono::duration<double>(Steady::now() - start).count();
+    OwnerRun result;
+    bool stopped = false;
+    result.Status = RunOwnedAddresses(run, results, stopped);
+    result.Seconds = std::chrono::duration<double>(Steady::now() - start).count();
     std::fflush(stderr);
     ::dup2(saved, STDERR_FILENO);
     ::close(saved);
-    std::rewind(capture);
-    char buffer[4096];
-    for (std::size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, capture)) > 0;) {
-        run.Err.append(buffer, n);
-    }
+    result.Err = ReadAll(capture);
     std::fclose(capture);
-    return run;
+    const std::string lines = ReadAll(report);
+    std::fclose(report);
+    for (std::size_t from = 0, end; (end = lines.find('\n', from)) != std::string::npos; from = end + 1) {
+        result.Report.push_back(lines.substr(from, end - from));
+    }
+    return result;
 }
 
-WorkerBounds ShortBounds() {
-    WorkerBounds bounds;
-    bounds.StartUp = std::chrono::seconds(2);
-    bounds.PerAddress = std::chrono::seconds(2);
-    bounds.AddressCount = 2;
-    bounds.Finish = std::chrono::seconds(2);
-    return bounds;
-}
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-TEST(Relay, AWorkerThatNeverStartsIsEndedAfterTheStartUpBound) {
-    const RelayRun run = RunRelay("silent", ShortBounds());
+TEST(RunOwner, AWorkerThatNeverStartsIsEndedAfterTheStartUpBound) {
+    const OwnerRun run = RunOwner("silent", {"http://a/"});
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, "quoralt-grab: the browser did not start within 2 s; the run was ended\n");
-    EXPECT_GE(run.Seconds, 2.0);
+    EXPECT_EQ(run.Err, "quoralt-grab: the browser did not start within 2 s\n");
+    EXPECT_EQ(run.Report, std::vector<std::string>{});
     EXPECT_LT(run.Seconds, 10.0);
 }
 
-TEST(Relay, AnAddressThatHangsIsEndedNamingItsStage) {
-    const RelayRun run = RunRelay("hangs-capturing", ShortBounds());
-    EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, "quoralt-grab: no answer while capturing address 1 http://a/; the run was ended\n");
-    EXPECT_LT(run.Seconds, 10.0);
-}
-
-TEST(Relay, TheRunCannotOutliveTheSumOfItsAddressLimits) {
-    // Each address reports in time, but the run as a whole may not take more.
-    WorkerBounds bounds = ShortBounds();
-    bounds.PerAddress = std::chrono::seconds(3);
-    bounds.AddressCount = 2;
-    const RelayRun run = RunRelay("many-addresses", bounds);
-    EXPECT_EQ(run.Status, 1);
-    EXPECT_NE(run.Err.find("no answer while loading address"), std::string::npos) << run.Err;
-    EXPECT_LT(run.Seconds, 8.0);
-}
-
-TEST(Relay, AWorkerThatEndsGivesItsStatus) {
-    const RelayRun run = RunRelay("exit3", ShortBounds());
+TEST(RunOwner, AWorkerThatCannotStartGivesItsStatus) {
+    const OwnerRun run = RunOwner("exit3", {"http://a/", "http://b/"}, 2);
     EXPECT_EQ(run.Status, 3);
-    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(run.Report, std::vector<std::string>{});
     EXPECT_LT(run.Seconds, 5.0);
 }
 
-TEST(Relay, AWorkerEndedByASignalIsToldWithWhereItWas) {
-    const RelayRun run = RunRelay("killed-capturing", ShortBounds());
+// A worker that hangs or dies costs its address; a fresh worker takes the rest.
+TEST(RunOwner, AnAddressWhoseWorkerHangsOrDiesFailsAndTheRunGoesOn) {
+    const OwnerRun run = RunOwner("answers", {"http://a/", "http://hang/", "http://die/", "http://d/"});
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err,
-              "quoralt-grab: the browser's worker was ended by signal 9 (SIGKILL) while capturing address 2 "
-              "http://b/; out of memory?\n");
-    EXPECT_LT(run.Seconds, 5.0);
+    ASSERT_EQ(run.Report.size(), 4u) << run.Err;
+    const struct {
+        const char* Address;
+        const char* Status;
+        const char* Error;
+        const char* Message;
+    } expected[] = {
+        {"http://a/", "captured", "null", "null"},
+        {"http://hang/", "failed", "\"timeout\"",
+         "No answer within 2 s while capturing; its worker was ended"},
+        {"http://die/", "failed", "\"process-ended\"",
+         "the browser's worker was ended by signal 9 (SIGKILL); out of memory?"},
+        {"http://d/", "captured", "null", "null"},
+    };
+    for (std::size_t i = 0; i < run.Report.size(); ++i) {
+        const std::string& line = run.Report[i];
+        EXPECT_TRUE(Has(line, std::string("\"address\":\"") + expected[i].Address + "\"")) << line;
+        EXPECT_TRUE(Has(line, std::string("\"status\":\"") + expected[i].Status + "\"")) << line;
+        EXPECT_TRUE(Has(line, std::string("\"error\":") + expected[i].Error)) << line;
+        EXPECT_TRUE(Has(line, expected[i].Message)) << line;
+    }
+    EXPECT_LT(run.Seconds, 15.0);
 }
 
-// The worker's parts, run in the child.
+TEST(RunOwner, SeveralWorkersShareTheAddresses) {
+    std::vector<std::string> addresses;
+    for (int i = 1; i <= 6; ++i) {
+        addresses.push_back("http://page" + std::to_string(i) + "/");
+    }
+    const OwnerRun run = RunOwner("answers-slowly", addresses, 3);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    ASSERT_EQ(run.Report.size(), 6u);
+    // Each record names the worker that made it.
+    std::vector<std::string> workers;
+    for (const std::string& line : run.Report) {
+        const std::size_t at = line.find("\"title\":\"");
+        ASSERT_NE(at, std::string::npos) << line;
+        workers.push_back(line.substr(at + 9, line.find('"', at + 9) - at - 9));
+    }
+    std::sort(workers.begin(), workers.end());
+    workers.erase(std::unique(workers.begin(), workers.end()), workers.end());
+    // Three were started; one that came up late may have had nothing left to take.
+    EXPECT_GE(workers.size(), 2u);
+}
+
+// The worker's parts, run in the child: it answers each address with a record, named
+// after its own process so a test can tell the workers apart.
 int PlayWorker(int channel) {
     WorkerChannel::Open(channel);
     const std::string part = std::getenv("QUORALT_TEST_WORKER");
     if (part == "exit3") {
-        WorkerChannel::Tell("address 1 http://a/");
-        WorkerChannel::Tell("finish");
         return 3;
     }
-    if (part == "killed-capturing") {
-        // As the kernel's out-of-memory killer ends a worker in the middle of a page.
-        WorkerChannel::Tell("address 1 http://a/");
-        WorkerChannel::Tell("address 2 http://b/");
-        WorkerChannel::Tell("stage capturing");
-        ::raise(SIGKILL);
-    }
-    if (part == "hangs-capturing") {
-        WorkerChannel::Tell("address 1 http://a/");
-        WorkerChannel::Tell("stage capturing");
-    }
-    if (part == "many-addresses") {
-        for (int i = 1; i < 100; ++i) {
-            WorkerChannel::Tell("address " + std::to_string(i) + " http://a/" + std::to_string(i));
-            std::this_thread::sleep_for(std::chrono::seconds(1));
+    if (part == "silent") {
+        for (;;) {
+            ::pause();
         }
     }
-    for (;;) {
-        ::pause();
+    WorkerChannel::Tell(Ready);
+    while (const std::optional<std::string> line = WorkerChannel::ReadLine(std::chrono::seconds(10))) {
+        const std::optional<FedAddress> fed = ParseAddressMessage(*line);
+        if (!fed) {
+            return 0;
+        }
+        WorkerChannel::Tell("address " + std::to_string(fed->Number) + " " + fed->Address);
+        WorkerChannel::Tell("stage capturing");
+        if (fed->Address == "http://hang/") {
+            for (;;) {
+                ::pause();
+            }
+        }
+        if (fed->Address == "http://die/") {
+            ::raise(SIGKILL);  // as the kernel's out-of-memory killer ends a worker
+        }
+        if (part == "answers-slowly") {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        AddressReport report;
+        report.Number = fed->Number;
+        report.Address = fed->Address;
+        report.Captured = true;
+        report.Attempts = 1;
+        report.Title = "worker " + std::to_string(::getpid());
+        WorkerChannel::Tell(RecordPrefix + EncodeRecord(report));
     }
+    return 0;
 }
 
 }  // namespace

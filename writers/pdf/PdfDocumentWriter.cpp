@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "base/Error.h"
 #include "image/WriteErrors.h"
@@ -166,6 +167,31 @@ std::unique_ptr<PdfDictionaryObject> PageTree(PdfDocument& document) {
     return root;
 }
 
+// With WriteAsAdded: the page's images and contents, the bulk of it, go to the file now
+// and leave memory. Page dictionaries wait for their parent, which is made at close.
+void WritePageData(PdfDocument& document, std::size_t firstImage, std::size_t firstContent) {
+    std::vector<PdfStreamObject*> streams;
+    for (std::size_t i = firstImage; i < document.Images.size(); ++i) {
+        streams.push_back(document.Images[i].get());
+    }
+    for (std::size_t i = firstContent; i < document.Contents.size(); ++i) {
+        streams.push_back(document.Contents[i].get());
+    }
+    // In number order, as the file would hold them otherwise.
+    std::sort(streams.begin(), streams.end(),
+              [](const PdfObject* a, const PdfObject* b) { return a->ObjectNumber < b->ObjectNumber; });
+    WriteFailureWatch output(*document.Output);
+    PdfWriteObjects(output, std::vector<PdfObject*>(streams.begin(), streams.end()));
+    for (PdfStreamObject* stream : streams) {
+        stream->Data.clear();
+        stream->Data.shrink_to_fit();
+    }
+    output.Flush();
+    if (output.Failed()) {
+        throw ShortWriteError(document.Output->FullPath(), output.SavedErrno());
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<PdfDocument> CreatePdfDocument(const std::string& fileName, PdfDocumentSeams seams) {
@@ -185,6 +211,9 @@ std::unique_ptr<PdfDocument> CreatePdfDocument(const std::string& fileName, PdfD
     document->Resources->Append("ProcSet", Owned(std::move(procSet)));
     document->Resources->Append("XObject", Owned(std::make_unique<PdfDictionaryObject>()));
     PdfAddObject(document->Objects, document->Resources.get());
+    if (document->Seams.WriteAsAdded) {
+        PdfWriteHeader(*document->Output);
+    }
     return document;
 }
 
@@ -270,6 +299,8 @@ void AddPdfPage(PdfDocument& document, RowSource& image, ImageIoParams& params) 
         pages.push_back(std::move(page));
     }
 
+    const std::size_t firstImage = document.Images.size();
+    const std::size_t firstContent = document.Contents.size();
     auto nextImage = images.begin();
     auto name = names.begin();
     for (std::size_t i = 0; i < sheets.size(); ++i) {
@@ -283,6 +314,9 @@ void AddPdfPage(PdfDocument& document, RowSource& image, ImageIoParams& params) 
         document.Contents.push_back(std::move(contents[i]));
         PdfAddObject(document.Objects, pages[i].get());
         document.Pages.push_back(std::move(pages[i]));
+    }
+    if (document.Seams.WriteAsAdded) {
+        WritePageData(document, firstImage, firstContent);
     }
 }
 
@@ -335,10 +369,18 @@ void ClosePdfDocument(std::unique_ptr<PdfDocument>& document, const ImageIoParam
     PdfAddObject(closing.Objects, info.get());
 
     FileOutputStream& file = *closing.Output;
-    file.Restart();  // a second attempt writes the whole file again
     WriteFailureWatch output(file);
-    PdfWriteHeader(output);
-    PdfWriteObjects(output, closing.Objects);
+    if (closing.Seams.WriteAsAdded) {
+        // The pages' data is in the file already (written objects have an offset).
+        std::vector<PdfObject*> rest;
+        std::copy_if(closing.Objects.begin(), closing.Objects.end(), std::back_inserter(rest),
+                     [](const PdfObject* object) { return object->Offset == 0; });
+        PdfWriteObjects(output, rest);
+    } else {
+        file.Restart();  // a second attempt writes the whole file again
+        PdfWriteHeader(output);
+        PdfWriteObjects(output, closing.Objects);
+    }
     PdfWriteXrefAndTrailer(output, closing.Objects, *info);
     output.Flush();
     if (output.Failed()) {

@@ -23,6 +23,11 @@ using PdfJpegEncoder = std::function<void(OutputStream& stream, const RasterImag
 struct PdfDocumentSeams {
     PdfJpegEncoder EncodeJpeg;              // empty: WriteJpeg
     std::shared_ptr<const PdfClock> Clock;  // null: the system's local time
+    // Each page's images and content go to the file as the page is added and leave
+    // memory; the small rest (catalog, resources, page dictionaries, tree) follows at
+    // close. For a long run of pages: the document never holds them all. The file's
+    // object numbers are as without it, their order in the file is not.
+    bool WriteAsAdded = false;
 };
 
 // A multi-page document of raster pages, held in memory until it is closed.
@@ -43,7 +48,8 @@ struct PdfDocument {
 };
 
 // Creates (or empties) the file and starts an empty document on it. The file stays
-// open, exclusive and empty until ClosePdfDocument.
+// open, exclusive and empty until ClosePdfDocument (with WriteAsAdded: it grows with
+// each page).
 // Throws Error("Cannot create file \"<full path>\". <reason>"); then no document exists.
 std::unique_ptr<PdfDocument> CreatePdfDocument(const std::string& fileName, PdfDocumentSeams seams = {});
 
@@ -63,7 +69,8 @@ void AddPdfPage(PdfDocument& document, RowSource& rows, ImageIoParams& params);
 // Builds the page tree and the information dictionary (from the Pdf* strings of params
 // and the clock), writes the whole file in one pass and closes it; afterwards document is
 // null. When writing fails the document stays as it was, open, so that it can be closed
-// again once the output takes it and no page is lost. Null document: does nothing.
+// again once the output takes it and no page is lost (with WriteAsAdded the pages
+// written are gone from memory: the file is then lost). Null document: does nothing.
 // A write the output does not fully accept (a full disk) sets ioAborted and throws
 // ShortWriteError (image/WriteErrors.h): the program never reports it as saved.
 void ClosePdfDocument(std::unique_ptr<PdfDocument>& document, const ImageIoParams& params);

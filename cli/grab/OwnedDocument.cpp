@@ -1,0 +1,67 @@
+#include "cli/grab/OwnedDocument.h"
+
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "base/Error.h"
+#include "image/readers/ImageReaders.h"
+#include "output/OutputNames.h"
+
+namespace quoralt {
+
+OwnedDocument::OwnedDocument(const GrabOptions& options, const OutputPlan& plan, const Clock& clock)
+    : settings_(options, plan.Format),
+      plan_(plan),
+      clock_(clock),
+      session_(clock, PdfDocumentSeams{{}, {}, true}) {}
+
+OwnedDocument::~OwnedDocument() {
+    if (!handOverFolder_.empty()) {
+        std::error_code ignored;  // pages of abandoned captures, if any
+        std::filesystem::remove_all(handOverFolder_, ignored);
+    }
+}
+
+void OwnedDocument::Open() {
+    const std::string fileName =
+        plan_.File.empty() ? FreeFileName(AutomaticPdfFileName(plan_.Folder, clock_.Now())) : plan_.File;
+    session_.OpenPdf(fileName);
+    // Beside the document rather than in /tmp, which is often memory.
+    const std::filesystem::path folder = std::filesystem::absolute(fileName).parent_path();
+    std::string pattern = (folder / ".quoralt-grab-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        const int error = errno;
+        session_.DiscardPdf();
+        throw Error("Cannot make a folder for the pages in " + folder.string() + ": " + std::strerror(error),
+                    ErrorKind::FileAccess, folder.string());
+    }
+    handOverFolder_ = pattern;
+}
+
+SavedPage OwnedDocument::Add(const std::string& handOverFile) {
+    // Only a page of our own folder is read, and removed.
+    if (handOverFolder_.empty() || !handOverFile.starts_with(handOverFolder_ + "/")) {
+        throw Error("A worker handed over a page from outside the run's folder", ErrorKind::InvalidInput);
+    }
+    const RasterImage page = ReadImageFile(handOverFile);
+    std::error_code ignored;
+    std::filesystem::remove(handOverFile, ignored);
+    return session_.AddToPdf(page, settings_);
+}
+
+bool OwnedDocument::Finish() {
+    if (!session_.State().PdfOpen) {
+        return true;
+    }
+    if (session_.Document().PageCount() == 0) {
+        session_.DiscardPdf();
+        return false;
+    }
+    session_.ClosePdf();
+    return true;
+}
+
+}  // namespace quoralt

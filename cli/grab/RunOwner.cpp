@@ -1,0 +1,318 @@
+#include "cli/grab/RunOwner.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "base/Error.h"
+#include "cli/grab/RunReport.h"
+#include "output/AddressList.h"
+
+namespace quoralt {
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+// Workers told to stop get this long to end in order before their groups are ended.
+constexpr std::chrono::seconds StopGrace{3};
+
+// One worker process and what the owner knows of it.
+struct Worker {
+    int Pid = -1;
+    int Channel = -1;
+    std::unique_ptr<LineReader> Reader;
+    bool Ready = false;
+    bool Ended = false;  // told End, or told to stop
+    std::optional<FedAddress> Current;
+    std::string Stage = "starting the browser";
+    Steady::time_point Deadline;
+    double AddressStarted = 0;
+};
+
+double Now() { return std::chrono::duration<double>(Steady::now().time_since_epoch()).count(); }
+
+void Send(const Worker& worker, const std::string& line) {
+    const std::string text = line + "\n";
+    // A worker that is gone raises no SIGPIPE; its end is noticed by waitpid.
+    ::send(worker.Channel, text.data(), text.size(), MSG_NOSIGNAL);
+}
+
+// Why a worker's address ended without its record.
+std::string WorkerEnd(int status) {
+    if (WIFSIGNALED(status)) {
+        const int signal = WTERMSIG(status);
+        const char* name = sigabbrev_np(signal);
+        return "the browser's worker was ended by signal " + std::to_string(signal) + " (SIG" +
+               (name != nullptr ? name : "?") + ")" + (signal == SIGKILL ? "; out of memory?" : "");
+    }
+    return "the browser's worker ended with status " +
+           std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+}
+
+class Owner {
+public:
+    Owner(const OwnedRun& run, RunResults& results) : run_(run), results_(results) {
+        pending_.assign(run.Addresses.begin(), run.Addresses.end());
+    }
+
+    int Run(bool& stopped) {
+        signals_ = RelaySignals();
+        if (signals_ < 0) {
+            std::fprintf(stderr, "quoralt-grab: cannot start the workers: %s\n", std::strerror(errno));
+            return 1;
+        }
+        const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(run_.Jobs), pending_.size());
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!Start()) {
+                fatal_ = 1;
+                break;
+            }
+        }
+        while (!workers_.empty()) {
+            Reap();
+            EndOverdue();
+            if (workers_.empty()) {
+                break;
+            }
+            Wait();
+        }
+        results_.Flush();
+        stopped = stopping_;
+        if (fatal_) {
+            return *fatal_;
+        }
+        return allCaptured_ && pending_.empty() && !stopping_ ? 0 : 1;
+    }
+
+private:
+    bool Start() {
+        std::vector<std::string> arguments{std::to_string(ordinal_++), std::to_string(run_.PlannedCount),
+                                           run_.HandOverFolder};
+        arguments.insert(arguments.end(), run_.WorkerArguments.begin(), run_.WorkerArguments.end());
+        const std::optional<StartedWorker> started =
+            StartWorker(run_.WorkerProgram, arguments, run_.HandOver);
+        if (!started) {
+            return false;
+        }
+        auto worker = std::make_unique<Worker>();
+        worker->Pid = started->Pid;
+        worker->Channel = started->Channel;
+        worker->Reader = std::make_unique<LineReader>(started->Channel);
+        worker->Deadline = Steady::now() + run_.Bounds.StartUp;
+        workers_.push_back(std::move(worker));
+        return true;
+    }
+
+    // The next address for a worker that is free, or End.
+    void Feed(Worker& worker) {
+        if (stopping_ || fatal_ || pending_.empty()) {
+            Send(worker, End);
+            worker.Ended = true;
+            worker.Deadline = Steady::now() + run_.Bounds.Finish;
+            return;
+        }
+        worker.Current = pending_.front();
+        pending_.pop_front();
+        worker.Stage = "loading";
+        worker.AddressStarted = Now();
+        worker.Deadline = Steady::now() + run_.Bounds.PerAddress;
+        Send(worker, AddressMessage(worker.Current->Number, worker.Current->Address));
+    }
+
+    void Take(AddressReport record) {
+        // An address skipped for its file from an earlier run is done.
+        allCaptured_ = allCaptured_ && (record.Captured || record.Skipped);
+        results_.Take(std::move(record));
+    }
+
+    // The address a worker held ends without the worker's record.
+    void Abandon(Worker& worker, const std::string& kind, const std::string& reason) {
+        if (!worker.Current) {
+            return;
+        }
+        AddressReport record;
+        record.Number = worker.Current->Number;
+        record.Address = worker.Current->Address;
+        record.ErrorKind = kind;
+        record.Reason = reason;
+        record.Seconds = Now() - worker.AddressStarted;
+        record.Attempts = 1;
+        worker.Current.reset();
+        Take(std::move(record));
+    }
+
+    void Hear(Worker& worker, const std::string& line) {
+        if (line == Ready) {
+            worker.Ready = true;
+            Feed(worker);
+        } else if (line.rfind("address ", 0) == 0) {
+            // Each attempt of the address has its own bound.
+            worker.Deadline = Steady::now() + run_.Bounds.PerAddress;
+            worker.Stage = "loading";
+        } else if (line.rfind("stage ", 0) == 0) {
+            worker.Stage = line.substr(6);
+        } else if (line.rfind(RecordPrefix, 0) == 0) {
+            try {
+                AddressReport record = DecodeRecord(line.substr(std::strlen(RecordPrefix)));
+                worker.Current.reset();
+                Take(std::move(record));
+            } catch (const std::exception& error) {
+                Abandon(worker, ErrorKinds::ProcessEnded, error.what());
+            }
+            if (!worker.Ended) {
+                Feed(worker);
+            }
+        }
+    }
+
+    void Listen(Worker& worker) {
+        while (worker.Reader->Read([&](const std::string& line) { Hear(worker, line); })) {
+            pollfd more{worker.Channel, POLLIN, 0};
+            if (::poll(&more, 1, 0) <= 0 || (more.revents & POLLIN) == 0) {
+                break;
+            }
+        }
+    }
+
+    // Workers that ended: what they said last is heard, an address they held fails, and
+    // a fresh worker takes the rest.
+    void Reap() {
+        for (auto it = workers_.begin(); it != workers_.end();) {
+            Worker& worker = **it;
+            int status = 0;
+            if (::waitpid(worker.Pid, &status, WNOHANG) != worker.Pid) {
+                ++it;
+                continue;
+            }
+            Listen(worker);
+            ::close(worker.Channel);
+            // Its page processes go with it.
+            ::kill(-worker.Pid, SIGKILL);
+            const bool startedUp = worker.Ready;
+            if (stopping_) {
+                Abandon(worker, ErrorKinds::Stopped, "Stopped before the capture was saved");
+            } else {
+                Abandon(worker, ErrorKinds::ProcessEnded, "No result: " + WorkerEnd(status));
+            }
+            it = workers_.erase(it);
+            if (!startedUp && !stopping_ && !fatal_) {
+                // It could not start (it said why): no other worker would either.
+                fatal_ = WIFEXITED(status) && WEXITSTATUS(status) != 0 ? WEXITSTATUS(status) : 1;
+                StopAll(SIGTERM);
+            } else if (!stopping_ && !fatal_ && !pending_.empty() && Busy() < pending_.size()) {
+                if (!Start()) {
+                    fatal_ = 1;
+                }
+            }
+        }
+    }
+
+    std::size_t Busy() const {
+        std::size_t busy = 0;
+        for (const auto& worker : workers_) {
+            busy += worker->Ended ? 0 : 1;
+        }
+        return busy;
+    }
+
+    void EndOverdue() {
+        const auto now = Steady::now();
+        for (auto& worker : workers_) {
+            if (now < worker->Deadline) {
+                continue;
+            }
+            if (!worker->Ready && !stopping_) {
+                std::fprintf(stderr, "quoralt-grab: the browser did not start within %lld s\n",
+                             static_cast<long long>(run_.Bounds.StartUp.count()));
+            }
+            const std::string where =
+                worker->Current ? "No answer within " + std::to_string(run_.Bounds.PerAddress.count()) +
+                                      " s while " + worker->Stage + "; its worker was ended"
+                                : std::string();
+            if (worker->Current && !stopping_) {
+                Abandon(*worker, ErrorKinds::Timeout, where);
+                // Its start-up is over: a fresh one may take the rest.
+                worker->Ready = true;
+            }
+            ::kill(-worker->Pid, SIGKILL);
+            worker->Deadline = now + std::chrono::seconds(5);  // reaped as soon as it is gone
+        }
+    }
+
+    void StopAll(int signal) {
+        for (auto& worker : workers_) {
+            ::kill(signal == SIGKILL ? -worker->Pid : worker->Pid, signal);
+            worker->Ended = true;
+            const auto bound = Steady::now() + (signal == SIGKILL ? std::chrono::seconds(5) : StopGrace);
+            worker->Deadline = std::min(worker->Deadline, bound);
+            if (signal != SIGKILL) {
+                worker->Deadline = bound;
+            }
+        }
+    }
+
+    void Wait() {
+        std::vector<pollfd> waits{{signals_, POLLIN, 0}};
+        for (const auto& worker : workers_) {
+            waits.push_back({worker->Channel, POLLIN, 0});
+        }
+        auto nearest = Steady::now() + std::chrono::seconds(1);
+        for (const auto& worker : workers_) {
+            nearest = std::min(nearest, worker->Deadline);
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(nearest - Steady::now());
+        results_.ShowProgress();
+        if (::poll(waits.data(), waits.size(), static_cast<int>(std::max<long>(left.count(), 0))) <= 0) {
+            return;
+        }
+        for (std::size_t i = 0; i < workers_.size(); ++i) {
+            if ((waits[i + 1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+                Listen(*workers_[i]);
+            }
+        }
+        unsigned char caught[64];
+        const ssize_t count = (waits[0].revents & POLLIN) != 0 ? ::read(signals_, caught, sizeof caught) : 0;
+        for (ssize_t i = 0; i < count; ++i) {
+            if (caught[i] == SIGCHLD) {
+                continue;
+            }
+            if (!stopping_) {
+                // No further address; the captures in flight are abandoned.
+                stopping_ = true;
+                StopAll(SIGTERM);
+            } else {
+                StopAll(SIGKILL);  // asked again: at once
+            }
+        }
+    }
+
+    const OwnedRun& run_;
+    RunResults& results_;
+    std::deque<FedAddress> pending_;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    int signals_ = -1;
+    int ordinal_ = 0;
+    bool stopping_ = false;
+    bool allCaptured_ = true;
+    std::optional<int> fatal_;
+};
+
+}  // namespace
+
+int RunOwnedAddresses(const OwnedRun& run, RunResults& results, bool& stopped) {
+    Owner owner(run, results);
+    return owner.Run(stopped);
+}
+
+}  // namespace quoralt

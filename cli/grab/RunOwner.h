@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/grab/InterruptRelay.h"
+#include "cli/grab/RunChannel.h"
+#include "cli/grab/RunResults.h"
+
+namespace quoralt {
+
+// A run as its owner, the relay, holds it: workers and the addresses to feed them.
+struct OwnedRun {
+    std::string WorkerProgram;
+    // The user's arguments without the secret ones, and what goes over the channel instead.
+    std::vector<std::string> WorkerArguments;
+    std::string HandOver;
+    std::vector<FedAddress> Addresses;
+    // Worker processes at once, each capturing one address at a time.
+    int Jobs = 1;
+    // Start-up, each address (from its start, and each of its attempts), and the end.
+    WorkerBounds Bounds;
+    // The number of addresses the output was planned for, and the PDF hand-over folder.
+    std::size_t PlannedCount = 0;
+    std::string HandOverFolder;
+};
+
+// Runs the addresses on up to Jobs workers, feeding each the next address as it answers
+// the last, and gives every record to results. A worker that stays silent past its
+// bound is ended with its process group, its address fails, and a fresh worker takes
+// the rest; so does one that dies. SIGINT or SIGTERM (SIGHUP too) starts no further
+// address: workers are told to stop, their addresses end as "stopped", and any worker
+// still there after a few seconds is ended with its group. Returns the exit status: 0
+// when every address was captured, 1 otherwise, or a worker's status when it could not
+// start (2 for a selector that does not parse).
+int RunOwnedAddresses(const OwnedRun& run, RunResults& results, bool& stopped);
+
+}  // namespace quoralt

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/grab/AddressReport.h"
+#include "cli/grab/OwnedDocument.h"
+#include "cli/grab/RunProgress.h"
+
+namespace quoralt {
+
+// What the run's owner does with each address's record as it ends: the PDF page is
+// added, the line goes to standard error and the JSON line to the report, flushed.
+// Into a PDF, records are taken in the run's order, so pages keep the list's order
+// whatever order the captures finish in; a record waits (on disk, as its handed-over
+// page) only until the addresses before it have ended. Other records go out at once.
+class RunResults {
+public:
+    // numbers: the run's addresses in order; document: null unless the run writes a PDF;
+    // report: the open report file, or null.
+    RunResults(std::vector<int> numbers, OwnedDocument* document, std::FILE* report);
+
+    void Take(AddressReport record);
+    // Lets out what still waits for records that never came (the run was stopped).
+    void Flush();
+    // While nothing else is written: the progress line on a terminal.
+    void ShowProgress();
+
+    int Ended() const { return ended_; }
+    int Failed() const { return failed_; }
+
+private:
+    void Emit(AddressReport& record);
+
+    std::vector<int> numbers_;
+    std::size_t nextInOrder_ = 0;
+    std::map<int, AddressReport> waiting_;
+    OwnedDocument* document_;
+    std::FILE* report_;
+    RunProgress progress_;
+    int ended_ = 0;
+    int failed_ = 0;
+};
+
+}  // namespace quoralt
