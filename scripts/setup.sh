@@ -24,8 +24,6 @@ FUZZ_TARGETS=(settings_store address_list png_reader ppm_reader bmp_reader heade
               cookie_file server_secrets file_name_template)
 # Only the benchmarks compare against it; no test uses it.
 BENCH_PACKAGES=(chromium)
-# The batch bench's peer, capture-website-cli from npm at the version bench/peer pins;
-# it runs Debian's chromium, so no browser of its own is fetched.
 FORMAT_PACKAGES=(clang-format git)
 # Wanted for a file they ship, not for what they recommend (EasyList, not Firefox).
 FILE_ONLY_PACKAGES=(webext-ublock-origin-firefox)
@@ -56,6 +54,8 @@ install_missing() {
     fi
 }
 
+# The batch bench's peer, capture-website-cli from npm at the version bench/peer pins;
+# it runs Debian's chromium, so no browser of its own is fetched.
 install_bench_peer() {
     [ -x bench/peer/node_modules/.bin/capture-website ] && return 0
     if ! command -v npm >/dev/null; then
