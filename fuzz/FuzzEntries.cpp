@@ -309,8 +309,13 @@ int PdfWriter(const std::uint8_t* data, std::size_t size) {
     const std::string written = file.Contents();
     FUZZ_REQUIRE(written.rfind("%PDF-", 0) == 0);
     FUZZ_REQUIRE(written.find("%%EOF", written.size() < 8 ? 0 : written.size() - 8) != std::string::npos);
-    // Every page added with its text is an entry of the outline.
-    FUZZ_REQUIRE(outlined == (written.find("/Type /Outlines") != std::string::npos));
+    // Every page added with its text is an entry of the outline, which the catalog
+    // (object 1, the first after the header, holding no text of the input) names.
+    const std::size_t catalog = written.find("\n1 0 obj\n");
+    const std::size_t catalogEnd = written.find("endobj", catalog);
+    FUZZ_REQUIRE(catalog != std::string::npos && catalogEnd != std::string::npos);
+    FUZZ_REQUIRE(outlined ==
+                 (written.substr(catalog, catalogEnd - catalog).find("/Outlines") != std::string::npos));
     return 0;
 }
 
