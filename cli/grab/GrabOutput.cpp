@@ -60,9 +60,10 @@ SavedPage GrabOutput::SavePage(RasterImage page, const AlphaPlane& alpha, const 
     }
     if (!alpha.Empty() && plan_.Format == OutputFormat::Png) {
         const AlphaPlane preparedAlpha = CaptureSession::PreparedAlpha(toSave, alpha, image);
-        return session_.WriteFile(image, settings_, plan_.Format, FileNameFor(title, given), &preparedAlpha);
+        return session_.WriteFile(image, settings_, plan_.Format, FileNameFor(title, given), &preparedAlpha,
+                                  &toSave);
     }
-    return session_.WriteFile(image, settings_, plan_.Format, FileNameFor(title, given));
+    return session_.WriteFile(image, settings_, plan_.Format, FileNameFor(title, given), nullptr, &toSave);
 }
 
 }  // namespace quoralt
