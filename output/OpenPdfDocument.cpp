@@ -38,11 +38,12 @@ void OpenPdfDocument::Create(const std::string& fileName) {
     fileName_ = fileName;
 }
 
-void OpenPdfDocument::AddPage(const RasterImage& image, ImageIoParams& params) {
+void OpenPdfDocument::AddPage(const RasterImage& image, ImageIoParams& params, const PageText* text) {
     if (!document_) {
         throw Error("No PDF file is open", ErrorKind::WrongState);
     }
-    AddPdfPage(*document_, image, params);
+    AddPdfPage(*document_, image, params);  // TODO-MERGE text
+    (void)text;
 }
 
 void OpenPdfDocument::CloseAs(const std::string& fileName, const ImageIoParams& params) {
