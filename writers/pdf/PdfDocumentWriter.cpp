@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "base/Error.h"
 #include "image/WriteErrors.h"
 #include "writers/jpeg/JpegWriter.h"
+#include "writers/pdf/PdfDeflate.h"
+#include "writers/pdf/PdfOutline.h"
 #include "writers/pdf/PdfSheets.h"
 #include "writers/pdf/WriteFailureWatch.h"
 
@@ -166,6 +169,29 @@ std::unique_ptr<PdfDictionaryObject> PageTree(PdfDocument& document) {
     return root;
 }
 
+// The text font's name in the shared resources.
+constexpr char TextFontName[] = "F1";
+
+void AddTextFont(PdfDocument& document) {
+    auto font = std::make_unique<PdfTextFont>(document.Objects);
+    auto fonts = std::make_unique<PdfDictionaryObject>();
+    fonts->Append(TextFontName, PdfRef(font->ObjectNumber()));
+    document.Resources->Append("Font", Owned(std::move(fonts)));
+    document.TextFont = std::move(font);
+}
+
+// The sheet's drawing; with invisible text on it, the whole stream is compressed,
+// since the words take far more room than the drawing of the picture.
+std::unique_ptr<PdfStreamObject> SheetContent(const std::string& drawing, const PdfPageTextParts& text,
+                                              std::size_t sheet) {
+    if (sheet >= text.Layers.size() || text.Layers[sheet].empty()) {
+        return std::make_unique<PdfStreamObject>(drawing.data(), drawing.size());
+    }
+    auto content = std::make_unique<PdfStreamObject>(PdfDeflate(drawing + "\n" + text.Layers[sheet]));
+    content->Dictionary->Append("Filter", PdfName("FlateDecode"));
+    return content;
+}
+
 }  // namespace
 
 std::unique_ptr<PdfDocument> CreatePdfDocument(const std::string& fileName, PdfDocumentSeams seams) {
@@ -188,12 +214,13 @@ std::unique_ptr<PdfDocument> CreatePdfDocument(const std::string& fileName, PdfD
     return document;
 }
 
-void AddPdfPage(PdfDocument& document, const RasterImage& image, ImageIoParams& params) {
+void AddPdfPage(PdfDocument& document, const RasterImage& image, ImageIoParams& params,
+                const PageText* text) {
     ImageRows rows(image);
-    AddPdfPage(document, rows, params);
+    AddPdfPage(document, rows, params, text);
 }
 
-void AddPdfPage(PdfDocument& document, RowSource& image, ImageIoParams& params) {
+void AddPdfPage(PdfDocument& document, RowSource& image, ImageIoParams& params, const PageText* text) {
     if (image.Width() <= 0 || image.Height() <= 0) {
         return;
     }
@@ -213,11 +240,31 @@ void AddPdfPage(PdfDocument& document, RowSource& image, ImageIoParams& params) 
         }
     }
 
-    // Room first, so the page goes in whole or not at all.
+    if (text != nullptr && !text->Words.empty() && !document.TextFont) {
+        AddTextFont(document);
+    }
+    // Every sheet's page number is known before any object is made: links may lead to a later sheet.
+    std::vector<std::int32_t> pageNumbers;
     std::size_t objectCount = 0;
     for (const PdfSheet& sheet : sheets) {
         objectCount += sheet.Strips.size() + 2;
+        pageNumbers.push_back(static_cast<std::int32_t>(document.Objects.size() + objectCount));
     }
+    PdfPageTextParts textParts;
+    if (text != nullptr) {
+        textParts =
+            BuildPageText(*text, MapSheets(sheets, image.Width()), pageNumbers, document.TextFont.get(),
+                          TextFontName, static_cast<std::int32_t>(document.Pages.size() + 1));
+    }
+    std::size_t linkCount = 0;
+    for (const auto& links : textParts.Links) {
+        linkCount += links.size();
+    }
+
+    // Room first, so the page goes in whole or not at all.
+    objectCount += linkCount;
+    document.Annotations.reserve(document.Annotations.size() + linkCount);
+    document.Outline.reserve(document.Outline.size() + textParts.Outline.size());
     PdfDictionaryObject& xObjects = XObjectsOf(*document.Resources);
     document.Objects.reserve(document.Objects.size() + objectCount);
     document.Images.reserve(document.Images.size() + coded.size());
@@ -231,6 +278,8 @@ void AddPdfPage(PdfDocument& document, RowSource& image, ImageIoParams& params) 
     std::vector<std::unique_ptr<PdfStreamObject>> contents;
     std::vector<std::unique_ptr<PdfDictionaryObject>> pages;
     auto nextNumber = static_cast<std::int32_t>(document.Objects.size() + 1);
+    auto nextLinkNumber = static_cast<std::int32_t>(document.Objects.size() + objectCount - linkCount + 1);
+    std::size_t sheetIndex = 0;
     std::size_t imageIndex = document.Images.size();
     auto codedImage = coded.begin();
     for (const PdfSheet& sheet : sheets) {
@@ -253,7 +302,7 @@ void AddPdfPage(PdfDocument& document, RowSource& image, ImageIoParams& params) 
             images.push_back(std::move(imageObject));
             content += (content.empty() ? "" : "\n") + StripDrawing(strip, imageIndex);
         }
-        contents.push_back(std::make_unique<PdfStreamObject>(content.data(), content.size()));
+        contents.push_back(SheetContent(content, textParts, sheetIndex));
         const std::int32_t contentNumber = nextNumber++;
         ++nextNumber;  // the page dictionary
 
@@ -267,7 +316,15 @@ void AddPdfPage(PdfDocument& document, RowSource& image, ImageIoParams& params) 
         page->Append("Resources", PdfRef(document.Resources->ObjectNumber));
         page->Append("MediaBox", Owned(std::move(mediaBox)));
         page->Append("Contents", PdfRef(contentNumber));
+        if (sheetIndex < textParts.Links.size() && !textParts.Links[sheetIndex].empty()) {
+            auto annotations = NewArray();
+            for (std::size_t i = 0; i < textParts.Links[sheetIndex].size(); ++i) {
+                annotations->Append(PdfRef(nextLinkNumber++));
+            }
+            page->Append("Annots", Owned(std::move(annotations)));
+        }
         pages.push_back(std::move(page));
+        ++sheetIndex;
     }
 
     auto nextImage = images.begin();
@@ -284,6 +341,13 @@ void AddPdfPage(PdfDocument& document, RowSource& image, ImageIoParams& params) 
         PdfAddObject(document.Objects, pages[i].get());
         document.Pages.push_back(std::move(pages[i]));
     }
+    for (auto& links : textParts.Links) {
+        for (auto& link : links) {
+            PdfAddObject(document.Objects, link.get());
+            document.Annotations.push_back(std::move(link));
+        }
+    }
+    std::move(textParts.Outline.begin(), textParts.Outline.end(), std::back_inserter(document.Outline));
 }
 
 void ClosePdfDocument(std::unique_ptr<PdfDocument>& document, const ImageIoParams& params) {
@@ -329,6 +393,14 @@ void ClosePdfDocument(std::unique_ptr<PdfDocument>& document, const ImageIoParam
     } undo{closing, listed, catalogEntries, pageEntries};
 
     const std::unique_ptr<PdfDictionaryObject> pageTree = PageTree(closing);
+    const PdfOutlineObjects outline = BuildPdfOutline(closing.Outline, closing.Objects);
+    if (outline.Root) {
+        closing.Catalog->Append("Outlines", PdfRef(outline.Root->ObjectNumber));
+        closing.Catalog->Append("PageMode", PdfName("UseOutlines"));
+    }
+    if (closing.TextFont) {
+        closing.TextFont->Finish();
+    }
     const SystemPdfClock systemClock;
     const PdfClock& clock = closing.Seams.Clock ? *closing.Seams.Clock : systemClock;
     const std::unique_ptr<PdfDictionaryObject> info = InformationDictionary(params, clock);

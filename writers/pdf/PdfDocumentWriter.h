@@ -8,10 +8,13 @@
 
 #include "image/ImageIoParams.h"
 #include "image/OutputStream.h"
+#include "image/PageText.h"
 #include "image/RasterImage.h"
 #include "image/RowSource.h"
 #include "writers/pdf/PdfClock.h"
 #include "writers/pdf/PdfObjects.h"
+#include "writers/pdf/PdfTextFont.h"
+#include "writers/pdf/PdfTextLayer.h"
 
 namespace quoralt {
 
@@ -28,7 +31,9 @@ struct PdfDocumentSeams {
 // A multi-page document of raster pages, held in memory until it is closed.
 // Object numbers: 1 catalog, 2 shared resources, then per page its images, its content
 // and its page dictionary (3p/3p+1/3p+2 while every page has one image); the page tree
-// and the information dictionary follow at close.
+// and the information dictionary follow at close. Pages with text add the text font
+// (once, before the first such page) and their link annotations after their sheets;
+// the outline comes after the page tree.
 struct PdfDocument {
     std::vector<PdfObject*> Objects;  // every indirect object, in number order; not owning
     std::vector<std::unique_ptr<PdfDictionaryObject>> Pages;
@@ -36,6 +41,9 @@ struct PdfDocument {
     std::vector<std::unique_ptr<PdfStreamObject>> Contents;
     std::unique_ptr<PdfDictionaryObject> Resources;  // shared by every page
     std::unique_ptr<PdfDictionaryObject> Catalog;    // always object 1
+    std::unique_ptr<PdfTextFont> TextFont;           // from the first page with words on
+    std::vector<std::unique_ptr<PdfDictionaryObject>> Annotations;
+    std::vector<PdfOutlineEntry> Outline;
 
     // The output file: created empty when the document opens, written only at close.
     std::unique_ptr<FileOutputStream> Output;
@@ -55,10 +63,16 @@ std::unique_ptr<PdfDocument> CreatePdfDocument(const std::string& fileName, PdfD
 // image adds nothing. Sets BitsPerSample and SamplesPerPixel in params. A failure (an encoder error, for
 // instance) throws Error before any object of the page exists, so the document keeps its earlier pages and
 // can still be closed.
-void AddPdfPage(PdfDocument& document, const RasterImage& image, ImageIoParams& params);
+// With text (in the picture's pixels), each sheet also gets the words it shows as
+// invisible text placed over them and its links; the page becomes an outline entry named
+// by the title, its headings nested under it. Without text the bytes are those of a
+// picture alone.
+void AddPdfPage(PdfDocument& document, const RasterImage& image, ImageIoParams& params,
+                const PageText* text = nullptr);
 // The same from rows read top to bottom (a file as it is read): with JPEG coding the
 // picture is never held whole.
-void AddPdfPage(PdfDocument& document, RowSource& rows, ImageIoParams& params);
+void AddPdfPage(PdfDocument& document, RowSource& rows, ImageIoParams& params,
+                const PageText* text = nullptr);
 
 // Builds the page tree and the information dictionary (from the Pdf* strings of params
 // and the clock), writes the whole file in one pass and closes it; afterwards document is
