@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "cli/grab/ServerAccess.h"
 #include "fuzz/FuzzInput.h"
 #include "image/OutputStream.h"
+#include "image/PageTextJson.h"
 #include "image/readers/ImageReaders.h"
 #include "output/AddressList.h"
 #include "output/HeaderText.h"
@@ -204,6 +206,33 @@ int HeaderTemplate(const std::uint8_t* data, std::size_t size) {
     return 0;
 }
 
+int PageTextJson(const std::uint8_t* data, std::size_t size) {
+    PageText text;
+    try {
+        text = ParsePageTextJson(std::string_view(reinterpret_cast<const char*>(data), size));
+    } catch (const Error&) {
+        return 0;  // unreadable text is refused, as it should be
+    }
+    FUZZ_REQUIRE(text.Words.size() <= MaxPageWords);
+    const auto placeable = [](const TextBox& box) {
+        return std::isfinite(box.Left) && std::isfinite(box.Top) && box.Width >= 0 && box.Height >= 0 &&
+               std::isfinite(box.Width) && std::isfinite(box.Height);
+    };
+    for (const PageWord& word : text.Words) {
+        FUZZ_REQUIRE(!word.Text.empty() && placeable(word.Box));
+    }
+    for (const PageLink& link : text.Links) {
+        FUZZ_REQUIRE(!link.Boxes.empty() && (link.TargetRow.has_value() != !link.Uri.empty()));
+        for (const TextBox& box : link.Boxes) {
+            FUZZ_REQUIRE(placeable(box));
+        }
+    }
+    for (const PageHeading& heading : text.Headings) {
+        FUZZ_REQUIRE(heading.Level >= 1 && heading.Level <= 3 && std::isfinite(heading.Row));
+    }
+    return 0;
+}
+
 int GifWriter(const std::uint8_t* data, std::size_t size) {
     FuzzInput input(data, size);
     ImageIoParams params;
@@ -316,7 +345,7 @@ const std::vector<NamedEntry>& Entries() {
         {"settings_store", SettingsStore}, {"address_list", AddressList}, {"png_reader", PngReader},
         {"ppm_reader", PpmReader},         {"bmp_reader", BmpReader},     {"header_template", HeaderTemplate},
         {"gif_writer", GifWriter},         {"pdf_writer", PdfWriter},     {"cookie_file", CookieFile},
-        {"server_secrets", ServerSecrets},
+        {"server_secrets", ServerSecrets}, {"page_text", PageTextJson},
     };
     return entries;
 }

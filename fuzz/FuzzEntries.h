@@ -18,7 +18,7 @@ struct NamedEntry {
 };
 
 // Every target: settings_store, address_list, png_reader, ppm_reader, bmp_reader,
-// header_template, gif_writer, pdf_writer, cookie_file, server_secrets.
+// header_template, gif_writer, pdf_writer, cookie_file, server_secrets, page_text.
 const std::vector<NamedEntry>& Entries();
 
 int SettingsStore(const std::uint8_t* data, std::size_t size);
@@ -31,5 +31,6 @@ int GifWriter(const std::uint8_t* data, std::size_t size);
 int PdfWriter(const std::uint8_t* data, std::size_t size);
 int CookieFile(const std::uint8_t* data, std::size_t size);
 int ServerSecrets(const std::uint8_t* data, std::size_t size);
+int PageTextJson(const std::uint8_t* data, std::size_t size);
 
 }  // namespace quoralt::fuzz

@@ -42,8 +42,7 @@ void OpenPdfDocument::AddPage(const RasterImage& image, ImageIoParams& params, c
     if (!document_) {
         throw Error("No PDF file is open", ErrorKind::WrongState);
     }
-    AddPdfPage(*document_, image, params);  // TODO-MERGE text
-    (void)text;
+    AddPdfPage(*document_, image, params, text);
 }
 
 void OpenPdfDocument::CloseAs(const std::string& fileName, const ImageIoParams& params) {

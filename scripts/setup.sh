@@ -17,10 +17,10 @@ BUILD_PACKAGES=(build-essential cmake pkg-config libgtkmm-3.0-dev libwebkit2gtk-
                 libjpeg62-turbo-dev libpng-dev libwebp-dev libgtest-dev libgmock-dev adwaita-icon-theme
                 python3 webext-ublock-origin-firefox bubblewrap)
 TEST_PACKAGES=(xvfb xauth fonts-dejavu-core fonts-wine libjpeg-turbo-progs qpdf poppler-utils giflib-tools
-               imagemagick libgif-dev python3 netpbm openssl webp jq)
+               imagemagick libgif-dev python3 netpbm openssl webp jq fonts-droid-fallback)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 FUZZ_TARGETS=(settings_store address_list png_reader ppm_reader bmp_reader header_template gif_writer pdf_writer
-              cookie_file server_secrets)
+              cookie_file server_secrets page_text)
 # Only the benchmarks compare against it; no test uses it.
 BENCH_PACKAGES=(chromium)
 FORMAT_PACKAGES=(clang-format git)

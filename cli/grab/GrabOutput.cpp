@@ -26,7 +26,7 @@ void GrabOutput::Begin() {
 }
 
 std::string GrabOutput::SavePage(RasterImage page, const AlphaPlane& alpha, const std::string& address,
-                                 const std::string& title) {
+                                 const std::string& title, const PageText* text) {
     if (page.Empty()) {
         throw Error("The page has no pixels", ErrorKind::InvalidInput);
     }
@@ -42,12 +42,13 @@ std::string GrabOutput::SavePage(RasterImage page, const AlphaPlane& alpha, cons
     if (preview.HasSelection()) {
         selection = preview.Selection();
     }
-    const PageToSave toSave{preview.Image(), selection, address, title, true};
+    const PageToSave toSave{preview.Image(), selection, address, title, true, TakesText() ? text : nullptr};
     session_.CheckFormatHolds(toSave, settings_, plan_.Format);
-    std::optional<RasterImage> prepared = session_.Prepared(toSave, settings_);
+    PageText placed;
+    std::optional<RasterImage> prepared = session_.Prepared(toSave, settings_, &placed);
     const RasterImage& image = prepared ? *prepared : preview.Image();
     if (WritesDocument()) {
-        return session_.AddToPdf(image, settings_).Describe();
+        return session_.AddToPdf(image, settings_, toSave.Text != nullptr ? &placed : nullptr).Describe();
     }
     if (!alpha.Empty() && plan_.Format == OutputFormat::Png) {
         const AlphaPlane preparedAlpha = CaptureSession::PreparedAlpha(toSave, alpha, image);

@@ -25,9 +25,12 @@ public:
     // Saves one captured page: the selection, the header, then the sheets of the
     // document or one file. Returns where it went ("name", "name, page N" or
     // "name, pages N-M"). A PNG keeps the page's coverage (alpha; empty when opaque).
+    // A PDF page carries the page's text (on the picture's pixels) when it is given.
     // Throws Error when it could not be written.
     std::string SavePage(RasterImage page, const AlphaPlane& alpha, const std::string& address,
-                         const std::string& title);
+                         const std::string& title, const PageText* text = nullptr);
+    // Whether pages saved now take their text (a PDF, without --no-pdf-text).
+    bool TakesText() const { return WritesDocument() && options_.PdfText; }
     // Completes the PDF document with the pages saved so far. A document without a page
     // is no PDF a reader can open, so its file is removed instead; returns false then.
     // Throws Error when the document cannot be written.
@@ -60,6 +63,7 @@ private:
         int DownloadTimeout() const override { return options_.TimeoutSeconds; }
         bool ContinueLongPages() const override { return options_.ContinueLongPages; }
         int CaptureScale() const override { return options_.Scale; }
+        bool PdfText() const override { return options_.PdfText; }
 
     private:
         const GrabOptions& options_;

@@ -27,6 +27,7 @@
 #include "cli/grab/ListAddressRule.h"
 #include "cli/grab/LocalInput.h"
 #include "output/AddressList.h"
+#include "output/PageTextPlacement.h"
 
 namespace quoralt {
 namespace {
@@ -128,6 +129,8 @@ void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& repo
     capture.EmptyPageFails = true;
     capture.KeepAlpha = keepAlpha;
     capture.Ceiling = ceiling;
+    capture.CollectText = output.TakesText();
+    std::optional<PageText> text;
     const auto takePage = [&] {
         if (preloadBound > std::chrono::milliseconds::zero()) {
             BringPageToRest(browser, preloadBound);
@@ -140,6 +143,15 @@ void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& repo
                              std::max(left, std::chrono::milliseconds::zero()));
         }
         page = CaptureWholePage(browser, capture);
+        if (capture.CollectText) {
+            TextPlacement placement{page.TextScale, page.Image.Width(), page.Image.Height()};
+            if (box) {
+                const int scale = element.Scale;
+                placement.Kept =
+                    PixelRect{box->X1 * scale, box->Y1 * scale, box->X2 * scale, box->Y2 * scale};
+            }
+            text = PlacePageText(page.Text, placement);
+        }
         if (box) {
             page.Image = CutOut(page.Image, *box, element.Scale);
             page.Alpha = CutOut(page.Alpha, *box, element.Scale);
@@ -154,7 +166,8 @@ void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& repo
     watch.Enter("saving");
     // The header's [url] is the browser's address after redirects, as in the main window.
     report.Captured = Attempt(report, "saving the page", [&] {
-        report.Destination = output.SavePage(std::move(page.Image), page.Alpha, page.Url, page.Title);
+        report.Destination =
+            output.SavePage(std::move(page.Image), page.Alpha, page.Url, page.Title, text ? &*text : nullptr);
     });
 }
 

@@ -75,6 +75,13 @@ public:
 
     void RecoverIfUnresponsive() override { Tool("RecoverIfUnresponsive"); }
 
+    // What the page says; each capture that asks takes it (recorded as a tool call).
+    PageText Text;
+    PageText TakePageText() override {
+        ToolCalls.emplace_back("TakePageText");
+        return Text;
+    }
+
     // The element the context menu was opened on: its box in the page, before clipping.
     std::optional<PixelRect> ElementBox;
     std::vector<PixelPoint> BoxPictureSizes;
@@ -116,11 +123,13 @@ public:
     bool Auto = false;
     PixelRect Stored;
     bool Pdf = true;
+    bool PdfTextOn = true;
 
     int DownloadTimeout() const override { return Timeout; }
     bool AutoSelect() const override { return Auto; }
     PixelRect StoredSelection() const override { return Stored; }
     bool PdfChosen() const override { return Pdf; }
+    bool PdfText() const override { return PdfTextOn; }
 };
 
 }  // namespace quoralt

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,50 @@ TEST(HeaderWords, EndAtThePicturesEdge) {
     EXPECT_EQ(some[2].Text, "three");
     EXPECT_LE(some[2].Box.Left + some[2].Box.Width, cut);
     EXPECT_TRUE(HeaderWords("", font, 100).empty());
+}
+
+}  // namespace
+}  // namespace quoralt
+
+namespace quoralt {
+namespace {
+
+class StillPdfClock : public PdfClock {
+public:
+    PdfLocalDateTime Now() const override { return {2024, 5, 6, 7, 8, 9}; }
+};
+
+// With "Searchable PDF" off the document is byte for byte the one without text, and
+// with it on the text is in it.
+TEST(CaptureSession, TheSwitchDecidesWhetherThePdfCarriesText) {
+    TempFolder folder;
+    FixedClock clock;
+    PageText text;
+    text.Title = "Words";
+    text.Words = {{"Searchable", {10, 10, 80, 12}, false}};
+    const RasterImage image = Filled(200, 100, 255, 255, 255);
+    struct Case {
+        const char* Name;
+        bool Switch;
+        const PageText* Text;
+    };
+    const Case cases[] = {{"none", true, nullptr}, {"off", false, &text}, {"on", true, &text}};
+    std::vector<std::string> bytes;
+    for (const Case& c : cases) {
+        testing::FakeSettings settings;
+        settings.PdfTextOn = c.Switch;
+        CaptureSession session(clock, PdfDocumentSeams{{}, std::make_shared<StillPdfClock>()});
+        const std::string file = folder.File(std::string(c.Name) + ".pdf");
+        session.OpenPdf(file);
+        session.AddToPdf(image, settings, c.Text);
+        session.ClosePdf();
+        EXPECT_TRUE(QpdfAccepts(file)) << c.Name;
+        bytes.push_back(testing::ReadWholeFile(file));
+    }
+    EXPECT_TRUE(bytes[0] == bytes[1]) << "the switch off leaves today's bytes";
+    EXPECT_FALSE(bytes[0] == bytes[2]);
+    EXPECT_NE(RunCommand("pdftotext " + Quoted(folder.File("on.pdf")) + " -").Output.find("Searchable"),
+              std::string::npos);
 }
 
 }  // namespace
