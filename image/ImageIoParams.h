@@ -30,6 +30,13 @@ enum class JpegChromaSubsampling : std::uint8_t { TwoByOne = 0, TwoByTwo = 1, On
 // other code (Uncompressed among them) stores the RGB rows as they are.
 enum class PdfCompression : std::uint8_t { Uncompressed = 2, Jpeg = 4, Lzw = 5 };
 
+// A keyword and its text (UTF-8) for a PNG file's text chunks.
+struct PngTextField {
+    std::string Keyword;
+    std::string Text;
+    bool operator==(const PngTextField&) const = default;
+};
+
 // The parameter set of the preview image, read by the writers when they write.
 // Every field starts with the value a fresh parameter set has.
 struct ImageIoParams {
@@ -74,6 +81,9 @@ struct ImageIoParams {
     RgbColor GifBackground;
     std::uint8_t GifDisposal = 2;
     std::vector<std::string> GifComments;
+
+    // PNG: the file's text chunks, in order; a field without text is left out.
+    std::vector<PngTextField> PngText;
 };
 
 }  // namespace quoralt

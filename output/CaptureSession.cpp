@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/Error.h"
+#include "base/Version.h"
 #include "image/ReplacingFile.h"
 #include "image/WriteErrors.h"
 #include "output/FormatLimits.h"
@@ -176,8 +177,8 @@ AlphaPlane CaptureSession::PreparedAlpha(const PageToSave& page, const AlphaPlan
 }
 
 SavedPage CaptureSession::WriteFile(const RasterImage& image, const OutputSettings& settings,
-                                    OutputFormat format, const std::string& fileName,
-                                    const AlphaPlane* alpha) {
+                                    OutputFormat format, const std::string& fileName, const AlphaPlane* alpha,
+                                    const PageToSave* source) {
     // Written under a temporary name in the same folder: a failed write leaves no
     // file behind, and a file of that name stays as it was.
     ReplacingFile output(fileName);
@@ -197,13 +198,19 @@ SavedPage CaptureSession::WriteFile(const RasterImage& image, const OutputSettin
                 params_.GifInterlaced = false;
                 SaveGifFile(image, params_, temporary, ioAborted);
                 break;
-            case OutputFormat::Png:
+            case OutputFormat::Png: {
+                ImageIoParams params = params_;
+                params.PngText = {{"Title", source != nullptr ? source->Title : ""},
+                                  {"Source", source != nullptr ? source->Address : ""},
+                                  {"Creation Time", Rfc1123Time(clock_.Now())},
+                                  {"Software", std::string("Quoralt ") + VersionNumber}};
                 if (alpha != nullptr) {
-                    SavePngFile(image, *alpha, params_, temporary, ioAborted);
+                    SavePngFile(image, *alpha, params, temporary, ioAborted);
                 } else {
-                    SavePngFile(image, params_, temporary, ioAborted);
+                    SavePngFile(image, params, temporary, ioAborted);
                 }
                 break;
+            }
             case OutputFormat::Webp:
                 SaveWebpFile(image, WebpOptions{settings.Quality(), settings.Lossless()}, temporary,
                              ioAborted);

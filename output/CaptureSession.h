@@ -96,8 +96,11 @@ public:
     // Writes a prepared picture as one file. A failed write leaves no file behind and
     // an existing file of that name as it was. A PNG keeps the picture's coverage when
     // alpha is given (of the picture's size); other formats have the picture on white.
+    // A PNG file names the page it shows (source: its address and title), the time and
+    // the program in its text chunks.
     SavedPage WriteFile(const RasterImage& image, const OutputSettings& settings, OutputFormat format,
-                        const std::string& fileName, const AlphaPlane* alpha = nullptr);
+                        const std::string& fileName, const AlphaPlane* alpha = nullptr,
+                        const PageToSave* source = nullptr);
 
     // The list run's state.
     void BeginList();

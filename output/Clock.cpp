@@ -34,6 +34,22 @@ LocalDateTime SystemClock::Now() const {
     return LocalDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
+std::string Rfc1123Time(const LocalDateTime& time) {
+    static constexpr const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::tm tm = ToTm(time);
+    std::mktime(&tm);  // fills in the weekday and the zone's offset on that date
+    const long offset = tm.tm_gmtoff / 60;
+    const long minutes = offset < 0 ? -offset : offset;
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld",
+                  days[(tm.tm_wday % 7 + 7) % 7], tm.tm_mday, months[(tm.tm_mon % 12 + 12) % 12],
+                  tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec, offset < 0 ? '-' : '+', minutes / 60,
+                  minutes % 60);
+    return buffer;
+}
+
 std::string FileNameStamp(const LocalDateTime& time) {
     char buffer[80];
     std::snprintf(buffer, sizeof buffer, "%02d-%02d-%02d_%02d-%02d-%02d", ((time.Year % 100) + 100) % 100,

@@ -30,6 +30,10 @@ public:
 // "yy-mm-dd_hh-nn-ss": 21 July 2009 at 14:05:09 gives "09-07-21_14-05-09".
 std::string FileNameStamp(const LocalDateTime& time);
 
+// The time as RFC 1123 gives it, in English whatever the locale, with the local
+// zone's offset: "Tue, 21 Jul 2009 14:05:09 +0200".
+std::string Rfc1123Time(const LocalDateTime& time);
+
 // The date in the user's locale short date format.
 std::string LocaleShortDate(const LocalDateTime& time);
 

@@ -52,7 +52,7 @@ void SavePipeline::OnSaveClicked() {
     if (name.empty() || format == OutputFormat::None) {
         return;
     }
-    session_.WriteFile(window.PreviewImage(), settings, format, name);
+    session_.WriteFile(window.PreviewImage(), settings, format, name, nullptr, &page);
     context_.log.AppendLine("File " + name + " saved...");
 }
 

@@ -16,8 +16,9 @@ cd "$(dirname "$0")/.."
 BUILD_PACKAGES=(build-essential cmake pkg-config libgtkmm-3.0-dev libwebkit2gtk-4.1-dev
                 libjpeg62-turbo-dev libpng-dev libwebp-dev libgtest-dev libgmock-dev adwaita-icon-theme
                 python3 webext-ublock-origin-firefox bubblewrap)
+# jq reads qpdf's JSON of the PDF tests; pngcheck lists the PNG text chunks (ImageMagick 6 skips iTXt).
 TEST_PACKAGES=(xvfb xauth fonts-dejavu-core fonts-wine libjpeg-turbo-progs qpdf poppler-utils giflib-tools
-               imagemagick libgif-dev python3 netpbm openssl webp jq fonts-droid-fallback)
+               imagemagick libgif-dev python3 netpbm openssl webp jq pngcheck fonts-droid-fallback)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 FUZZ_TARGETS=(settings_store address_list png_reader ppm_reader bmp_reader header_template gif_writer pdf_writer
               cookie_file server_secrets page_text)

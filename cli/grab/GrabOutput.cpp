@@ -52,10 +52,11 @@ std::string GrabOutput::SavePage(RasterImage page, const AlphaPlane& alpha, cons
     }
     if (!alpha.Empty() && plan_.Format == OutputFormat::Png) {
         const AlphaPlane preparedAlpha = CaptureSession::PreparedAlpha(toSave, alpha, image);
-        return session_.WriteFile(image, settings_, plan_.Format, FileNameFor(title), &preparedAlpha)
+        return session_.WriteFile(image, settings_, plan_.Format, FileNameFor(title), &preparedAlpha, &toSave)
             .Describe();
     }
-    return session_.WriteFile(image, settings_, plan_.Format, FileNameFor(title)).Describe();
+    return session_.WriteFile(image, settings_, plan_.Format, FileNameFor(title), nullptr, &toSave)
+        .Describe();
 }
 
 bool GrabOutput::Finish() {

@@ -127,6 +127,33 @@ TEST(CaptureSession, AFailedWriteKeepsItsKindAndPath) {
     EXPECT_EQ(folder.Names(), std::vector<std::string>{});
 }
 
+// PNG files name their page, the time and the program; the other formats' bytes
+// stay as they were.
+TEST(CaptureSession, APngFileNamesItsPageTimeAndProgram) {
+    TempFolder folder;
+    FixedClock clock;
+    testing::FakeSettings settings;
+    CaptureSession session(clock);
+    const RasterImage image = Filled(4, 4, 1, 2, 3);
+    const PageToSave page{image, std::nullopt, "https://example.org/page", "Grüße", true};
+    session.WriteFile(image, settings, OutputFormat::Png, folder.File("page.png"), nullptr, &page);
+    const std::string listed = RunCommand("pngcheck -t " + Quoted(folder.File("page.png"))).Output;
+    for (const std::string field :
+         {"Title:\n    Gr\xFC\xDF"
+          "e\n",
+          "Source:\n    https://example.org/page\n", "Creation Time:\n    Tue, 21 Jul 2009 14:05:09 ",
+          "Software:\n    Quoralt 1."}) {
+        EXPECT_NE(listed.find(field), std::string::npos) << field << " in\n" << listed;
+    }
+    for (const OutputFormat format : {OutputFormat::Jpg, OutputFormat::Bmp, OutputFormat::Gif}) {
+        const std::string plain = folder.File("plain" + std::to_string(static_cast<int>(format)));
+        const std::string described = plain + "-described";
+        session.WriteFile(image, settings, format, plain);
+        session.WriteFile(image, settings, format, described, nullptr, &page);
+        EXPECT_EQ(testing::ReadWholeFile(plain), testing::ReadWholeFile(described));
+    }
+}
+
 }  // namespace
 }  // namespace quoralt
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "base/Error.h"
@@ -33,6 +35,35 @@ TEST(FileNameParts, AutomaticNames) {
     EXPECT_EQ(AutomaticFileName("", time, "", "gif"), "QOR_09-07-21_14-05-09_.gif");
     EXPECT_EQ(AutomaticPdfFileName("/out/", time), "/out/QOR_09-07-21_14-05-09.pdf");
     EXPECT_EQ(FileNameStamp({2000, 1, 2, 3, 4, 5}), "00-01-02_03-04-05");
+}
+
+// English names whatever the locale, and the offset the zone had on that date.
+TEST(FileNameParts, Rfc1123TimeCarriesTheZoneOffsetOfItsDate) {
+    struct Case {
+        const char* Zone;
+        LocalDateTime Time;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"UTC0", {2009, 7, 21, 14, 5, 9}, "Tue, 21 Jul 2009 14:05:09 +0000"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", {2009, 7, 21, 14, 5, 9}, "Tue, 21 Jul 2009 14:05:09 +0200"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", {2024, 1, 1, 0, 0, 0}, "Mon, 01 Jan 2024 00:00:00 +0100"},
+        {"NST+3:30", {2000, 2, 29, 23, 59, 59}, "Tue, 29 Feb 2000 23:59:59 -0330"},
+    };
+    const char* saved = std::getenv("TZ");
+    const std::string before = saved != nullptr ? saved : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Zone);
+        ::setenv("TZ", c.Zone, 1);
+        ::tzset();
+        EXPECT_EQ(Rfc1123Time(c.Time), c.Expected);
+    }
+    if (saved != nullptr) {
+        ::setenv("TZ", before.c_str(), 1);
+    } else {
+        ::unsetenv("TZ");
+    }
+    ::tzset();
 }
 
 TEST(FileNameParts, TakenNamesGetANumberBeforeTheExtension) {

@@ -249,5 +249,71 @@ TEST_F(PngWriterTest, ARowSourceFailureReachesTheCaller) {
     EXPECT_TRUE(aborted);
 }
 
+std::string OutputOf(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            output.append(buffer, n);
+        }
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+// The text chunks: Latin-1 text in tEXt, anything beyond it in iTXt as UTF-8, a field
+// without text left out, controls but line feeds made spaces, all before the pixels.
+// pngcheck checks every chunk; ImageMagick 6 reads tEXt only, so the title's bytes
+// are read from the file itself.
+TEST_F(PngWriterTest, TextChunksHoldTheFieldsInEveryScript) {
+    struct Case {
+        const char* Name;
+        std::string Title;
+        std::string ChunkType;
+        std::string Stored;  // the title's bytes after its keyword and the chunk's own fields
+    };
+    const Case cases[] = {
+        {"Latin1", "Café \"Menü\"", "tEXt", "Caf\xE9 \"Men\xFC\""},
+        {"Japanese", "日本語のページ", "iTXt", "日本語のページ"},
+        {"BeyondTheBmp", "Clef \xF0\x9D\x84\x9E", "iTXt", "Clef \xF0\x9D\x84\x9E"},
+        {"ControlsAndBrokenUtf8", "a\tb\nc\xC3", "iTXt", "a b\nc\xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ImageIoParams params;
+        params.PngText = {{"Title", c.Title},
+                          {"Source", "https://example.org/?q=1"},
+                          {"Author", ""},
+                          {"Creation Time", "Tue, 21 Jul 2009 14:05:09 +0200"},
+                          {"Software", "Quoralt 1.21"}};
+        const fs::path file = folder_ / (std::string(c.Name) + ".png");
+        bool aborted = false;
+        SavePngFile(ScreenshotLike(8, 8), params, file.string(), aborted);
+        ASSERT_FALSE(aborted);
+
+        const std::string checked = OutputOf("pngcheck -t '" + file.string() + "'");
+        EXPECT_NE(checked.find("\nOK: "), std::string::npos) << checked;
+        EXPECT_NE(checked.find("\nTitle:\n"), std::string::npos) << checked;
+        const std::string shown = OutputOf("identify -verbose '" + file.string() + "'");
+        EXPECT_NE(shown.find("    Source: https://example.org/?q=1\n"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("    Creation Time: Tue, 21 Jul 2009 14:05:09 +0200\n"), std::string::npos);
+        EXPECT_NE(shown.find("    Software: Quoralt 1.21\n"), std::string::npos);
+        EXPECT_EQ(shown.find("Author"), std::string::npos);
+
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::size_t title = bytes.find(std::string("Title\0", 6));
+        ASSERT_NE(title, std::string::npos);
+        EXPECT_EQ(bytes.substr(title - 4, 4), c.ChunkType);
+        EXPECT_LT(title, bytes.find("IDAT"));
+        const std::size_t length =
+            (static_cast<std::size_t>(static_cast<unsigned char>(bytes[title - 6])) << 8) |
+            static_cast<unsigned char>(bytes[title - 5]);
+        // iTXt: uncompressed, no language, no translated keyword.
+        const std::string fields = c.ChunkType == "iTXt" ? std::string("\0\0\0\0", 4) : "";
+        EXPECT_EQ(bytes.substr(title, length), std::string("Title\0", 6) + fields + c.Stored);
+    }
+}
+
 }  // namespace
 }  // namespace quoralt

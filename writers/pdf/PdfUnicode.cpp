@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "image/Utf8Text.h"
+
 namespace quoralt {
 namespace {
-
-constexpr char32_t Replacement = 0xFFFD;
-
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 void AppendUnit(std::string& out, unsigned unit, bool asHex) {
     static constexpr char hexDigits[] = "0123456789ABCDEF";
@@ -33,41 +31,6 @@ void AppendUtf16(std::string& out, char32_t codePoint, bool asHex) {
 }
 
 }  // namespace
-
-std::vector<char32_t> Utf8CodePoints(std::string_view text) {
-    std::vector<char32_t> out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int length = 0;
-        char32_t value = 0;
-        char32_t smallest = 0;
-        if (lead < 0x80) {
-            out.push_back(lead);
-            ++i;
-            continue;
-        }
-        if ((lead & 0xE0) == 0xC0) {
-            length = 2, value = lead & 0x1F, smallest = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, value = lead & 0x0F, smallest = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, value = lead & 0x07, smallest = 0x10000;
-        }
-        bool valid = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
-        for (int k = 1; valid && k < length; ++k) {
-            const auto byte = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            valid = IsContinuation(byte);
-            value = (value << 6) | (byte & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not characters.
-        valid = valid && value >= smallest && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
-        out.push_back(valid ? value : Replacement);
-        i += valid ? static_cast<std::size_t>(length) : 1;
-    }
-    return out;
-}
 
 std::string Utf16BeHex(char32_t codePoint) {
     std::string out;

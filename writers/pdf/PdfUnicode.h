@@ -4,11 +4,9 @@
 #include <string_view>
 #include <vector>
 
-namespace quoralt {
+#include "image/Utf8Text.h"
 
-// The code points of UTF-8 text; each byte that starts no valid sequence gives U+FFFD,
-// so a broken title still comes out, marked where it broke.
-std::vector<char32_t> Utf8CodePoints(std::string_view text);
+namespace quoralt {
 
 // The UTF-16 code units of one code point, big-endian, as hex digits: "0041", "D83DDE00".
 std::string Utf16BeHex(char32_t codePoint);

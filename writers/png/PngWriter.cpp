@@ -3,12 +3,14 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <exception>
 #include <vector>
 
 #include "base/Error.h"
+#include "image/Utf8Text.h"
 #include "writers/bmp/BmpWriter.h"
 #include "writers/png/PngPixelLayout.h"
 
@@ -76,11 +78,47 @@ std::vector<png_color> PaletteOf(const PngPixelLayout& layout) {
     return palette;
 }
 
+// The chunks' texts as libpng takes them: Latin-1 in tEXt where every character has
+// a Latin-1 byte, otherwise UTF-8 in iTXt, so any title keeps its characters.
+struct TextChunks {
+    std::vector<std::string> Texts;
+    std::vector<png_text> Chunks;
+};
+
+TextChunks TextChunksOf(const std::vector<PngTextField>& fields) {
+    TextChunks out;
+    out.Texts.reserve(fields.size());
+    for (const PngTextField& field : fields) {
+        std::vector<char32_t> characters = Utf8CodePoints(field.Text);
+        // Line feeds are the only control characters a text chunk holds.
+        for (char32_t& c : characters) {
+            if ((c < 0x20 && c != '\n') || (c >= 0x7F && c < 0xA0)) {
+                c = ' ';
+            }
+        }
+        if (field.Keyword.empty() || characters.empty()) {
+            continue;
+        }
+        const bool latin1 =
+            std::all_of(characters.begin(), characters.end(), [](char32_t c) { return c <= 0xFF; });
+        out.Texts.push_back(latin1 ? std::string(characters.begin(), characters.end())
+                                   : Utf8Text(characters));
+        png_text chunk{};
+        chunk.compression = latin1 ? PNG_TEXT_COMPRESSION_NONE : PNG_ITXT_COMPRESSION_NONE;
+        chunk.key = const_cast<char*>(field.Keyword.c_str());
+        chunk.text = out.Texts.back().data();
+        chunk.text_length = latin1 ? out.Texts.back().size() : 0;
+        chunk.itxt_length = latin1 ? 0 : out.Texts.back().size();
+        out.Chunks.push_back(chunk);
+    }
+    return out;
+}
+
 // Everything libpng may jump out of lives here; the frame holds nothing with a
 // destructor. Returns false when libpng stopped (an error or a full output).
 // A row source that throws stops the file too; its failure is kept for the caller.
 bool Encode(png_structp png, png_infop info, RowSource& rows, PngPixels pixels,
-            const std::vector<png_color>& palette, const ImageIoParams& params,
+            const std::vector<png_color>& palette, const ImageIoParams& params, std::vector<png_text>& texts,
             std::exception_ptr& rowFailure) {
     if (setjmp(png_jmpbuf(png)) != 0) {
         return false;
@@ -93,6 +131,9 @@ bool Encode(png_structp png, png_infop info, RowSource& rows, PngPixels pixels,
     }
     png_set_pHYs(png, info, static_cast<png_uint_32>(DpiToPixelsPerMetre(params.DpiX)),
                  static_cast<png_uint_32>(DpiToPixelsPerMetre(params.DpiY)), PNG_RESOLUTION_METER);
+    if (!texts.empty()) {
+        png_set_text(png, info, texts.data(), static_cast<int>(texts.size()));
+    }
     png_set_compression_level(png, CompressionLevel);
     png_set_compression_strategy(png, CompressionStrategy);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, RowFilters);
@@ -122,6 +163,7 @@ void WriteRows(OutputStream& stream, RowSource& rows, const PngPixelLayout& layo
         return;
     }
     const std::vector<png_color> palette = PaletteOf(layout);
+    TextChunks texts = TextChunksOf(params.PngText);
     PngTarget target;
     target.stream = &stream;
     target.ioAborted = &ioAborted;
@@ -136,7 +178,7 @@ void WriteRows(OutputStream& stream, RowSource& rows, const PngPixelLayout& layo
     png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_set_write_fn(png, &target, WriteToStream, FlushNothing);
     std::exception_ptr rowFailure;
-    const bool completed = Encode(png, info, rows, layout.Pixels, palette, params, rowFailure);
+    const bool completed = Encode(png, info, rows, layout.Pixels, palette, params, texts.Chunks, rowFailure);
     png_destroy_write_struct(&png, &info);
     if (rowFailure) {
         ioAborted = true;

@@ -12,8 +12,8 @@ namespace quoralt {
 
 // Writes one complete 24-bit PNG file (32-bit where the rows have alpha) at the stream's current position,
 // rows taken one at a time from the source (no copy of the whole picture). The resolution comes from DpiX and
-// DpiY. A short write sets ioAborted and stops; a libpng error also throws Error. The compression suits
-// screenshots: large flat areas and text.
+// DpiY, the text chunks from PngText. A short write sets ioAborted and stops; a libpng error also throws
+// Error. The compression suits screenshots: large flat areas and text.
 void WritePng(OutputStream& stream, RowSource& rows, const ImageIoParams& params, bool& ioAborted);
 // The same from a whole image, stored as grey or with a palette when that keeps every
 // pixel (see PngPixelLayout.h): text pages and flat colours take a third of the bytes.
