@@ -7,11 +7,12 @@
 namespace quoralt {
 namespace {
 
-// The script stops taking words after this long; a 70,000 px page of text takes well
-// under a second here.
-constexpr int WordBudgetMilliseconds = 6000;
+// The script stops taking words after this long. With both cores of the machine twelve
+// times oversubscribed, 6 s took 8,000 of the 42,000 words of bench/'s 70,000 px text
+// page; the budget is for such machines, an idle one needs a fraction of it.
+constexpr int WordBudgetMilliseconds = 10000;
 // Beyond the word budget: links, headings and the JSON text.
-constexpr std::chrono::milliseconds ScriptLimit{15000};
+constexpr std::chrono::milliseconds ScriptLimit{30000};
 
 // Returns the JSON that ParsePageTextJson reads. The page is looked at from its top
 // left corner, where a sticky box sits in its flow and a fixed one at the top of the

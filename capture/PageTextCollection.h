@@ -12,7 +12,7 @@ namespace quoralt {
 // anchor of the same page the row its target starts on; the h1 to h3 headings; the
 // title. All in CSS pixels of the document laid out as the capture draws it: a box
 // fixed to the view sits at the top of the page, or at its end when it hangs at the
-// bottom of the view. Words stop at MaxPageWords and after a few seconds on a huge
+// bottom of the view. Words stop at MaxPageWords and after 10 seconds on a huge
 // page; links and headings are still taken then. Throws Error when the script fails,
 // does not answer in time, or answers what cannot be read.
 PageText CollectPageText(WebBrowser& browser);
