@@ -37,6 +37,9 @@ constexpr char CollectScript[] = R"JS(((maxWords, budget) => {
   // shift (added to view coordinates), clip (a box in picture coordinates or null),
   // hidden. Worked out once per element from its parent's.
   const placing = new Map();
+  const holdsFixed = s => s.transform !== 'none' || s.perspective !== 'none' || s.filter !== 'none' ||
+      (s.backdropFilter && s.backdropFilter !== 'none') || /paint|layout|strict|content/.test(s.contain) ||
+      /transform|perspective|filter/.test(s.willChange);
   const place = (element, frame) => {
     if (!element) return frame;
     let known = placing.get(element);
@@ -45,8 +48,10 @@ constexpr char CollectScript[] = R"JS(((maxWords, budget) => {
     const style = getComputedStyle(element);
     // Visibility is inherited and a child may show itself again; a transparent box hides all it holds.
     const faded = parent.faded || style.opacity === '0';
-    known = {dx: parent.dx, dy: parent.dy, clip: parent.clip, faded, hidden: faded || style.visibility !== 'visible'};
-    if (style.position === 'fixed' && frame.main) {
+    known = {dx: parent.dx, dy: parent.dy, clip: parent.clip, faded, hidden: faded || style.visibility !== 'visible',
+             holdsFixed: parent.holdsFixed || holdsFixed(style)};
+    // A fixed box inside one that makes itself its containing block moves with it.
+    if (style.position === 'fixed' && frame.main && !parent.holdsFixed) {
       const r = element.getBoundingClientRect();
       const atBottom = !(r.top <= 0 && r.bottom >= view) && r.top + r.height / 2 > view / 2;
       known.dy = frame.dy + (atBottom ? hangsLow : 0);
