@@ -33,10 +33,11 @@ void SavePipeline::OnSaveClicked() {
     PageText placed;
     if (std::optional<RasterImage> prepared = session_.Prepared(page, settings, &placed)) {
         window.SetPreviewImage(std::move(*prepared));
-        // The text follows the picture, so a second Save finds both as they are now.
-        if (page.Text != nullptr) {
-            window.SetPreviewText(std::move(placed));
-        }
+    }
+    // The text follows the picture (and keeps to it), so a second Save finds both as
+    // they are now.
+    if (page.Text != nullptr) {
+        window.SetPreviewText(std::move(placed));
     }
     if (page.HeaderPending && !settings.Header().empty()) {
         window.SetHeaderPending(false);
