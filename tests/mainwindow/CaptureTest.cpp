@@ -45,11 +45,11 @@ TEST_F(Capture, ThePreviewKeepsTheTextTakenWithItsPicture) {
     EXPECT_EQ(text->Words[0].Text, "captured");
     EXPECT_EQ(text->Title, "A page");
 
+    EXPECT_EQ(browser.TextTakes, 1);
     settings.PdfTextOn = false;
-    browser.ToolCalls.clear();
     LoadPage();
     EXPECT_EQ(mainWindow->PreviewText(), nullptr);
-    EXPECT_TRUE(browser.ToolCalls.empty());
+    EXPECT_EQ(browser.TextTakes, 1);
 }
 
 TEST_F(Capture, APageCutAtTheCeilingSaysSoInTheCaptionAndTheLog) {

@@ -75,10 +75,11 @@ public:
 
     void RecoverIfUnresponsive() override { Tool("RecoverIfUnresponsive"); }
 
-    // What the page says; each capture that asks takes it (recorded as a tool call).
+    // What the page says, and how often a capture took it.
     PageText Text;
+    int TextTakes = 0;
     PageText TakePageText() override {
-        ToolCalls.emplace_back("TakePageText");
+        ++TextTakes;
         return Text;
     }
 
