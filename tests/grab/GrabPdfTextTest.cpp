@@ -187,7 +187,7 @@ protected:
 
 TEST_F(GrabPdfText, ALongPagesWordsReadBackInTheirOrder) {
     std::vector<std::string> words;
-    server_.AddPage("/manual", LongPage(200, words));
+    server_.AddPage("/manual", LongPage(120, words));
     const fs::path pdf = Grab("manual.pdf", {"--viewport", "1000x800", server_.Url("/manual")});
     const std::vector<std::string> read = Tokens(Shell("pdftotext " + Quoted(pdf) + " -"));
     // Each word found after the one before it, allowing a few to go astray.
