@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "app/settings/RegistryFile.h"
 #include "base/Error.h"
@@ -267,20 +268,62 @@ int GifWriter(const std::uint8_t* data, std::size_t size) {
     return 0;
 }
 
+// Words, links and headings from the input, on the picture, across it or off it.
+PageText FuzzedPageText(FuzzInput& input) {
+    PageText text;
+    text.Title = input.Text();
+    const auto box = [&input] {
+        return TextBox{input.Between(-20, 100) / 2.0, input.Between(-20, 100) / 2.0,
+                       input.Between(-4, 60) / 2.0, input.Between(-4, 60) / 2.0};
+    };
+    for (int i = input.Between(0, 6); i > 0; --i) {
+        PageWord word;
+        word.Text = input.Text();
+        word.Box = box();
+        word.RightToLeft = input.Flag();
+        text.Words.push_back(std::move(word));
+    }
+    for (int i = input.Between(0, 3); i > 0; --i) {
+        PageLink link;
+        link.Boxes = {box(), box()};
+        if (input.Flag()) {
+            link.Uri = input.Text();
+        } else {
+            link.TargetRow = input.Between(-50, 150) / 2.0;
+        }
+        text.Links.push_back(std::move(link));
+    }
+    for (int i = input.Between(0, 4); i > 0; --i) {
+        PageHeading heading;
+        heading.Level = input.Between(-1, 5);
+        heading.Text = input.Text();
+        heading.Row = input.Between(-50, 150) / 2.0;
+        text.Headings.push_back(std::move(heading));
+    }
+    return text;
+}
+
 int PdfWriter(const std::uint8_t* data, std::size_t size) {
     static MemoryFile file("fuzz-pdf");
     FuzzInput input(data, size);
     std::unique_ptr<PdfDocument> document = CreatePdfDocument(file.Path());
     ImageIoParams params;
     const int pages = input.Between(0, 3);
+    bool outlined = false;
     for (int page = 0; page < pages; ++page) {
         params.PdfCompression = static_cast<PdfCompression>(input.Between(0, 6));
         params.JpegQuality = static_cast<std::uint8_t>(input.Between(1, 100));
         params.PdfPaperWidth = input.Between(-10, 20000);
         params.PdfPaperHeight = input.Between(-10, 20000);
         const RasterImage image = SmallImage(input, 40);
+        params.PdfContinueLongPages = input.Flag();
+        std::optional<PageText> text;
+        if (input.Flag()) {
+            text = FuzzedPageText(input);
+        }
         try {
-            AddPdfPage(*document, image, params);
+            AddPdfPage(*document, image, params, text ? &*text : nullptr);
+            outlined = outlined || text.has_value();
         } catch (const Error&) {
             // LZW is refused; the document keeps its earlier pages.
         }
@@ -295,6 +338,13 @@ int PdfWriter(const std::uint8_t* data, std::size_t size) {
     const std::string written = file.Contents();
     FUZZ_REQUIRE(written.rfind("%PDF-", 0) == 0);
     FUZZ_REQUIRE(written.find("%%EOF", written.size() < 8 ? 0 : written.size() - 8) != std::string::npos);
+    // Every page added with its text is an entry of the outline, which the catalog
+    // (object 1, the first after the header, holding no text of the input) names.
+    const std::size_t catalog = written.find("\n1 0 obj\n");
+    const std::size_t catalogEnd = written.find("endobj", catalog);
+    FUZZ_REQUIRE(catalog != std::string::npos && catalogEnd != std::string::npos);
+    FUZZ_REQUIRE(outlined ==
+                 (written.substr(catalog, catalogEnd - catalog).find("/Outlines") != std::string::npos));
     return 0;
 }
 

@@ -25,15 +25,17 @@ constexpr int PictureHeight = 2000;
 constexpr double ContinuedScale = 595.0 / 600.0;
 constexpr int RowsPerSheet = 849;
 
-// A picture with a dark bar under each word, so that a visible layer would show on it.
+// A picture with a dark bar under each word (the part on the picture), so that a
+// visible layer would show on it.
 RasterImage Picture(const PageText& text) {
     RasterImage image(PictureWidth, PictureHeight);
     image.Fill(255, 255, 255);
     for (const PageWord& word : text.Words) {
-        for (int y = static_cast<int>(word.Box.Top); y < static_cast<int>(word.Box.Top + word.Box.Height);
-             ++y) {
-            for (int x = static_cast<int>(word.Box.Left);
-                 x < static_cast<int>(word.Box.Left + word.Box.Width); ++x) {
+        const TextBox& b = word.Box;
+        for (int y = std::max(0, static_cast<int>(b.Top));
+             y < std::min<double>(PictureHeight, b.Top + b.Height); ++y) {
+            for (int x = std::max(0, static_cast<int>(b.Left));
+                 x < std::min<double>(PictureWidth, b.Left + b.Width); ++x) {
                 image.SetPixel(x, y, 200, 120, 40);
             }
         }

@@ -1,7 +1,5 @@
 #include "writers/pdf/PdfTextFont.h"
 
-#include <cstdio>
-
 #include "writers/pdf/PdfDeflate.h"
 #include "writers/pdf/PdfGlyphlessFont.h"
 #include "writers/pdf/PdfUnicode.h"
@@ -16,10 +14,17 @@ constexpr std::size_t MostIds = 0xFFFF;
 // A ToUnicode bfchar block holds at most 100 entries.
 constexpr std::size_t EntriesPerBlock = 100;
 
+void AppendHex4(std::string& out, unsigned value) {
+    static constexpr char hexDigits[] = "0123456789ABCDEF";
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        out += hexDigits[(value >> shift) & 0xF];
+    }
+}
+
 std::string Hex4(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
-    return text;
+    std::string out;
+    AppendHex4(out, value);
+    return out;
 }
 
 PdfObjectPtr Owned(std::unique_ptr<PdfObject> object) { return PdfObjectPtr(object.release()); }
@@ -125,7 +130,7 @@ std::string PdfTextFont::Codes(const std::vector<char32_t>& characters) {
     std::string codes;
     codes.reserve(characters.size() * 4);
     for (const char32_t character : characters) {
-        codes += Hex4(IdOf(character));
+        AppendHex4(codes, IdOf(character));
     }
     return codes;
 }

@@ -1,7 +1,9 @@
 #include "writers/pdf/PdfTextLayer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "writers/pdf/PdfGlyphlessFont.h"
 #include "writers/pdf/PdfTextFont.h"
@@ -10,8 +12,19 @@
 namespace quoralt {
 namespace {
 
-// Hundredths of a point: finer than any reader places text.
-std::string Number(double value) { return PdfFormatNumber(std::round(value * 100) / 100); }
+// Hundredths of a point, finer than any reader places text, without trailing zeros.
+// Written straight into the layer: a page has tens of thousands of words.
+void AppendNumber(std::string& out, double value) {
+    char text[512];  // the longest double written out in full
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+    std::string_view digits(text, static_cast<std::size_t>(result.ptr - text));
+    if (digits.ends_with(".00")) {
+        digits.remove_suffix(3);
+    } else if (digits.ends_with('0')) {
+        digits.remove_suffix(1);
+    }
+    out += digits;
+}
 
 PdfObjectPtr Owned(std::unique_ptr<PdfObject> object) { return PdfObjectPtr(object.release()); }
 
@@ -24,22 +37,34 @@ std::vector<char32_t> Printable(const std::string& text) {
 
 // One text object whose run of blank glyphs spans the word's box exactly: the font
 // size is the box's height, the horizontal scale stretches the advances to its width.
-std::string WordText(const PageWord& word, const PdfSheetMapping& sheet, PdfTextFont& font,
-                     const std::string& fontName) {
+void AppendWord(std::string& out, const PageWord& word, const PdfSheetMapping& sheet, PdfTextFont& font,
+                const std::string& fontName) {
     const std::vector<char32_t> characters = Printable(word.Text);
     const PdfRect rect = MapBox(sheet, word.Box);
     const double size = rect.Top - rect.Bottom;
     const double width = rect.Right - rect.Left;
-    if (characters.empty() || !(size >= 0.01) || !(width >= 0.01) || !std::isfinite(size + width)) {
-        return {};
+    if (characters.empty() || !(size >= 0.01) || !(width >= 0.01) || !std::isfinite(size + width) ||
+        !std::isfinite(rect.Left + rect.Bottom)) {
+        return;
     }
     const double advance = static_cast<double>(characters.size()) * GlyphlessAdvance / 1000.0 * size;
     const double baseline = rect.Bottom - size * GlyphlessDescent / 1000.0;
     // A right-to-left word comes in the order it is drawn, which is what readers
     // reorder from: poppler reads it back in logical order, and an /ActualText in
     // logical order made it come out reversed, so none is added.
-    return "BT\n/" + fontName + " " + Number(size) + " Tf\n" + Number(100 * width / advance) + " Tz\n" +
-           Number(rect.Left) + " " + Number(baseline) + " Td\n<" + font.Codes(characters) + "> Tj\nET\n";
+    out += "BT\n/";
+    out += fontName;
+    out += ' ';
+    AppendNumber(out, size);
+    out += " Tf\n";
+    AppendNumber(out, 100 * width / advance);
+    out += " Tz\n";
+    AppendNumber(out, rect.Left);
+    out += ' ';
+    AppendNumber(out, baseline);
+    out += " Td\n<";
+    out += font.Codes(characters);
+    out += "> Tj\nET\n";
 }
 
 // An address as a PDF URI: seven-bit ASCII, anything else percent-encoded.
@@ -159,8 +184,8 @@ PdfPageTextParts BuildPageText(const PageText& text, const std::vector<PdfSheetM
     for (const PageWord& word : text.Words) {
         const int sheet = SheetHolding(sheets, word.Box.Top, word.Box.Height);
         if (sheet >= 0 && font != nullptr) {
-            parts.Layers[static_cast<std::size_t>(sheet)] +=
-                WordText(word, sheets[static_cast<std::size_t>(sheet)], *font, fontName);
+            const auto index = static_cast<std::size_t>(sheet);
+            AppendWord(parts.Layers[index], word, sheets[index], *font, fontName);
         }
     }
     for (std::string& layer : parts.Layers) {
