@@ -4,8 +4,10 @@
 #include <optional>
 
 #include "base/Error.h"
+#include "base/IgnoredFailure.h"
 #include "capture/BitmapCopy.h"
 #include "capture/InnerScrollCapture.h"
+#include "capture/PageTextCollection.h"
 
 namespace quoralt {
 
@@ -48,13 +50,36 @@ RasterImage DrawWholePage(WebBrowser& browser, PixelPoint size, const WholePageO
     return sized;
 }
 
+PageText TextOfPage(WebBrowser& browser) {
+    try {
+        // The words of a page captured as its scroll area would need that area's offsets.
+        if (FindInnerScroller(browser)) {
+            return {};
+        }
+        return CollectPageText(browser);
+    } catch (const Error&) {
+        LogIgnoredFailure("the page's text is left out of its capture");
+        return {};
+    }
+}
+
 WholePage CaptureWholePage(WebBrowser& browser, const WholePageOptions& options) {
     const PixelPoint size = MeasureWholePage(browser);
     WholePage page;
     // Read before the page is let go: an ended page process takes its title along.
     page.Url = browser.LocationURL();
     page.Title = browser.LocationName();
+    if (options.CollectText) {
+        // Before drawing, which may end the page's process.
+        page.Text = TextOfPage(browser);
+        page.Text.Title = page.Title;
+    }
     page.Image = DrawWholePage(browser, size, options, &page.Alpha, &page.Cut);
+    const int drawnWidth =
+        page.Cut.Why == CaptureCut::Reason::None ? size.X : std::min(size.X, page.Cut.KeptWidth);
+    if (drawnWidth > 0) {
+        page.TextScale = static_cast<double>(page.Image.Width()) / drawnWidth;
+    }
     return page;
 }
 

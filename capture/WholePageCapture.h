@@ -5,6 +5,7 @@
 #include "capture/PageCapture.h"
 #include "capture/PageRenderer.h"
 #include "capture/WebBrowser.h"
+#include "image/PageText.h"
 #include "image/RasterImage.h"
 
 namespace quoralt {
@@ -26,6 +27,8 @@ struct WholePageOptions {
     bool KeepAlpha = false;
     // The largest picture taken; a larger page is cut (see CaptureWholeDocument).
     CaptureCeiling Ceiling;
+    // Take the page's words, links and headings with the picture (see CollectPageText).
+    bool CollectText = false;
 };
 
 // A captured page with the address and title it had when it was drawn.
@@ -37,6 +40,11 @@ struct WholePage {
     std::string Title;
     // What of the page was left out, if anything, in CSS pixels.
     CaptureCut Cut;
+    // What the page said when it was drawn, in its CSS pixels, when the options asked
+    // for it; TextScale picture pixels per CSS pixel. A page captured as one scroll area
+    // of its own, and a page whose text could not be taken, give the title only.
+    PageText Text;
+    double TextScale = 1.0;
 };
 
 // The size of the page in CSS pixels: the scroll size of the document's scrolling
@@ -50,6 +58,12 @@ PixelPoint MeasureWholePage(WebBrowser& browser);
 // left out to cut. Throws Error.
 RasterImage DrawWholePage(WebBrowser& browser, PixelPoint size, const WholePageOptions& options,
                           AlphaPlane* alpha = nullptr, CaptureCut* cut = nullptr);
+
+// What the page says as CollectPageText takes it, for a capture of the whole page:
+// nothing for a page captured as one scroll area of its own (its words would need that
+// area's offsets) or when the text cannot be taken, which is logged; a picture without
+// its text is still the capture. The title is left to the caller.
+PageText TextOfPage(WebBrowser& browser);
 
 // Measures and draws the page. The address and title are read before the page can
 // be let go.

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "cli/grab/ServerAccess.h"
 #include "fuzz/FuzzInput.h"
 #include "image/OutputStream.h"
+#include "image/PageTextJson.h"
 #include "image/readers/ImageReaders.h"
 #include "output/AddressList.h"
 #include "output/HeaderText.h"
@@ -202,6 +204,33 @@ int HeaderTemplate(const std::uint8_t* data, std::size_t size) {
     const std::string text = ExpandHeaderTemplate(headerTemplate, values);
     if (headerTemplate.find('[') == std::string::npos) {
         FUZZ_REQUIRE(text == headerTemplate);  // nothing to replace
+    }
+    return 0;
+}
+
+int PageTextJson(const std::uint8_t* data, std::size_t size) {
+    PageText text;
+    try {
+        text = ParsePageTextJson(std::string_view(reinterpret_cast<const char*>(data), size));
+    } catch (const Error&) {
+        return 0;  // unreadable text is refused, as it should be
+    }
+    FUZZ_REQUIRE(text.Words.size() <= MaxPageWords);
+    const auto placeable = [](const TextBox& box) {
+        return std::isfinite(box.Left) && std::isfinite(box.Top) && box.Width >= 0 && box.Height >= 0 &&
+               std::isfinite(box.Width) && std::isfinite(box.Height);
+    };
+    for (const PageWord& word : text.Words) {
+        FUZZ_REQUIRE(!word.Text.empty() && placeable(word.Box));
+    }
+    for (const PageLink& link : text.Links) {
+        FUZZ_REQUIRE(!link.Boxes.empty() && (link.TargetRow.has_value() != !link.Uri.empty()));
+        for (const TextBox& box : link.Boxes) {
+            FUZZ_REQUIRE(placeable(box));
+        }
+    }
+    for (const PageHeading& heading : text.Headings) {
+        FUZZ_REQUIRE(heading.Level >= 1 && heading.Level <= 3 && std::isfinite(heading.Row));
     }
     return 0;
 }
@@ -409,6 +438,7 @@ const std::vector<NamedEntry>& Entries() {
         {"cookie_file", CookieFile},
         {"server_secrets", ServerSecrets},
         {"file_name_template", FileNameTemplate},
+        {"page_text", PageTextJson},
     };
     return entries;
 }

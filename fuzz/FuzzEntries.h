@@ -19,7 +19,7 @@ struct NamedEntry {
 
 // Every target: settings_store, address_list, png_reader, ppm_reader, bmp_reader,
 // header_template, gif_writer, pdf_writer, cookie_file, server_secrets,
-// file_name_template.
+// file_name_template, page_text.
 const std::vector<NamedEntry>& Entries();
 
 int SettingsStore(const std::uint8_t* data, std::size_t size);
@@ -33,5 +33,6 @@ int PdfWriter(const std::uint8_t* data, std::size_t size);
 int CookieFile(const std::uint8_t* data, std::size_t size);
 int ServerSecrets(const std::uint8_t* data, std::size_t size);
 int FileNameTemplate(const std::uint8_t* data, std::size_t size);
+int PageTextJson(const std::uint8_t* data, std::size_t size);
 
 }  // namespace quoralt::fuzz

@@ -12,6 +12,7 @@
 #include "output/HeaderText.h"
 #include "output/OutputNames.h"
 #include "output/OutputTexts.h"
+#include "output/PageTextPlacement.h"
 #include "writers/bmp/BmpWriter.h"
 #include "writers/gif/GifWriter.h"
 #include "writers/jpeg/JpegWriter.h"
@@ -115,18 +116,38 @@ void CaptureSession::CheckFormatHolds(const PageToSave& page, const OutputSettin
 
 std::optional<RasterImage> CaptureSession::Prepared(const PageToSave& page,
                                                     const OutputSettings& settings) const {
+    return Prepared(page, settings, nullptr);
+}
+
+std::optional<RasterImage> CaptureSession::Prepared(const PageToSave& page, const OutputSettings& settings,
+                                                    PageText* text) const {
     std::optional<RasterImage> cropped;
     if (page.Selection) {
         cropped = CroppedToSelection(page.Image, *page.Selection);
     }
     const std::optional<HeaderLine> header = PendingHeader(page, settings);
-    if (!header) {
-        return cropped;
+    std::optional<RasterImage> prepared =
+        header ? WithHeader(cropped ? *cropped : page.Image, header->Text, header->Font) : std::move(cropped);
+    if (text != nullptr && page.Text != nullptr) {
+        TextPlacement placement;
+        placement.PictureWidth = page.Image.Width();
+        placement.PictureHeight = page.Image.Height();
+        if (page.Selection) {
+            placement.Kept = CropArea(page.Image.Width(), page.Image.Height(), *page.Selection);
+        }
+        if (header && prepared) {
+            // The same line WithHeader drew: its height is what it added.
+            const int kept = placement.Kept ? placement.Kept->Y2 - placement.Kept->Y1 : page.Image.Height();
+            placement.HeaderHeight = prepared->Height() - kept;
+            placement.HeaderWords = HeaderWords(header->Text, header->Font, prepared->Width());
+        }
+        *text = PlacePageText(*page.Text, placement);
     }
-    return WithHeader(cropped ? *cropped : page.Image, header->Text, header->Font);
+    return prepared;
 }
 
-SavedPage CaptureSession::AddToPdf(const RasterImage& image, const OutputSettings& settings) {
+SavedPage CaptureSession::AddToPdf(const RasterImage& image, const OutputSettings& settings,
+                                   const PageText* text) {
     if (!document_.IsOpen()) {
         throw Error(kNoPdfOpenNotice, ErrorKind::WrongState);
     }
@@ -140,7 +161,7 @@ SavedPage CaptureSession::AddToPdf(const RasterImage& image, const OutputSetting
     params_.PdfContinueLongPages = IsSheetEntry(paperEntry) && settings.ContinueLongPages();
     params_.PdfTitle = kPdfTitle;
     const std::size_t before = document_.PageCount();
-    document_.AddPage(image, params_);
+    document_.AddPage(image, params_, settings.PdfText() ? text : nullptr);
     // A long page continued over several sheets adds more than one.
     return SavedPage{document_.FileName(), before + 1, document_.PageCount()};
 }

@@ -10,6 +10,7 @@
 #include "image/AlphaPlane.h"
 #include "image/ImageIoParams.h"
 #include "image/OutputFormat.h"
+#include "image/PageText.h"
 #include "image/RasterImage.h"
 #include "output/Clock.h"
 #include "output/ImageCanvas.h"
@@ -28,6 +29,8 @@ struct PageToSave {
     std::string Address;
     std::string Title;
     bool HeaderPending = true;
+    // What the page says, on Image's pixels; null when its text was not taken.
+    const PageText* Text = nullptr;
 };
 
 // Where a saved page went: a file of its own, or sheets of the open PDF document.
@@ -77,13 +80,19 @@ public:
     // The page as Save writes it: cropped to its selection, then with the header line
     // above it when one is set and pending; nullopt when neither changes the picture.
     std::optional<RasterImage> Prepared(const PageToSave& page, const OutputSettings& settings) const;
+    // The same, and the page's text placed on the prepared picture (see PlacePageText),
+    // with the header line's words, into text; text is left alone when the page has none.
+    std::optional<RasterImage> Prepared(const PageToSave& page, const OutputSettings& settings,
+                                        PageText* text) const;
     // The page's coverage cut and extended as Prepared made its picture, prepared: the
     // header line is opaque.
     static AlphaPlane PreparedAlpha(const PageToSave& page, const AlphaPlane& alpha,
                                     const RasterImage& prepared);
     // Appends a prepared picture to the open document, continued on further sheets
-    // when the settings say so. Throws Error when no document is open.
-    SavedPage AddToPdf(const RasterImage& image, const OutputSettings& settings);
+    // when the settings say so, with the page's text on it when text is given and the
+    // settings want it (OutputSettings::PdfText). Throws Error when no document is open.
+    SavedPage AddToPdf(const RasterImage& image, const OutputSettings& settings,
+                       const PageText* text = nullptr);
     // Writes a prepared picture as one file. A failed write leaves no file behind and
     // an existing file of that name as it was. A PNG keeps the picture's coverage when
     // alpha is given (of the picture's size); other formats have the picture on white.

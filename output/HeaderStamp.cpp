@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "base/Error.h"
 #include "output/ImageCanvas.h"
@@ -74,6 +75,25 @@ TextDrawing LayOutText(const std::string& text, const HeaderFont& font, int widt
 }
 
 double Channel(std::uint8_t value) { return value / 255.0; }
+
+// The characters in reverse, each mark kept after the character it belongs to.
+std::string VisualOrder(const std::string& text) {
+    std::vector<std::string> clusters;
+    for (const char* c = text.c_str(); *c != '\0'; c = g_utf8_next_char(c)) {
+        const char* next = g_utf8_next_char(c);
+        const std::string character(c, static_cast<std::size_t>(next - c));
+        if (!clusters.empty() && g_unichar_ismark(g_utf8_get_char(c))) {
+            clusters.back() += character;
+        } else {
+            clusters.push_back(character);
+        }
+    }
+    std::string reversed;
+    for (auto cluster = clusters.rbegin(); cluster != clusters.rend(); ++cluster) {
+        reversed += *cluster;
+    }
+    return reversed;
+}
 
 }  // namespace
 
@@ -163,6 +183,62 @@ RasterImage WithHeader(const RasterImage& original, const std::string& text, con
         }
     }
     return image;
+}
+
+std::vector<PageWord> HeaderWords(const std::string& text, const HeaderFont& font, int width) {
+    std::vector<PageWord> words;
+    const int height = HeaderLineHeight(text, font);
+    if (width <= 0 || height <= 0) {
+        return words;
+    }
+    TextDrawing drawing = LayOutText(text, font, 1, 1);
+    // The layout holds the text made valid; its bytes are what the indexes count.
+    const char* laidOut = pango_layout_get_text(drawing.layout.get());
+    const std::string valid = laidOut != nullptr ? laidOut : "";
+    std::size_t at = 0;
+    while (at < valid.size()) {
+        const std::size_t start = valid.find_first_not_of(" \t\n\r", at);
+        if (start == std::string::npos) {
+            break;
+        }
+        std::size_t end = valid.find_first_of(" \t\n\r", start);
+        if (end == std::string::npos) {
+            end = valid.size();
+        }
+        at = end;
+        double left = 0;
+        double right = 0;
+        double firstX = 0;
+        double lastX = 0;
+        bool any = false;
+        for (const char* c = valid.c_str() + start; c < valid.c_str() + end; c = g_utf8_next_char(c)) {
+            PangoRectangle position{};
+            pango_layout_index_to_pos(drawing.layout.get(), static_cast<int>(c - valid.c_str()), &position);
+            const double x1 = static_cast<double>(position.x) / PANGO_SCALE;
+            const double x2 = static_cast<double>(position.x + position.width) / PANGO_SCALE;
+            left = any ? std::min({left, x1, x2}) : std::min(x1, x2);
+            right = any ? std::max({right, x1, x2}) : std::max(x1, x2);
+            lastX = std::min(x1, x2);
+            if (!any) {
+                firstX = lastX;
+            }
+            any = true;
+        }
+        right = std::min(right, static_cast<double>(width));
+        if (!any || right <= left) {
+            continue;
+        }
+        PageWord word;
+        word.Text = valid.substr(start, end - start);
+        word.Box = TextBox{left, 0, right - left, static_cast<double>(height)};
+        // Drawn leftwards: its characters go into the layer in the order they show.
+        if (lastX < firstX) {
+            word.RightToLeft = true;
+            word.Text = VisualOrder(word.Text);
+        }
+        words.push_back(std::move(word));
+    }
+    return words;
 }
 
 }  // namespace quoralt

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "image/ImageIoParams.h"
+#include "image/PageText.h"
 #include "image/RasterImage.h"
 
 namespace quoralt {
@@ -31,5 +33,10 @@ int HeaderLineHeight(const std::string& text, const HeaderFont& font);
 // and the text starts at its top-left corner, cut off at the right edge. Text that is
 // not valid UTF-8 is drawn with its bad bytes replaced.
 RasterImage WithHeader(const RasterImage& image, const std::string& text, const HeaderFont& font);
+
+// The words of that line where WithHeader draws them on a picture of the given width,
+// each over the full line height; words beyond the right edge are left out and one
+// across it is cut there. Right-to-left words come in visual order.
+std::vector<PageWord> HeaderWords(const std::string& text, const HeaderFont& font, int width);
 
 }  // namespace quoralt

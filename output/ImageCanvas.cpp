@@ -8,18 +8,29 @@
 
 namespace quoralt {
 
-std::optional<RasterImage> CroppedToSelection(const RasterImage& image, const PixelRect& selection) {
-    const int left = std::clamp(std::min(selection.X1, selection.X2), 0, image.Width());
-    const int right = std::clamp(std::max(selection.X1, selection.X2), 0, image.Width());
-    const int top = std::clamp(std::min(selection.Y1, selection.Y2), 0, image.Height());
-    const int bottom = std::clamp(std::max(selection.Y1, selection.Y2), 0, image.Height());
+std::optional<PixelRect> CropArea(int width, int height, const PixelRect& selection) {
+    const int left = std::clamp(std::min(selection.X1, selection.X2), 0, width);
+    const int right = std::clamp(std::max(selection.X1, selection.X2), 0, width);
+    const int top = std::clamp(std::min(selection.Y1, selection.Y2), 0, height);
+    const int bottom = std::clamp(std::max(selection.Y1, selection.Y2), 0, height);
     if (left >= right || top >= bottom) {
         return std::nullopt;
     }
-    if (left == 0 && top == 0 && right == image.Width() && bottom == image.Height()) {
+    if (left == 0 && top == 0 && right == width && bottom == height) {
         return std::nullopt;
     }
-    RasterImage cropped(right - left, bottom - top);
+    return PixelRect{left, top, right, bottom};
+}
+
+std::optional<RasterImage> CroppedToSelection(const RasterImage& image, const PixelRect& selection) {
+    const std::optional<PixelRect> area = CropArea(image.Width(), image.Height(), selection);
+    if (!area) {
+        return std::nullopt;
+    }
+    const int left = area->X1;
+    const int top = area->Y1;
+    const int bottom = area->Y2;
+    RasterImage cropped(area->X2 - left, bottom - top);
     for (int y = top; y < bottom; ++y) {
         std::memcpy(cropped.Row(y - top), image.Pixel(left, y), cropped.RowBytes());
     }

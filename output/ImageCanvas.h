@@ -7,6 +7,11 @@
 
 namespace quoralt {
 
+// The part of a width x height image a crop to the selection keeps, corners put in
+// order and cut to the image; nullopt when the crop would change nothing or nothing of
+// the image is selected.
+std::optional<PixelRect> CropArea(int width, int height, const PixelRect& selection);
+
 // The image cut down to the selection's bounding rectangle (corners in any order, the
 // part outside the image ignored); nullopt when the crop would change nothing or
 // nothing of the image is selected.

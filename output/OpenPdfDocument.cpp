@@ -44,11 +44,11 @@ void OpenPdfDocument::Create(const std::string& fileName) {
     fileName_ = fileName;
 }
 
-void OpenPdfDocument::AddPage(const RasterImage& image, ImageIoParams& params) {
+void OpenPdfDocument::AddPage(const RasterImage& image, ImageIoParams& params, const PageText* text) {
     if (!document_) {
         throw Error("No PDF file is open", ErrorKind::WrongState);
     }
-    AddPdfPage(*document_, image, params);
+    AddPdfPage(*document_, image, params, text);
 }
 
 void OpenPdfDocument::CloseAs(const std::string& fileName, const ImageIoParams& params) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "image/ImageIoParams.h"
+#include "image/PageText.h"
 #include "image/RasterImage.h"
 #include "image/ReplacingFile.h"
 #include "writers/pdf/PdfDocumentWriter.h"
@@ -25,8 +26,9 @@ public:
     // Creates the file and opens an empty document on it. Throws Error when the file
     // cannot be created, and when a document is already open (it would be lost).
     void Create(const std::string& fileName);
-    // Appends the image as the last page. Throws Error when no document is open.
-    void AddPage(const RasterImage& image, ImageIoParams& params);
+    // Appends the image as the last page, with the page's text over it when given.
+    // Throws Error when no document is open.
+    void AddPage(const RasterImage& image, ImageIoParams& params, const PageText* text = nullptr);
     // Writes the whole file under a temporary name in its folder, then gives it the
     // document's name; does nothing when no document is open. When the write fails it
     // throws Error, no partial file is left, and IsOpen() tells whether the document

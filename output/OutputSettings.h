@@ -40,6 +40,8 @@ public:
     // Device pixels per CSS pixel of the captures: a page of the capture's size keeps
     // one point per CSS pixel, so it holds this many pixels per point.
     virtual int CaptureScale() const { return 1; }
+    // PDF pages carry the page's words, links and headings (the "Searchable PDF" setting).
+    virtual bool PdfText() const { return true; }
     // Seconds after a download completes before the page is captured anyway; 0 means never.
     virtual int DownloadTimeout() const = 0;
 };

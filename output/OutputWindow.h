@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/WaitBound.h"
+#include "image/PageText.h"
 #include "image/RasterImage.h"
 #include "output/ImageCanvas.h"
 
@@ -34,6 +35,10 @@ public:
     // Replaces the preview image by its cropped or stamped form and shows it. No
     // selection remains: the whole new image is what was selected.
     virtual void SetPreviewImage(RasterImage image) = 0;
+    // What the preview's page says, on the preview image's pixels; null when its
+    // capture took no text. Set again whenever the image is cropped or stamped.
+    virtual const PageText* PreviewText() const { return nullptr; }
+    virtual void SetPreviewText(PageText text) { (void)text; }
 
     // The address field's text.
     virtual std::string AddressText() const = 0;

@@ -11,7 +11,7 @@ SavePipeline::SavePipeline(OutputContext& context, CaptureSession& session)
 PageToSave SavePipeline::PreviewPage() const {
     const OutputWindow& window = context_.window;
     return PageToSave{window.PreviewImage(), window.PreviewSelection(), window.AddressText(),
-                      window.PageTitle(), window.HeaderPending()};
+                      window.PageTitle(),    window.HeaderPending(),    window.PreviewText()};
 }
 
 void SavePipeline::OnSaveClicked() {
@@ -30,15 +30,21 @@ void SavePipeline::OnSaveClicked() {
     // saved another way.
     const PageToSave page = PreviewPage();
     session_.CheckFormatHolds(page, settings, format);
-    if (std::optional<RasterImage> prepared = session_.Prepared(page, settings)) {
+    PageText placed;
+    if (std::optional<RasterImage> prepared = session_.Prepared(page, settings, &placed)) {
         window.SetPreviewImage(std::move(*prepared));
+    }
+    // The text follows the picture (and keeps to it), so a second Save finds both as
+    // they are now.
+    if (page.Text != nullptr) {
+        window.SetPreviewText(std::move(placed));
     }
     if (page.HeaderPending && !settings.Header().empty()) {
         window.SetHeaderPending(false);
     }
 
     if (format == OutputFormat::Pdf) {
-        session_.AddToPdf(window.PreviewImage(), settings);
+        session_.AddToPdf(window.PreviewImage(), settings, window.PreviewText());
         window.Report(OutputEvent::PdfPageAdded);
         context_.log.AppendLine("Page " + window.PageTitle() + " has been added to PDF file");
         return;

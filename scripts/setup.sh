@@ -19,10 +19,11 @@ BUILD_PACKAGES=(build-essential cmake pkg-config libgtkmm-3.0-dev libwebkit2gtk-
                 python3 webext-ublock-origin-firefox bubblewrap)
 # jq reads qpdf's JSON of the PDF tests; pngcheck lists the PNG text chunks (ImageMagick 6 skips iTXt).
 TEST_PACKAGES=(xvfb xauth fonts-dejavu-core fonts-wine libjpeg-turbo-progs qpdf poppler-utils giflib-tools
-               imagemagick libgif-dev python3 netpbm openssl webp python3-hypothesis parallel jq pngcheck)
+               imagemagick libgif-dev python3 netpbm openssl webp python3-hypothesis parallel jq pngcheck
+               fonts-droid-fallback)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev python3-hypothesis)
 FUZZ_TARGETS=(settings_store address_list png_reader ppm_reader bmp_reader header_template gif_writer pdf_writer
-              cookie_file server_secrets file_name_template)
+              cookie_file server_secrets file_name_template page_text)
 # Only the benchmarks compare against it; no test uses it.
 BENCH_PACKAGES=(chromium)
 FORMAT_PACKAGES=(clang-format git)

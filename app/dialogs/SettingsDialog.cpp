@@ -237,6 +237,9 @@ void SettingsDialog::BuildAdvancedPage() {
     top->attach(*MakeLabel("Long pages:"), 2, 0);
     top->attach(longPagesCombo_, 2, 1);
     advancedPage_.pack_start(*top, Gtk::PACK_SHRINK);
+    pdfTextCheck_.set_label("Searchable PDF (text, links and bookmarks)");
+    pdfTextCheck_.set_active(true);
+    advancedPage_.pack_start(pdfTextCheck_, Gtk::PACK_SHRINK);
 
     advancedPage_.pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
     advancedPage_.pack_start(*MakeLabel("Custom header (leave blank if you do not want to include a header)"),
@@ -303,6 +306,7 @@ void SettingsDialog::ShowSettings() {
     Put(current, SettingId::MaxWidth);
     Put(current, SettingId::MaxHeight);
     Put(current, SettingId::Sandbox);
+    Put(current, SettingId::PdfText);
     pages_.set_current_page(0);
     run();  // the response handler runs OnClose and hides the dialog
     host_.AcceptSettings(Take());
@@ -415,6 +419,9 @@ void SettingsDialog::Put(const Settings& values, SettingId id) {
         case SettingId::Sandbox:
             sandbox_ = values.Sandbox;
             break;
+        case SettingId::PdfText:
+            pdfTextCheck_.set_active(values.PdfText);
+            break;
         case SettingId::LongPages:
             longPagesCombo_.set_active(values.LongPages);
             break;
@@ -461,6 +468,7 @@ Settings SettingsDialog::Take() const {
     values.MaxWidth = maxWidth_;
     values.MaxHeight = maxHeight_;
     values.Sandbox = sandbox_;
+    values.PdfText = pdfTextCheck_.get_active();
     return values;
 }
 

@@ -112,6 +112,7 @@ private:
     Gtk::CheckButton preloadCheck_;          // Preload
     Gtk::CheckButton cookiePopupsCheck_;     // CookiePopups
     Gtk::CheckButton blockAdsCheck_;         // BlockAds
+    Gtk::CheckButton pdfTextCheck_;          // PdfText
     // Kept without a control: edited in the store only.
     int32_t maxWidth_ = Settings().MaxWidth;
     int32_t maxHeight_ = Settings().MaxHeight;

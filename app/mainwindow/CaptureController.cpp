@@ -36,6 +36,11 @@ void CaptureController::CaptureWholePage() {
         parts_.Browser.BringPageToRest(preloadBound);
     }
     const PixelPoint size = parts_.Browser.PageScrollSize();
+    // Taken before the drawing, as the page is when it is captured.
+    parts_.PreviewText.reset();
+    if (parts_.Settings.PdfText()) {
+        parts_.PreviewText = parts_.Browser.TakePageText();
+    }
     parts_.Preview.Clear();
     // The preview takes the rendered page over; no second copy stays behind.
     parts_.Preview.TakeBitmap(parts_.Browser.RenderWholePage(size));

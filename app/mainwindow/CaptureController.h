@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/mainwindow/CommandAvailability.h"
@@ -33,6 +34,8 @@ public:
         const WindowSettings& Settings;
         NavigationController& Loading;
         PreviewView& Preview;
+        // The preview's page text, taken with its picture when the settings want it.
+        std::optional<PageText>& PreviewText;
         Gtk::Entry& Address;
         // Where a page cut at the ceiling is told.
         StatusCaption& Caption;

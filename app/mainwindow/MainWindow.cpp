@@ -40,7 +40,7 @@ MainWindow::MainWindow(Services services)
       navigation_({services.Browser, flags_, commands_, services.Settings, addressEntry_, statusCaption_,
                    progressBar_, progressTimer_, downloadTimer_}),
       capture_({services.Browser, flags_, session_, preloadBound_, commands_, services.Settings, navigation_,
-                preview_, addressEntry_, statusCaption_,
+                preview_, previewText_, addressEntry_, statusCaption_,
                 [this](const std::string& line) { LogPanelAppend(line); }}),
       services_(std::move(services)) {
     set_title("Quoralt");
@@ -340,6 +340,10 @@ void MainWindow::ShowSessionState(const SessionState& state) {
 const RasterImage& MainWindow::PreviewImage() const { return preview_.Image(); }
 
 std::optional<PixelRect> MainWindow::PreviewSelection() const { return CurrentSelection(); }
+
+const PageText* MainWindow::PreviewText() const { return previewText_ ? &*previewText_ : nullptr; }
+
+void MainWindow::SetPreviewText(PageText text) { previewText_ = std::move(text); }
 
 void MainWindow::SetPreviewImage(RasterImage image) {
     previewHoldsCapture_ = false;

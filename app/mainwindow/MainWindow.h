@@ -101,6 +101,8 @@ public:
     const RasterImage& PreviewImage() const override;
     std::optional<PixelRect> PreviewSelection() const override;
     void SetPreviewImage(RasterImage image) override;
+    const PageText* PreviewText() const override;
+    void SetPreviewText(PageText text) override;
     std::string AddressText() const override;
     void SetAddressText(const std::string& text) override;
     std::string PageTitle() const override;
@@ -180,6 +182,8 @@ private:
     // The preview holds the current page's capture as drawn: not cropped or stamped
     // since, and no newer load begun.
     bool previewHoldsCapture_ = false;
+    // What the preview's page says, on its pixels; none when the capture took no text.
+    std::optional<PageText> previewText_;
 
     Action saveAction_;
     Action newPdfAction_;

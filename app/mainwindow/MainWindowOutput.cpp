@@ -42,6 +42,7 @@ public:
     int PaperSizeIndex() const override { return values_.PDFPaperSize; }
     int DownloadTimeout() const override { return values_.DownloadTimeout; }
     bool ContinueLongPages() const override { return values_.LongPages == 1; }
+    bool PdfText() const override { return values_.PdfText; }
 
 private:
     static RgbColor Plain(Colour colour) {

@@ -11,6 +11,7 @@
 #include "capture/CaptureCeiling.h"
 #include "capture/PagePreparationOptions.h"
 #include "capture/PageRenderer.h"
+#include "image/PageText.h"
 #include "image/PixelRect.h"
 #include "image/RasterImage.h"
 
@@ -69,6 +70,9 @@ public:
     // The whole page painted into a new image of exactly the given size; a page
     // beyond the ceiling gives its top left part (see LastCut).
     virtual RasterImage RenderWholePage(PixelPoint size) = 0;
+    // What the page says, placed as RenderWholePage draws it (one pixel per CSS
+    // pixel); the title only when its text cannot be had.
+    virtual PageText TakePageText() { return PageText{LocationName(), {}, {}, {}}; }
     // The largest picture RenderWholePage takes, in CSS pixels.
     virtual void SetCaptureCeiling(const CaptureCeiling& ceiling) { (void)ceiling; }
     // What the last RenderWholePage left out of the page, as a sentence for the

@@ -17,6 +17,7 @@ public:
     }
     bool PdfChosen() const override { return values_.PDF; }
     bool Preload() const override { return values_.Preload; }
+    bool PdfText() const override { return values_.PdfText; }
 
 private:
     const Settings& values_;

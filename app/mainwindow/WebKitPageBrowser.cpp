@@ -77,6 +77,12 @@ std::optional<PixelRect> WebKitPageBrowser::ChosenElementBox(PixelPoint pictureS
     return ClipToPicture(picker_.ChosenBox(), pictureSize.X, pictureSize.Y);
 }
 
+PageText WebKitPageBrowser::TakePageText() {
+    PageText text = TextOfPage(browser_);
+    text.Title = browser_.LocationName();
+    return text;
+}
+
 RasterImage WebKitPageBrowser::RenderWholePage(PixelPoint size) {
     // One pixel per CSS pixel, as the preview and the stored selection count them.
     WholePageOptions options;

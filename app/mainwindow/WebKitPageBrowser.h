@@ -40,6 +40,7 @@ public:
     void PreparePage() override;
     void BringPageToRest(std::chrono::milliseconds bound) override;
     RasterImage RenderWholePage(PixelPoint size) override;
+    PageText TakePageText() override;
     void SetCaptureCeiling(const CaptureCeiling& ceiling) override { ceiling_ = ceiling; }
     std::string LastCut() const override { return lastCut_; }
     void RecoverIfUnresponsive() override;

@@ -20,6 +20,8 @@ public:
     virtual bool PdfChosen() const = 0;
     // Whether the page is brought to rest (lazy content loaded) before it is captured.
     virtual bool Preload() const { return true; }
+    // Whether a capture takes the page's text for the PDF ("Searchable PDF").
+    virtual bool PdfText() const { return true; }
 };
 
 }  // namespace quoralt

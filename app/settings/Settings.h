@@ -42,6 +42,7 @@ struct Settings {
     int32_t MaxWidth = 32767;     // the largest capture, CSS pixels; a larger page keeps its top left part
     int32_t MaxHeight = 250000;
     bool Sandbox = true;  // page processes in the engine's sandbox; read once, at start
+    bool PdfText = true;  // PDF pages carry the page's words, links and headings
 };
 
 // The fields, in the order in which the load reads them.
@@ -76,6 +77,7 @@ enum class SettingId {
     MaxWidth,
     MaxHeight,
     Sandbox,
+    PdfText,
 };
 
 // The controls that hold the live settings (the settings dialog). The load

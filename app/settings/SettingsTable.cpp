@@ -11,10 +11,10 @@ namespace {
 using enum SettingId;
 
 // Load order is the row order. The main group stops at its first failure;
-// colours, paper size, time-out, preload, PNG, long pages, cookie pop-ups, ads, WebP, the capture ceiling and
-// the sandbox each have a guard of their own, so a store written before a value existed loads every other
-// value exactly as before.
-const std::array<SettingRow, 30> kRows{{
+// colours, paper size, time-out, preload, PNG, long pages, cookie pop-ups, ads, WebP, the capture ceiling,
+// the sandbox and the PDF text each have a guard of their own, so a store written before a value existed
+// loads every other value exactly as before.
+const std::array<SettingRow, 31> kRows{{
     {Manually, "Manually", &Settings::Manually, RangeRule::Any, 0, 0, LoadGuard::Main, SaveGroup::Main, 13},
     {ManSelection, "ManSelection", &Settings::ManSelection, RangeRule::Any, 0, 0, LoadGuard::Main,
      SaveGroup::Main, 1},
@@ -59,6 +59,8 @@ const std::array<SettingRow, 30> kRows{{
      SaveGroup::Main, 29},
     {Sandbox, "Sandbox", &Settings::Sandbox, RangeRule::Any, 0, 0, LoadGuard::OwnFallback, SaveGroup::Main,
      30},
+    {PdfText, "PdfText", &Settings::PdfText, RangeRule::Any, 0, 0, LoadGuard::OwnFallback, SaveGroup::Main,
+     31},
 }};
 
 }  // namespace

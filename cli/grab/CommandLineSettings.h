@@ -29,6 +29,7 @@ public:
     int DownloadTimeout() const override { return options_.TimeoutSeconds; }
     bool ContinueLongPages() const override { return options_.ContinueLongPages; }
     int CaptureScale() const override { return options_.Scale; }
+    bool PdfText() const override { return options_.PdfText; }
 
 private:
     const GrabOptions& options_;

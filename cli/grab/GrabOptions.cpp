@@ -362,6 +362,10 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
             options.ContinueLongPages = true;
             continue;
         }
+        if (argument == "--no-pdf-text") {
+            options.PdfText = false;
+            continue;
+        }
         if (argument == "--disable-animations") {
             options.Preparation.Changes.DisableAnimations = true;
             continue;
@@ -432,6 +436,10 @@ const char* GrabUsage() {
            "                        PDF page size (default capture: the image's own size)\n"
            "  --paper-split         a page taller than the paper's proportion continues on\n"
            "                        further sheets at full width (default: fit on one sheet)\n"
+           "  --no-pdf-text         PDF pages are pictures only: no searchable text, links\n"
+           "                        or bookmarks (default: each page's words lie invisibly\n"
+           "                        over its picture, its links work, and its title and\n"
+           "                        headings are bookmarks)\n"
            "  --header TEXT         header line above each page; [url], [title], [date] and\n"
            "                        [time] are replaced (default: no header)\n"
            "  --font NAME           header font (default Verdana)\n"

@@ -30,6 +30,8 @@ struct GrabOptions {
     int PaperSizeIndex = 0;
     // Long pages on A3 to A6: continue on further sheets instead of fitting one.
     bool ContinueLongPages = false;
+    // PDF pages carry the page's words, links and headings.
+    bool PdfText = true;
     std::string Header;
     std::string FontName = "Verdana";
     int FontSize = 12;

@@ -30,7 +30,7 @@ std::string GrabOutput::FileNameFor(const std::string& title, const GivenAddress
 }
 
 SavedPage GrabOutput::SavePage(RasterImage page, const AlphaPlane& alpha, const std::string& address,
-                               const std::string& title, const GivenAddress& given) {
+                               const std::string& title, const GivenAddress& given, const PageText* text) {
     if (page.Empty()) {
         throw Error("The page has no pixels", ErrorKind::InvalidInput);
     }
@@ -46,15 +46,19 @@ SavedPage GrabOutput::SavePage(RasterImage page, const AlphaPlane& alpha, const 
     if (preview.HasSelection()) {
         selection = preview.Selection();
     }
-    const PageToSave toSave{preview.Image(), selection, address, title, true};
+    const PageToSave toSave{preview.Image(), selection, address, title, true, TakesText() ? text : nullptr};
     session_.CheckFormatHolds(toSave, settings_, plan_.Format);
-    std::optional<RasterImage> prepared = session_.Prepared(toSave, settings_);
+    PageText placed;
+    std::optional<RasterImage> prepared = session_.Prepared(toSave, settings_, &placed);
     const RasterImage& image = prepared ? *prepared : preview.Image();
     if (WritesDocument()) {
         // Named by this worker's process id: several workers share the folder.
         SavedPage handed;
         handed.FileName =
             handOverFolder_ + "/" + std::to_string(::getpid()) + "-" + std::to_string(++handedOver_) + ".ppm";
+        if (toSave.Text != nullptr) {
+            WriteHandOverText(handed.FileName, placed);  // before the page, which the owner waits for
+        }
         WriteHandOverPage(handed.FileName, image);
         return handed;
     }

@@ -29,12 +29,15 @@ public:
     GrabOutput& operator=(const GrabOutput&) = delete;
 
     // Saves one captured page: the selection, the header, then one file, or for a PDF
-    // the prepared page in the hand-over folder for the process that owns the document.
+    // the prepared page in the hand-over folder for the process that owns the document,
+    // with the page's text placed on it when text is given (on the page's pixels).
     // Returns where it went. A PNG keeps the page's coverage (alpha; empty when opaque).
     // Throws Error when it could not be written.
     SavedPage SavePage(RasterImage page, const AlphaPlane& alpha, const std::string& address,
-                       const std::string& title, const GivenAddress& given);
+                       const std::string& title, const GivenAddress& given, const PageText* text = nullptr);
     bool WritesDocument() const { return plan_.Format == OutputFormat::Pdf; }
+    // Whether pages saved now take their text (a PDF, without --no-pdf-text).
+    bool TakesText() const { return WritesDocument() && options_.PdfText; }
 
     // The private folder where PDF pages are handed over (see PageHandOver.h).
     void HandPdfPagesTo(const std::string& folder) { handOverFolder_ = folder; }

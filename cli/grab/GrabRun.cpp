@@ -33,6 +33,7 @@
 #include "cli/grab/RunChannel.h"
 #include "cli/grab/RunReport.h"
 #include "output/AddressList.h"
+#include "output/PageTextPlacement.h"
 
 namespace quoralt {
 namespace {
@@ -169,6 +170,8 @@ void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& repo
     capture.EmptyPageFails = true;
     capture.KeepAlpha = keepAlpha;
     capture.Ceiling = ceiling;
+    capture.CollectText = output.TakesText();
+    std::optional<PageText> text;
     const auto takePage = [&] {
         if (preloadBound > std::chrono::milliseconds::zero()) {
             BringPageToRest(browser, preloadBound);
@@ -181,6 +184,18 @@ void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& repo
                              std::max(left, std::chrono::milliseconds::zero()));
         }
         page = CaptureWholePage(browser, capture);
+        if (capture.CollectText) {
+            TextPlacement placement;
+            placement.Scale = page.TextScale;
+            placement.PictureWidth = page.Image.Width();
+            placement.PictureHeight = page.Image.Height();
+            if (box) {
+                const int scale = element.Scale;
+                placement.Kept =
+                    PixelRect{box->X1 * scale, box->Y1 * scale, box->X2 * scale, box->Y2 * scale};
+            }
+            text = PlacePageText(page.Text, placement);
+        }
         if (box) {
             page.Image = CutOut(page.Image, *box, element.Scale);
             page.Alpha = CutOut(page.Alpha, *box, element.Scale);
@@ -211,8 +226,8 @@ void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& repo
     watch.Enter("saving");
     // The header's [url] is the browser's address after redirects, as in the main window.
     report.Captured = Attempt(report, "saving the page", [&] {
-        const SavedPage saved =
-            output.SavePage(std::move(page.Image), page.Alpha, page.Url, page.Title, given);
+        const SavedPage saved = output.SavePage(std::move(page.Image), page.Alpha, page.Url, page.Title,
+                                                given, text ? &*text : nullptr);
         if (output.WritesDocument()) {
             report.HandOverFile = saved.FileName;
         } else {

@@ -5,8 +5,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 
 #include "base/Error.h"
+#include "cli/grab/PageHandOver.h"
+#include "image/PageTextJson.h"
 #include "image/readers/ImageReaders.h"
 #include "output/OutputNames.h"
 
@@ -49,7 +54,16 @@ SavedPage OwnedDocument::Add(const std::string& handOverFile) {
     const RasterImage page = ReadImageFile(handOverFile);
     std::error_code ignored;
     std::filesystem::remove(handOverFile, ignored);
-    return session_.AddToPdf(page, settings_);
+    // The page's text, when the worker took it, lies beside the page.
+    const std::string textFile = HandOverTextFile(handOverFile);
+    std::optional<PageText> text;
+    if (std::filesystem::exists(textFile, ignored)) {
+        std::ifstream in(textFile, std::ios::binary);
+        const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::filesystem::remove(textFile, ignored);
+        text = ParsePageTextJson(json);
+    }
+    return session_.AddToPdf(page, settings_, text ? &*text : nullptr);
 }
 
 bool OwnedDocument::Finish() {

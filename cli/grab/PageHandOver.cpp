@@ -1,11 +1,13 @@
 #include "cli/grab/PageHandOver.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "base/Error.h"
+#include "image/PageTextJson.h"
 
 namespace quoralt {
 
@@ -41,6 +43,22 @@ void WriteHandOverPage(const std::string& path, const RasterImage& image) {
     }
     if (std::rename(partial.c_str(), path.c_str()) != 0) {
         throw fail("rename");
+    }
+}
+
+void WriteHandOverText(const std::string& pagePath, const PageText& text) {
+    const std::string path = HandOverTextFile(pagePath);
+    const std::string partial = path + ".part";
+    const std::string json = PageTextToJson(text);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(partial.c_str(), "wbe"),
+                                                               std::fclose);
+    const bool written = file && std::fwrite(json.data(), 1, json.size(), file.get()) == json.size() &&
+                         std::fflush(file.get()) == 0;
+    if (!written || std::rename(partial.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        std::remove(partial.c_str());
+        throw Error(std::string("Cannot hand the page's text over: ") + std::strerror(error),
+                    ErrorKind::FileAccess, path);
     }
 }
 

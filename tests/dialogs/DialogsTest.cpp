@@ -215,12 +215,16 @@ TEST_F(SettingsDialogTest, ControlsHaveTheirCaptionsRangesAndChoices) {
     EXPECT_EQ(Probe(Dialog).PreloadCheck().get_label(), "Load the whole page before capturing");
     EXPECT_TRUE(Probe(Dialog).PreloadCheck().get_active());
     EXPECT_TRUE(Probe(Dialog).PreloadCheck().is_ancestor(Probe(Dialog).AdvancedPage()));
-    for (Gtk::CheckButton* check : {&Probe(Dialog).CookiePopupsCheck(), &Probe(Dialog).BlockAdsCheck()}) {
+    for (Gtk::CheckButton* check : {&Probe(Dialog).CookiePopupsCheck(), &Probe(Dialog).BlockAdsCheck(),
+                                    &Probe(Dialog).PdfTextCheck()}) {
         EXPECT_TRUE(check->get_active());
         EXPECT_TRUE(check->is_ancestor(Probe(Dialog).AdvancedPage()));
     }
     EXPECT_EQ(Probe(Dialog).CookiePopupsCheck().get_label(), "Answer cookie pop-ups (reject all)");
     EXPECT_EQ(Probe(Dialog).BlockAdsCheck().get_label(), "Block ads");
+    EXPECT_EQ(Probe(Dialog).PdfTextCheck().get_label(), "Searchable PDF (text, links and bookmarks)");
+    Probe(Dialog).PdfTextCheck().set_active(false);
+    EXPECT_FALSE(Dialog.Take().PdfText);
     // One member of a group on switches the others off.
     Probe(Dialog).GifRadio().set_active(true);
     EXPECT_FALSE(Probe(Dialog).PdfRadio().get_active());

@@ -42,6 +42,7 @@ TEST(GrabOptions, DefaultsAreTheMainProgramsDefaults) {
     EXPECT_FALSE(options.Preparation.Changes.DisableAnimations);
     EXPECT_FALSE(options.Preparation.Changes.DarkMode);
     EXPECT_FALSE(options.NoDefaultBackground);
+    EXPECT_TRUE(options.PdfText);
 }
 
 TEST(GrabOptions, EveryOptionInBothSpellings) {
@@ -179,6 +180,11 @@ TEST(GrabOptions, PngAndPaperSplit) {
     EXPECT_EQ(options.PaperSizeIndex, 4);
     EXPECT_TRUE(options.ContinueLongPages);
     EXPECT_FALSE(ParseGrabArguments({"a"}).ContinueLongPages);
+}
+
+TEST(GrabOptions, NoPdfTextLeavesPicturesOnly) {
+    EXPECT_FALSE(ParseGrabArguments({"--no-pdf-text", "--paper=a4", "--paper-split", "a"}).PdfText);
+    EXPECT_NE(std::string(GrabUsage()).find("--no-pdf-text"), std::string::npos);
 }
 
 // WebP is lossy at --quality unless --lossless is given.

@@ -32,6 +32,26 @@ TEST_F(Capture, ACompletedPageGoesWholeIntoThePreview) {
     EXPECT_TRUE(prompts.Silent());
 }
 
+// The preview keeps the text of its own capture, whatever the page says by the time
+// it is saved; with "Searchable PDF" off nothing is taken.
+TEST_F(Capture, ThePreviewKeepsTheTextTakenWithItsPicture) {
+    browser.Text.Title = "A page";
+    browser.Text.Words = {{"captured", {1, 2, 3, 4}, false}};
+    browser.OnRender = [this] { browser.Text.Words[0].Text = "changed"; };
+    LoadPage();
+    const PageText* text = mainWindow->PreviewText();
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->Words.size(), 1u);
+    EXPECT_EQ(text->Words[0].Text, "captured");
+    EXPECT_EQ(text->Title, "A page");
+
+    EXPECT_EQ(browser.TextTakes, 1);
+    settings.PdfTextOn = false;
+    LoadPage();
+    EXPECT_EQ(mainWindow->PreviewText(), nullptr);
+    EXPECT_EQ(browser.TextTakes, 1);
+}
+
 TEST_F(Capture, APageCutAtTheCeilingSaysSoInTheCaptionAndTheLog) {
     browser.Cut = "cut at 5,000 of 20,000 px (MaxHeight)";
     LoadPage();

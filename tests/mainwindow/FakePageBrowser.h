@@ -75,6 +75,14 @@ public:
 
     void RecoverIfUnresponsive() override { Tool("RecoverIfUnresponsive"); }
 
+    // What the page says, and how often a capture took it.
+    PageText Text;
+    int TextTakes = 0;
+    PageText TakePageText() override {
+        ++TextTakes;
+        return Text;
+    }
+
     // The element the context menu was opened on: its box in the page, before clipping.
     std::optional<PixelRect> ElementBox;
     std::vector<PixelPoint> BoxPictureSizes;
@@ -116,11 +124,13 @@ public:
     bool Auto = false;
     PixelRect Stored;
     bool Pdf = true;
+    bool PdfTextOn = true;
 
     int DownloadTimeout() const override { return Timeout; }
     bool AutoSelect() const override { return Auto; }
     PixelRect StoredSelection() const override { return Stored; }
     bool PdfChosen() const override { return Pdf; }
+    bool PdfText() const override { return PdfTextOn; }
 };
 
 }  // namespace quoralt

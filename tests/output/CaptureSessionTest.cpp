@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/Error.h"
 #include "output/CaptureSession.h"
+#include "output/HeaderStamp.h"
 #include "tests/output/OutputFakes.h"
 
 namespace quoralt {
@@ -150,6 +152,116 @@ TEST(CaptureSession, APngFileNamesItsPageTimeAndProgram) {
         session.WriteFile(image, settings, format, described, nullptr, &page);
         EXPECT_EQ(testing::ReadWholeFile(plain), testing::ReadWholeFile(described));
     }
+}
+
+}  // namespace
+}  // namespace quoralt
+
+namespace quoralt {
+namespace {
+
+// Save crops and stamps the text with the picture: the header's own words come first
+// on its line, the page's follow where the crop and the line moved them.
+TEST(CaptureSession, ThePagesTextIsPreparedWithItsPicture) {
+    FixedClock clock;
+    testing::FakeSettings settings;
+    settings.HeaderText = "[title] on the line";
+    CaptureSession session(clock);
+    const RasterImage image = Filled(300, 100, 255, 255, 255);
+    PageText text;
+    text.Title = "Page";
+    text.Words = {{"inside", {60, 30, 20, 10}, false}, {"outside", {0, 0, 10, 10}, false}};
+    text.Headings = {{1, "Kept", 25}};
+    const PageToSave page{image, PixelRect{250, 80, 50, 20}, "http://127.0.0.1/", "Page", true, &text};
+
+    PageText placed;
+    const std::optional<RasterImage> prepared = session.Prepared(page, settings, &placed);
+    ASSERT_TRUE(prepared.has_value());
+    const int line = prepared->Height() - 60;
+    ASSERT_GT(line, 0);
+    std::vector<std::string> words;
+    double lastRight = 0;
+    for (const PageWord& word : placed.Words) {
+        words.push_back(word.Text);
+        if (word.Box.Top == 0) {
+            // On the header line, left to right, within the picture.
+            EXPECT_EQ(word.Box.Height, line) << word.Text;
+            EXPECT_GE(word.Box.Left, lastRight) << word.Text;
+            EXPECT_LE(word.Box.Left + word.Box.Width, prepared->Width()) << word.Text;
+            lastRight = word.Box.Left + word.Box.Width;
+        }
+    }
+    EXPECT_EQ(words, (std::vector<std::string>{"Page", "on", "the", "line", "inside"}));
+    EXPECT_EQ(placed.Words.back().Box, (TextBox{10, 10.0 + line, 20, 10}));
+    ASSERT_EQ(placed.Headings.size(), 1u);
+    EXPECT_EQ(placed.Headings[0].Row, 5.0 + line);
+
+    // Without text the same call leaves the text alone and gives the same picture.
+    PageText untouched;
+    untouched.Title = "as it was";
+    const PageToSave bare{image, PixelRect{250, 80, 50, 20}, "http://127.0.0.1/", "Page", true};
+    const std::optional<RasterImage> same = session.Prepared(bare, settings, &untouched);
+    EXPECT_EQ(untouched.Title, "as it was");
+    ASSERT_TRUE(same.has_value());
+    EXPECT_EQ(same->Height(), prepared->Height());
+}
+
+// A header too long for a narrow picture keeps the words that begin on it.
+TEST(HeaderWords, EndAtThePicturesEdge) {
+    const HeaderFont font{"DejaVu Sans", 12, {0, 0, 0}, {255, 255, 255}};
+    const std::vector<PageWord> all = HeaderWords("one two three four five six", font, 10000);
+    ASSERT_EQ(all.size(), 6u);
+    const double cut = all[2].Box.Left + all[2].Box.Width / 2;
+    const std::vector<PageWord> some =
+        HeaderWords("one two three four five six", font, static_cast<int>(cut));
+    ASSERT_EQ(some.size(), 3u);
+    EXPECT_EQ(some[2].Text, "three");
+    EXPECT_LE(some[2].Box.Left + some[2].Box.Width, cut);
+    EXPECT_TRUE(HeaderWords("", font, 100).empty());
+}
+
+}  // namespace
+}  // namespace quoralt
+
+namespace quoralt {
+namespace {
+
+class StillPdfClock : public PdfClock {
+public:
+    PdfLocalDateTime Now() const override { return {2024, 5, 6, 7, 8, 9}; }
+};
+
+// With "Searchable PDF" off the document is byte for byte the one without text, and
+// with it on the text is in it.
+TEST(CaptureSession, TheSwitchDecidesWhetherThePdfCarriesText) {
+    TempFolder folder;
+    FixedClock clock;
+    PageText text;
+    text.Title = "Words";
+    text.Words = {{"Searchable", {10, 10, 80, 12}, false}};
+    const RasterImage image = Filled(200, 100, 255, 255, 255);
+    struct Case {
+        const char* Name;
+        bool Switch;
+        const PageText* Text;
+    };
+    const Case cases[] = {{"none", true, nullptr}, {"off", false, &text}, {"on", true, &text}};
+    std::vector<std::string> bytes;
+    for (const Case& c : cases) {
+        testing::FakeSettings settings;
+        settings.PdfTextOn = c.Switch;
+        CaptureSession session(clock, PdfDocumentSeams{{}, std::make_shared<StillPdfClock>()});
+        const std::string file = folder.File(std::string(c.Name) + ".pdf");
+        session.OpenPdf(file);
+        session.AddToPdf(image, settings, c.Text);
+        session.ClosePdf();
+        EXPECT_TRUE(QpdfAccepts(file)) << c.Name;
+        bytes.push_back(testing::ReadWholeFile(file));
+    }
+    EXPECT_TRUE(bytes[0] == bytes[1]) << "the switch off leaves today's bytes";
+    EXPECT_FALSE(bytes[0] == bytes[2]);
+    EXPECT_NE(RunCommand("pdftotext " + Quoted(folder.File("on.pdf")) + " -").Output.find("Searchable"),
+              std::string::npos);
 }
 
 }  // namespace

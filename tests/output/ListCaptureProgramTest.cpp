@@ -28,6 +28,7 @@ using Lines = std::vector<std::string>;
 //   /page/NAME        a plain page titled NAME
 //   /slow/MS/NAME     the same page, answered after MS milliseconds
 //   /never/NAME       a page that starts and never finishes loading
+//   /doc/NAME         a page titled NAME with a heading and a line of text
 class ListPages {
 public:
     std::string Url(const std::string& path) const { return server_.Url(path); }
@@ -48,6 +49,9 @@ private:
         char name[256] = {};
         if (std::sscanf(path.c_str(), "/page/%255[^/]", name) == 1) {
             SendPage(connection, Page(name, "#c04040"));
+        } else if (std::sscanf(path.c_str(), "/doc/%255[^/]", name) == 1) {
+            SendPage(connection, std::string("<!DOCTYPE html><title>") + name + "</title><h1>About " + name +
+                                     "</h1><p>Words of " + name + "</p><h2>More</h2>");
         } else if (std::sscanf(path.c_str(), "/slow/%d/%255[^/]", &milliseconds, name) == 2) {
             if (server_.Linger(connection, milliseconds)) {
                 SendPage(connection, Page(name, "#40c040"));
@@ -195,6 +199,25 @@ TEST_F(ListCaptureProgram, EveryKindOfAddressEndsItsWaitAndTheListMakesAValidPdf
     EXPECT_TRUE(NearColour(TopLeftColour(pdf, 2), 0xc0, 0x40, 0x40));
     EXPECT_TRUE(NearColour(TopLeftColour(pdf, 4), 0x40, 0x40, 0xc0));  // page 3 is the error page
     EXPECT_TRUE(NearColour(TopLeftColour(pdf, 5), 0xc0, 0x40, 0x40));
+}
+
+// Each page of the list keeps its text, and is a bookmark with its headings under it.
+TEST_F(ListCaptureProgram, EachPageOfTheListIsSearchableAndABookmark) {
+    RunList(server.Url("/doc/One") + "\n" + server.Url("/doc/Two") + "\n" + server.Url("/doc/Three") + "\n");
+    ClosePdf();
+    ASSERT_EQ(PageCount(), "3\n");
+    const std::string outline =
+        RunCommand("qpdf --json --json-key=outlines " + Quoted(pdf) +
+                   R"jq( | jq -r 'def entry: "\(.title)(" + ([.kids[] | entry] | join(",")) + ")";
+                                  [.outlines[] | entry] | join(",")')jq")
+            .Output;
+    EXPECT_EQ(outline, "One(About One(More())),Two(About Two(More())),Three(About Three(More()))\n");
+    const std::string text = RunCommand("pdftotext " + Quoted(pdf) + " -").Output;
+    std::size_t at = 0;
+    for (const char* words : {"Words of One", "Words of Two", "Words of Three"}) {
+        at = text.find(words, at);
+        EXPECT_NE(at, std::string::npos) << words << " in\n" << text;
+    }
 }
 
 TEST_F(ListCaptureProgram, AHostileListEndsFastWithAPageForEveryGoodAddressAndALineForEveryBadOne) {

@@ -43,6 +43,7 @@ public:
     int PaperSize = 0;
     int Timeout = 0;
     bool ContinueLong = false;
+    bool PdfTextOn = true;
 
     bool FormatChosen(OutputFormat format) const override {
         return format != OutputFormat::None && format == Format;
@@ -59,6 +60,7 @@ public:
     int PaperSizeIndex() const override { return PaperSize; }
     int DownloadTimeout() const override { return Timeout; }
     bool ContinueLongPages() const override { return ContinueLong; }
+    bool PdfText() const override { return PdfTextOn; }
 };
 
 // The four commands of the main window.

@@ -64,6 +64,7 @@ const StoredValues kCustomStore = {
     {"MaxWidth", "dword:00004e20"},
     {"MaxHeight", "dword:00001388"},
     {"Sandbox", "dword:00000000"},
+    {"PdfText", "dword:00000000"},
 };
 
 Settings CustomSettings() {
@@ -93,6 +94,7 @@ Settings CustomSettings() {
     values.MaxWidth = 20000;
     values.MaxHeight = 5000;
     values.Sandbox = false;
+    values.PdfText = false;
     return values;
 }
 
@@ -179,6 +181,7 @@ TEST_F(SettingsStoreTest, FirstStartWritesAllDefaultsInSaveOrder) {
                               {"MaxWidth", "dword:00007fff"},
                               {"MaxHeight", "dword:0003d090"},
                               {"Sandbox", "dword:00000001"},
+                              {"PdfText", "dword:00000001"},
                               {"ForegroundColor", "\"clBlack\""},
                               {"BackgroundColor", "\"clWhite\""},
                           }));
@@ -262,6 +265,9 @@ const LoadCase kLoadCases[] = {
     // The sandbox too; the program says so where it cannot run.
     {"SandboxMissingReadsAsOn", {{"Sandbox", ""}}, Expect(&Settings::Sandbox, true)},
     {"SandboxAsTextReadsAsOn", {{"Sandbox", "\"0\""}}, Expect(&Settings::Sandbox, true)},
+    // And the PDF's text layer, which older stores never turned off.
+    {"PdfTextMissingReadsAsOn", {{"PdfText", ""}}, Expect(&Settings::PdfText, true)},
+    {"PdfTextAsTextReadsAsOn", {{"PdfText", "\"0\""}}, Expect(&Settings::PdfText, true)},
     {"PaperSize7ChoosesNone", {{"PDFPaperSize", "dword:00000007"}}, Expect(&Settings::PDFPaperSize, -1)},
     {"PaperSizeMissingChoosesFirst", {{"PDFPaperSize", ""}}, Expect(&Settings::PDFPaperSize, 0)},
     {"ColourByName", {{"ForegroundColor", "\"clRed\""}}, Expect(&Settings::ForegroundColor, clRed)},

@@ -36,6 +36,7 @@ public:
     Gtk::CheckButton& PreloadCheck() { return dialog_.preloadCheck_; }
     Gtk::CheckButton& CookiePopupsCheck() { return dialog_.cookiePopupsCheck_; }
     Gtk::CheckButton& BlockAdsCheck() { return dialog_.blockAdsCheck_; }
+    Gtk::CheckButton& PdfTextCheck() { return dialog_.pdfTextCheck_; }
     Gtk::Scale& QualityScale() { return dialog_.qualityScale_; }
     Gtk::SpinButton& SelectionHeightSpin() { return dialog_.selectionHeightSpin_; }
     Gtk::SpinButton& SelectionLeftSpin() { return dialog_.selectionLeftSpin_; }

@@ -1,0 +1,213 @@
+#include "capture/PageTextCollection.h"
+
+#include <string>
+
+#include "image/PageTextJson.h"
+
+namespace quoralt {
+namespace {
+
+// The script stops taking words after this long. With both cores of the machine twelve
+// times oversubscribed, 6 s took 8,000 of the 42,000 words of bench/'s 70,000 px text
+// page; the budget is for such machines, an idle one needs a fraction of it.
+constexpr int WordBudgetMilliseconds = 10000;
+// Beyond the word budget: links, headings and the JSON text.
+constexpr std::chrono::milliseconds ScriptLimit{30000};
+
+// Returns the JSON that ParsePageTextJson reads. The page is looked at from its top
+// left corner, where a sticky box sits in its flow and a fixed one at the top of the
+// view, then scrolled back to where it was.
+constexpr char CollectScript[] = R"JS(((maxWords, budget) => {
+  const started = performance.now();
+  const round = v => Math.round(v * 100) / 100;
+  const page = document.scrollingElement || document.documentElement;
+  const left = scrollX, top = scrollY;
+  scrollTo({left: 0, top: 0, behavior: 'instant'});
+  const view = page.clientHeight;
+  const hangsLow = Math.max(0, page.scrollHeight - view);
+  const out = {title: document.title, words: [], links: [], headings: []};
+  const skipped = new Set(['SCRIPT', 'STYLE', 'NOSCRIPT', 'TEMPLATE', 'TEXTAREA', 'SELECT', 'OPTION', 'HEAD']);
+  const rtl = /[\p{sc=Arabic}\p{sc=Hebrew}\p{sc=Syriac}\p{sc=Thaana}\p{sc=Nko}]/u;
+  const cjk = /[\p{sc=Han}\p{sc=Hiragana}\p{sc=Katakana}]/u;
+  const invisibleChars = /[\u00AD\u200B-\u200F\u2060\uFEFF]/g;
+  const segmenter = typeof Intl.Segmenter === 'function' ? new Intl.Segmenter('ja', {granularity: 'word'}) : null;
+  let wordsStopped = false;
+
+  // Where an element's boxes land on the picture and what of it can be seen there:
+  // shift (added to view coordinates), clip (a box in picture coordinates or null),
+  // hidden. Worked out once per element from its parent's.
+  const placing = new Map();
+  const holdsFixed = s => s.transform !== 'none' || s.perspective !== 'none' || s.filter !== 'none' ||
+      (s.backdropFilter && s.backdropFilter !== 'none') || /paint|layout|strict|content/.test(s.contain) ||
+      /transform|perspective|filter/.test(s.willChange);
+  const place = (element, frame) => {
+    if (!element) return frame;
+    let known = placing.get(element);
+    if (known) return known;
+    const parent = place(element.parentElement, frame);
+    const style = getComputedStyle(element);
+    // Visibility is inherited and a child may show itself again; a transparent box hides all it holds.
+    const faded = parent.faded || style.opacity === '0';
+    known = {dx: parent.dx, dy: parent.dy, clip: parent.clip, faded, hidden: faded || style.visibility !== 'visible',
+             holdsFixed: parent.holdsFixed || holdsFixed(style)};
+    // A fixed box inside one that makes itself its containing block moves with it.
+    if (style.position === 'fixed' && frame.main && !parent.holdsFixed) {
+      const r = element.getBoundingClientRect();
+      const atBottom = !(r.top <= 0 && r.bottom >= view) && r.top + r.height / 2 > view / 2;
+      known.dy = frame.dy + (atBottom ? hangsLow : 0);
+      known.clip = frame.clip;
+    }
+    if (style.overflowX !== 'visible' || style.overflowY !== 'visible') {
+      const r = element.getBoundingClientRect();
+      known.clip = meet(known.clip, {x1: r.left + element.clientLeft + known.dx, y1: r.top + element.clientTop + known.dy,
+                                     x2: r.left + element.clientLeft + element.clientWidth + known.dx,
+                                     y2: r.top + element.clientTop + element.clientHeight + known.dy});
+    }
+    placing.set(element, known);
+    return known;
+  };
+  const meet = (a, b) => !a ? b : !b ? a :
+      {x1: Math.max(a.x1, b.x1), y1: Math.max(a.y1, b.y1), x2: Math.min(a.x2, b.x2), y2: Math.min(a.y2, b.y2)};
+  // The rectangle on the picture, cut to what can be seen, or null.
+  const onPicture = (rect, where) => {
+    if (rect.width <= 0 || rect.height <= 0) return null;
+    const box = {x1: rect.left + where.dx, y1: rect.top + where.dy, x2: rect.right + where.dx, y2: rect.bottom + where.dy};
+    const seen = meet(where.clip, box);
+    return seen.x2 - seen.x1 < 0.5 || seen.y2 - seen.y1 < 0.5 ? null : seen;
+  };
+  const boxOf = b => [round(b.x1), round(b.y1), round(b.x2 - b.x1), round(b.y2 - b.y1)];
+  const visualOrder = text => (text.match(/\P{M}\p{M}*/gu) || []).reverse().join('');
+
+  const range = document.createRange();
+  const addWord = (text, rect, where) => {
+    const box = onPicture(rect, where);
+    if (!box) return;
+    text = text.replace(invisibleChars, '');
+    if (!text) return;
+    const backwards = rtl.test(text);
+    out.words.push([backwards ? visualOrder(text) : text, ...boxOf(box), backwards]);
+  };
+  const lineRects = r => Array.from(r).filter(rect => rect.width > 0 && rect.height > 0);
+  // A run of one text node, [start, end): one word per line it lands on.
+  const addRun = (node, start, end, where) => {
+    const text = node.data;
+    range.setStart(node, start);
+    range.setEnd(node, end);
+    const rects = lineRects(range.getClientRects());
+    if (rects.length === 0) return;
+    if (rects.length === 1) return addWord(text.slice(start, end), rects[0], where);
+    // Broken over lines (or over directions): character by character into line pieces.
+    let pieceStart = start, piece = null;
+    for (let at = start; at < end;) {
+      const next = at + (text.codePointAt(at) > 0xFFFF ? 2 : 1);
+      range.setStart(node, at);
+      range.setEnd(node, next);
+      const rect = lineRects(range.getClientRects())[0];
+      if (rect) {
+        if (piece && Math.abs(rect.top - piece.top) < rect.height / 2 && rect.left >= piece.left - 0.5) {
+          piece = {left: piece.left, top: Math.min(piece.top, rect.top), right: Math.max(piece.right, rect.right),
+                   bottom: Math.max(piece.bottom, rect.bottom)};
+        } else {
+          if (piece) addPiece(node, pieceStart, at, piece, where);
+          piece = {left: rect.left, top: rect.top, right: rect.right, bottom: rect.bottom};
+          pieceStart = at;
+        }
+      }
+      at = next;
+    }
+    if (piece) addPiece(node, pieceStart, end, piece, where);
+  };
+  const addPiece = (node, start, end, p, where) =>
+      addWord(node.data.slice(start, end), {left: p.left, top: p.top, right: p.right, bottom: p.bottom,
+                                            width: p.right - p.left, height: p.bottom - p.top}, where);
+  const addText = (node, where) => {
+    const text = node.data;
+    for (const match of text.matchAll(/\S+/gu)) {
+      if (out.words.length >= maxWords || (out.words.length % 256 === 0 && performance.now() - started > budget)) {
+        wordsStopped = true;
+        return;
+      }
+      const start = match.index, token = match[0];
+      if (segmenter && cjk.test(token)) {
+        for (const part of segmenter.segment(token)) {
+          if (part.segment.trim()) addRun(node, start + part.index, start + part.index + part.segment.length, where);
+        }
+      } else {
+        addRun(node, start, start + token.length, where);
+      }
+    }
+  };
+
+  const collect = (doc, frame) => {
+    const root = doc.body || doc.documentElement;
+    if (!root) return;
+    const walker = doc.createTreeWalker(root, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT,
+        node => node.nodeType === Node.ELEMENT_NODE && skipped.has(node.tagName.toUpperCase())
+            ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT);
+    for (let node = walker.nextNode(); node && !wordsStopped; node = walker.nextNode()) {
+      if (node.nodeType === Node.TEXT_NODE) {
+        const where = place(node.parentElement, frame);
+        if (!where.hidden) addText(node, where);
+      } else if (node.tagName === 'IFRAME' || node.tagName === 'FRAME') {
+        let inner = null;
+        try { inner = node.contentDocument; } catch (e) { inner = null; }
+        const where = place(node, frame);
+        if (!inner || where.hidden) continue;
+        const r = node.getBoundingClientRect();
+        const x = r.left + node.clientLeft + where.dx, y = r.top + node.clientTop + where.dy;
+        collect(inner, {main: false, dx: x, dy: y, hidden: false, faded: false,
+                        clip: meet(where.clip, {x1: x, y1: y, x2: x + node.clientWidth, y2: y + node.clientHeight})});
+      }
+    }
+    for (const link of doc.querySelectorAll('a[href]')) {
+      const where = place(link, frame);
+      let href;
+      try { href = new URL(link.getAttribute('href'), doc.baseURI).href; } catch (e) { continue; }
+      if (where.hidden || /^javascript:/i.test(href)) continue;
+      const boxes = lineRects(link.getClientRects()).map(rect => onPicture(rect, where)).filter(b => b).map(boxOf);
+      if (boxes.length === 0) continue;
+      let row = null;
+      if (frame.main) {
+        // "#" alone, or "#top" without such an element, is the top of the page.
+        const hashAt = href.indexOf('#');
+        if (hashAt >= 0 && href.slice(0, hashAt) === location.href.split('#')[0]) {
+          let id = href.slice(hashAt + 1);
+          try { id = decodeURIComponent(id); } catch (e) {}
+          const target = doc.getElementById(id) || doc.getElementsByName(id)[0];
+          if (target) {
+            const rect = target.getBoundingClientRect();
+            row = round(rect.top + place(target, frame).dy);
+          } else if (id === '' || id.toLowerCase() === 'top') {
+            row = 0;
+          }
+        }
+      }
+      out.links.push({uri: href, row, boxes});
+    }
+    if (!frame.main) return;
+    for (const heading of doc.querySelectorAll('h1, h2, h3')) {
+      const where = place(heading, frame);
+      const rect = lineRects(heading.getClientRects())[0];
+      const text = heading.textContent.replace(/\s+/g, ' ').trim();
+      if (where.hidden || !rect || !text) continue;
+      out.headings.push([Number(heading.tagName[1]), text, round(rect.top + where.dy)]);
+    }
+  };
+
+  try {
+    collect(document, {main: true, dx: 0, dy: 0, clip: null, hidden: false, faded: false});
+  } finally {
+    scrollTo({left, top, behavior: 'instant'});
+  }
+  return JSON.stringify(out);
+}))JS";
+
+}  // namespace
+
+PageText CollectPageText(WebBrowser& browser) {
+    const std::string call = std::string(CollectScript) + "(" + std::to_string(MaxPageWords) + ", " +
+                             std::to_string(WordBudgetMilliseconds) + ")";
+    return ParsePageTextJson(browser.EvaluateInOurWorld(call, ScriptLimit));
+}
+
+}  // namespace quoralt

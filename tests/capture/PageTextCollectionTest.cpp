@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "capture/PageTextCollection.h"
+#include "capture/WholePageCapture.h"
+#include "tests/capture/BrowserTestKit.h"
+#include "tests/support/LoopbackServer.h"
+
+namespace quoralt {
+namespace {
+
+using testing::BrowserWindow;
+using testing::LoopbackServer;
+
+// Every box the tests check is placed by the page itself, in CSS pixels of the
+// document, so a word's place is known without asking the browser.
+constexpr char TextPage[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>Words here</title>
+<style>
+  body { margin: 0; font: 16px/20px "DejaVu Sans", sans-serif; height: 5000px; }
+  .at { position: absolute; white-space: nowrap; margin: 0; }
+</style></head><body>
+<p class="at" style="left: 40px; top: 100px">alpha beta gamma</p>
+<div class="at" style="left: 300px; top: 2000px; margin: 0">placed</div>
+<div class="at" style="left: 40px; top: 300px; visibility: hidden">hidden <span style="visibility: visible">shown</span></div>
+<div class="at" style="left: 40px; top: 340px; display: none">gone</div>
+<div class="at" style="left: 40px; top: 380px; opacity: 0">faded</div>
+<div class="at" style="left: 40px; top: 420px; width: 100px; height: 20px; overflow: hidden">
+  <div style="margin-top: 40px">clipped</div></div>
+<div class="at" style="left: 40px; top: 500px; width: 60px; white-space: normal; word-break: break-all">abcdefghijklmnopqrstuvwxyz</div>
+<div class="at" style="left: 400px; top: 600px; width: 300px" dir="rtl">مرحبا</div>
+<div class="at" style="left: 40px; top: 700px">日本語のテキストです</div>
+<div class="at" style="left: 40px; top: 800px; width: 80px; white-space: normal">
+  <a id="wrapped" href="/next/page.html">two line link</a></div>
+<a class="at" style="left: 40px; top: 900px" href="#target">down</a>
+<a class="at" style="left: 140px; top: 900px" href="javascript:void 0">script</a>
+<a class="at" style="left: 240px; top: 900px" href="#">up</a>
+<h1 class="at" style="left: 40px; top: 1000px; margin: 0; font-size: 16px">First heading</h1>
+<h2 class="at" style="left: 40px; top: 1100px; margin: 0; font-size: 16px">Second   heading</h2>
+<h4 class="at" style="left: 40px; top: 1200px; margin: 0">Not a bookmark</h4>
+<div id="target" class="at" style="left: 40px; top: 3000px">target</div>
+<iframe class="at" style="left: 500px; top: 1500px; width: 200px; height: 100px; border: 5px solid"
+  srcdoc="<body style='margin:0;font:16px/20px sans-serif'><div style='position:absolute;left:10px;top:20px'>framed</div></body>"></iframe>
+<div style="position: fixed; bottom: 0; left: 0; height: 20px">footer</div>
+</body></html>)";
+
+class PageTextCollection : public ::testing::Test {
+protected:
+    PageTextCollection()
+        : server_([](const std::string& path, int connection) {
+              if (path == "/text") {
+                  LoopbackServer::Respond(connection, "200 OK", "text/html; charset=utf-8", TextPage);
+              } else {
+                  LoopbackServer::Respond(connection, "404 Not Found", "text/html", "");
+              }
+          }) {}
+
+    PageText Collect() {
+        const std::string address = server_.Url("/text");
+        EXPECT_EQ(window_.Load(address), address);
+        // The page's frame loads on its own; its words are wanted.
+        EXPECT_TRUE(window_.WaitUntil([&] {
+            return window_.Browser.EvaluateScript(
+                       "String(document.querySelector('iframe').contentDocument?.readyState)") == "complete";
+        }));
+        window_.Browser.EvaluateScript("scrollTo(0, 1500)");
+        PageText text = CollectPageText(window_.Browser);
+        // Looked at from the top, then left where the user had it.
+        EXPECT_EQ(window_.Browser.EvaluateScript("scrollY"), "1500");
+        return text;
+    }
+
+    static const PageWord* Find(const PageText& text, const std::string& word) {
+        const auto found = std::find_if(text.Words.begin(), text.Words.end(),
+                                        [&](const PageWord& w) { return w.Text == word; });
+        return found == text.Words.end() ? nullptr : &*found;
+    }
+
+    LoopbackServer server_;
+    BrowserWindow window_;
+};
+
+TEST_F(PageTextCollection, WordsComeInTheirOrderAtTheirPlaceInTheDocument) {
+    const PageText text = Collect();
+    EXPECT_EQ(text.Title, "Words here");
+    ASSERT_GE(text.Words.size(), 3u);
+    // One run per word, in the document's order, left to right on their line.
+    EXPECT_EQ(text.Words[0].Text, "alpha");
+    EXPECT_EQ(text.Words[1].Text, "beta");
+    EXPECT_EQ(text.Words[2].Text, "gamma");
+    EXPECT_NEAR(text.Words[0].Box.Left, 40, 0.5);
+    EXPECT_NEAR(text.Words[0].Box.Top, 100, 3);
+    EXPECT_GT(text.Words[1].Box.Left, text.Words[0].Box.Left + text.Words[0].Box.Width);
+    EXPECT_GT(text.Words[2].Box.Left, text.Words[1].Box.Left + text.Words[1].Box.Width);
+    // Document coordinates, whatever the scroll position.
+    const PageWord* placed = Find(text, "placed");
+    ASSERT_NE(placed, nullptr);
+    EXPECT_NEAR(placed->Box.Left, 300, 0.5);
+    EXPECT_NEAR(placed->Box.Top, 2000, 3);
+    EXPECT_NEAR(placed->Box.Height, 20, 3);
+    // A frame's words at the frame's place: its content starts inside the 5 px border.
+    const PageWord* framed = Find(text, "framed");
+    ASSERT_NE(framed, nullptr);
+    EXPECT_NEAR(framed->Box.Left, 515, 0.5);
+    EXPECT_NEAR(framed->Box.Top, 1525, 3);
+    // A box fixed to the bottom of the view is drawn at the end of the page.
+    const PageWord* footer = Find(text, "footer");
+    ASSERT_NE(footer, nullptr);
+    EXPECT_NEAR(footer->Box.Top + footer->Box.Height, 5000, 3);
+}
+
+TEST_F(PageTextCollection, OnlyWhatIsSeenCountsAndEveryScriptHasItsWords) {
+    const PageText text = Collect();
+    for (const char* unseen : {"hidden", "gone", "faded", "clipped"}) {
+        EXPECT_EQ(Find(text, unseen), nullptr) << unseen;
+    }
+    EXPECT_NE(Find(text, "shown"), nullptr);
+    // A word broken over lines is one run per line, its letters all there.
+    std::string broken;
+    double lastTop = -1;
+    int lines = 0;
+    for (const PageWord& word : text.Words) {
+        if (word.Text.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos &&
+            word.Box.Top >= 495 && word.Box.Top < 600) {
+            broken += word.Text;
+            EXPECT_GT(word.Box.Top, lastTop);
+            lastTop = word.Box.Top;
+            ++lines;
+        }
+    }
+    EXPECT_EQ(broken, "abcdefghijklmnopqrstuvwxyz");
+    EXPECT_GE(lines, 2);
+    // Right to left: the letters as they show, from the left.
+    const PageWord* arabic = Find(text, "\xD8\xA7\xD8\xA8\xD8\xAD\xD8\xB1\xD9\x85");
+    ASSERT_NE(arabic, nullptr) << "no reversed word";
+    EXPECT_TRUE(arabic->RightToLeft);
+    // Japanese has no spaces: it comes in several words that together make the line.
+    std::string japanese;
+    int runs = 0;
+    for (const PageWord& word : text.Words) {
+        if (word.Box.Top >= 695 && word.Box.Top < 720) {
+            japanese += word.Text;
+            ++runs;
+        }
+    }
+    EXPECT_EQ(japanese, "日本語のテキストです");
+    EXPECT_GE(runs, 3);
+}
+
+TEST_F(PageTextCollection, LinksHaveABoxPerLineAndHeadingsTheirRows) {
+    const PageText text = Collect();
+    const auto link = [&](const std::string& uri) -> const PageLink* {
+        for (const PageLink& l : text.Links) {
+            if (l.Uri == uri) return &l;
+        }
+        return nullptr;
+    };
+    const PageLink* wrapped = link(server_.Url("/next/page.html"));
+    ASSERT_NE(wrapped, nullptr) << "the address is made absolute";
+    EXPECT_GE(wrapped->Boxes.size(), 2u);
+    EXPECT_FALSE(wrapped->TargetRow.has_value());
+    // Same-page places: the target's row, and the top for "#".
+    std::vector<double> rows;
+    for (const PageLink& l : text.Links) {
+        if (l.TargetRow) rows.push_back(*l.TargetRow);
+    }
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NEAR(rows[0], 3000, 0.5);
+    EXPECT_EQ(rows[1], 0);
+    EXPECT_EQ(text.Links.size(), 3u) << "a javascript: link is no link";
+
+    ASSERT_EQ(text.Headings.size(), 2u);
+    EXPECT_EQ(text.Headings[0].Level, 1);
+    EXPECT_EQ(text.Headings[0].Text, "First heading");
+    EXPECT_NEAR(text.Headings[0].Row, 1000, 0.5);
+    EXPECT_EQ(text.Headings[1].Level, 2);
+    EXPECT_EQ(text.Headings[1].Text, "Second heading");
+    EXPECT_NEAR(text.Headings[1].Row, 1100, 0.5);
+}
+
+// The window's capture and quoralt-grab's take the text from the same page as the picture.
+TEST_F(PageTextCollection, AWholePageCaptureTakesTheTextOnlyWhenAskedAndScalesIt) {
+    const std::string address = server_.Url("/text");
+    ASSERT_EQ(window_.Load(address), address);
+    WholePageOptions options;
+    WholePage without = CaptureWholePage(window_.Browser, options);
+    EXPECT_TRUE(without.Text.Empty());
+    options.CollectText = true;
+    options.Scale = WholePageOptions::Pixels::Device;
+    WholePage with = CaptureWholePage(window_.Browser, options);
+    EXPECT_EQ(with.Text.Title, "Words here");
+    EXPECT_NE(Find(with.Text, "placed"), nullptr);
+    EXPECT_DOUBLE_EQ(with.TextScale, static_cast<double>(with.Image.Width()) / 800);
+}
+
+}  // namespace
+}  // namespace quoralt
