@@ -437,7 +437,8 @@ namespace {
 void WriteJsonString(std::string& out, std::string_view text) {
     out += '"';
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = Utf8SequenceLength(text, i);
+        const bool ascii = static_cast<unsigned char>(text[i]) < 0x80;
+        const std::size_t length = ascii ? 1 : Utf8SequenceLength(text, i);
         if (length == 0) {
             out += "\\ufffd";
             ++i;
