@@ -25,24 +25,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using grabtest::GrabPages;
+using grabtest::Quoted;
 using grabtest::RunGrabTool;
+using grabtest::Shell;
 using grabtest::ToolResult;
 using grabtest::ToolRunOptions;
-
-std::pair<bool, std::string> Shell(const std::string& command) {
-    std::string output;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        return {false, {}};
-    }
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        output += buffer;
-    }
-    return {::pclose(pipe) == 0, output};
-}
-
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 // One report line as Python's own JSON parser reads it, the fields a test looks at.
 struct ReportLine {

@@ -29,25 +29,11 @@ namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 using grabtest::GrabPages;
 using grabtest::ProcessesWith;
+using grabtest::Quoted;
 using grabtest::RunGrabTool;
+using grabtest::Shell;
 using grabtest::ToolResult;
 using grabtest::ToolRunOptions;
-
-// What a shell command printed, and whether it succeeded.
-std::pair<bool, std::string> Shell(const std::string& command) {
-    std::string output;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        return {false, {}};
-    }
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        output += buffer;
-    }
-    return {::pclose(pipe) == 0, output};
-}
-
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 // Pages of a PDF by poppler, after qpdf found the file sound.
 int PdfPages(const fs::path& pdf) {

@@ -23,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using grabtest::GrabPages;
+using grabtest::Quoted;
 using grabtest::RunGrabTool;
 using grabtest::ToolResult;
 using grabtest::ToolRunOptions;
@@ -40,8 +41,6 @@ std::string Shell(const std::string& command) {
     ::pclose(pipe);
     return output;
 }
-
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 std::vector<std::string> Tokens(const std::string& text) {
     std::istringstream in(text);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -147,6 +148,21 @@ ToolResult RunGrabTool(const std::vector<std::string>& arguments, const ToolRunO
     result.ExitCode = !killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
+
+std::pair<bool, std::string> Shell(const std::string& command) {
+    std::string output;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        return {false, {}};
+    }
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        output += buffer;
+    }
+    return {::pclose(pipe) == 0, output};
+}
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 std::vector<int> ProcessesWith(const std::string& variable) {
     namespace fs = std::filesystem;

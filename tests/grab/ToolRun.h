@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quoralt::grabtest {
@@ -30,6 +31,11 @@ struct ToolRunOptions {
     // Called with the child's pid for each line it writes to standard error.
     std::function<void(int pid, const std::string& line)> OnErrLine;
 };
+
+// What a shell command printed (standard output and error), and whether it succeeded.
+std::pair<bool, std::string> Shell(const std::string& command);
+// A path quoted for the shell.
+std::string Quoted(const std::string& path);
 
 // Every process still alive that carries the variable ("NAME=value") in its environment.
 std::vector<int> ProcessesWith(const std::string& variable);
