@@ -157,6 +157,22 @@ TEST_F(Preload, LazyImagesAndScrollLoadedContentAreAllThereAsAfterAManualScroll)
     EXPECT_TRUE(image == reference);
 }
 
+// The pass runs in our own world and learns of the page's requests and scroll watchers
+// only from events its own world sends on the document: they must reach our world.
+TEST_F(Preload, ThePagesWorldTellsOursOfItsRequestsAndWatchers) {
+    ASSERT_FALSE(window_.Load(server_.Url("/plain")).empty());
+    window_.Browser.EvaluateInOurWorld(
+        "window.told = [], ['quoralt-request-start', 'quoralt-request-end', 'quoralt-scroll-watched']"
+        ".forEach(n => document.addEventListener(n, () => told.push(n))), 0");
+    // A request the page makes while the pass watches, and a scroll listener it adds.
+    window_.Browser.EvaluateScript(
+        "window.__quoraltScrollWatch.say('quoralt-request-start'), addEventListener('wheel', () => {}), 0");
+    EXPECT_EQ(window_.Browser.EvaluateInOurWorld("told.join(' ')"),
+              "quoralt-request-start quoralt-scroll-watched");
+    // Our world's own names stay out of the page's sight.
+    EXPECT_EQ(Script("typeof window.told"), "undefined");
+}
+
 TEST_F(Preload, PageThatNeverComesToRestIsLeftAtTheBound) {
     ASSERT_FALSE(window_.Load(server_.Url("/endless")).empty());
     const auto bound = std::chrono::milliseconds(1500);
