@@ -34,9 +34,9 @@ parser.add_argument("--examples", type=int, default=300)
 parser.add_argument("--seconds", type=float, default=0)
 arguments = parser.parse_args()
 
-spec = importlib.util.spec_from_file_location("easylist_to_webkit", arguments.converter)
-converter = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(converter)
+converter_source = importlib.util.spec_from_file_location("easylist_to_webkit", arguments.converter)
+converter = importlib.util.module_from_spec(converter_source)
+converter_source.loader.exec_module(converter)
 
 # Pieces filters are made of, so that most generated lines reach the converter's deeper paths.
 PIECES = ["||", "|", "^", "*", "@@", "$", ",", "~", "=", "/", ".", "-", "_", ":", "?", "&", "#", "##", "#@#",

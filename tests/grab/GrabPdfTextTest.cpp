@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "output/HeaderStamp.h"
 #include "tests/grab/GrabPages.h"
 #include "tests/grab/ToolRun.h"
+#include "tests/support/PdfWordBoxes.h"
 #include "writers/pdf/PdfSheets.h"
 
 namespace quoralt {
@@ -27,6 +27,8 @@ using grabtest::Quoted;
 using grabtest::RunGrabTool;
 using grabtest::ToolResult;
 using grabtest::ToolRunOptions;
+using testing::FoundWord;
+using testing::ParseWordBoxes;
 
 std::string Shell(const std::string& command) {
     std::string output;
@@ -111,29 +113,8 @@ std::string PlacedPage() {
     return html + "</body></html>";
 }
 
-struct FoundWord {
-    int Page = 0;
-    std::string Text;
-    double XMin = 0, YMin = 0, XMax = 0, YMax = 0;
-};
-
 std::vector<FoundWord> WordBoxes(const fs::path& pdf) {
-    const std::string xml = Shell("pdftotext -bbox " + Quoted(pdf) + " - 2>/dev/null");
-    std::vector<FoundWord> words;
-    const std::regex element(
-        R"re(<page |<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
-    int page = 0;
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), element); it != std::sregex_iterator();
-         ++it) {
-        const std::smatch& m = *it;
-        if (m[1].length() == 0) {
-            ++page;
-            continue;
-        }
-        words.push_back(
-            FoundWord{page, m[5], std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])});
-    }
-    return words;
+    return ParseWordBoxes(Shell("pdftotext -bbox " + Quoted(pdf) + " - 2>/dev/null"));
 }
 
 // Where a row of the picture lands: its sheet (from 1) and its distance in points from

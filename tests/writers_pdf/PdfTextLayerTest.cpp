@@ -3,16 +3,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "tests/support/PdfWordBoxes.h"
 #include "tests/writers_pdf/PdfTestSupport.h"
 #include "writers/pdf/PdfDocumentWriter.h"
 
 namespace quoralt {
 namespace {
 
+using testing::FoundWord;
+using testing::ParseWordBoxes;
 using testing::Quoted;
 using testing::ReadWholeFile;
 using testing::RunCommand;
@@ -97,29 +99,8 @@ std::string Text(const std::string& path, int page) {
         .Output;
 }
 
-struct FoundWord {
-    int Page = 0;
-    std::string Text;
-    double XMin = 0, YMin = 0, XMax = 0, YMax = 0;
-};
-
 std::vector<FoundWord> WordBoxes(const std::string& path) {
-    const std::string xml = RunCommand("pdftotext -bbox " + Quoted(path) + " - 2>/dev/null").Output;
-    std::vector<FoundWord> words;
-    const std::regex element(
-        R"re(<page |<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
-    int page = 0;
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), element); it != std::sregex_iterator();
-         ++it) {
-        const std::smatch& m = *it;
-        if (m[1].length() == 0) {
-            ++page;
-            continue;
-        }
-        words.push_back(
-            FoundWord{page, m[5], std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])});
-    }
-    return words;
+    return ParseWordBoxes(RunCommand("pdftotext -bbox " + Quoted(path) + " - 2>/dev/null").Output);
 }
 
 // Where a box of the picture should be, worked out from the layout on its own: the
