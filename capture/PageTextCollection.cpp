@@ -7,9 +7,9 @@
 namespace quoralt {
 namespace {
 
-// The script stops taking words after this long. With both cores of the machine twelve
-// times oversubscribed, 6 s took 8,000 of the 42,000 words of bench/'s 70,000 px text
-// page; the budget is for such machines, an idle one needs a fraction of it.
+// The script stops taking words after this long. An idle machine takes the 42,700 words
+// of bench/'s 70,000 px text page in about a quarter of a second; the budget is for pages
+// of words the engine must be asked for one by one, on machines far busier than that.
 constexpr int WordBudgetMilliseconds = 10000;
 // Beyond the word budget: links, headings and the JSON text.
 constexpr std::chrono::milliseconds ScriptLimit{30000};
@@ -78,6 +78,9 @@ constexpr char CollectScript[] = R"JS(((maxWords, budget) => {
   const boxOf = b => [round(b.x1), round(b.y1), round(b.x2 - b.x1), round(b.y2 - b.y1)];
   const visualOrder = text => (text.match(/\P{M}\p{M}*/gu) || []).reverse().join('');
 
+  const pushWord = (text, b, backwards) =>
+      out.words.push([text, round(b.x1), round(b.y1), round(b.x2 - b.x1), round(b.y2 - b.y1), backwards]);
+
   const range = document.createRange();
   const addWord = (text, rect, where) => {
     const box = onPicture(rect, where);
@@ -85,7 +88,7 @@ constexpr char CollectScript[] = R"JS(((maxWords, budget) => {
     text = text.replace(invisibleChars, '');
     if (!text) return;
     const backwards = rtl.test(text);
-    out.words.push([backwards ? visualOrder(text) : text, ...boxOf(box), backwards]);
+    pushWord(backwards ? visualOrder(text) : text, box, backwards);
   };
   const lineRects = r => Array.from(r).filter(rect => rect.width > 0 && rect.height > 0);
   // A run of one text node, [start, end): one word per line it lands on.
@@ -120,7 +123,117 @@ constexpr char CollectScript[] = R"JS(((maxWords, budget) => {
   const addPiece = (node, start, end, p, where) =>
       addWord(node.data.slice(start, end), {left: p.left, top: p.top, right: p.right, bottom: p.bottom,
                                             width: p.right - p.left, height: p.bottom - p.top}, where);
+  // Asking the engine for a box is dear on a long page, so a plain run of words is asked
+  // for one box per line: the words are shared out over the lines by the widths a canvas
+  // measures in the same font, each line's share is checked by one box, and the words are
+  // laid out within it. Anything else, or a check that fails, is asked word by word.
+  const measure = document.createElement('canvas').getContext('2d');
+  const measured = new Map();  // font -> (text -> width)
+  let measureFont = '';
+  const widthOf = (font, text) => {
+    let known = measured.get(font);
+    if (!known) measured.set(font, known = new Map());
+    let width = known.get(text);
+    if (width === undefined) {
+      if (measureFont !== font) measure.font = measureFont = font;
+      known.set(text, width = measure.measureText(text).width);
+    }
+    return width;
+  };
+  const fonts = new Map();  // element -> its canvas font, or null when its words cannot be measured apart
+  const plainFont = element => {
+    let font = fonts.get(element);
+    if (font !== undefined) return font;
+    const s = getComputedStyle(element);
+    const plain = s.letterSpacing === 'normal' && (s.wordSpacing === '0px' || s.wordSpacing === 'normal') &&
+        s.textTransform === 'none' && !/pre|break/.test(s.whiteSpace) && s.writingMode === 'horizontal-tb' &&
+        (s.fontVariantCaps || 'normal') === 'normal';
+    font = plain ? `${s.fontStyle} ${s.fontWeight} ${s.fontSize} ${s.fontFamily}` : null;
+    fonts.set(element, font);
+    return font;
+  };
+  // Text whose gaps are not one collapsed space, or whose words the canvas may measure
+  // otherwise than the page draws them.
+  const unlikeCanvas = /[^\S \t\n\r\f]|[\u00AD\u200B-\u200F\u2060\uFEFF]/;
+  // One box per line: the engine may hand a line's text over in pieces side by side.
+  const lineBoxes = (node, start, end) => {
+    range.setStart(node, start);
+    range.setEnd(node, end);
+    const boxes = [];
+    for (const rect of lineRects(range.getClientRects())) {
+      const line = boxes[boxes.length - 1];
+      if (line && Math.abs(rect.top - line.top) <= 0.5 && Math.abs(rect.bottom - line.bottom) <= 0.5 &&
+          rect.left >= line.right - 0.5) {
+        line.right = rect.right;
+        line.width = line.right - line.left;
+      } else {
+        boxes.push({left: rect.left, top: rect.top, right: rect.right, bottom: rect.bottom, width: rect.width,
+                    height: rect.height});
+      }
+    }
+    return boxes;
+  };
+  // Adds the node's words line by line and returns true, or returns false having added nothing.
+  const addPlainText = (node, where) => {
+    const font = plainFont(node.parentElement);
+    const text = node.data;
+    if (!font || unlikeCanvas.test(text) || rtl.test(text) || cjk.test(text)) return false;
+    // The words, where each starts in the text, and how wide the canvas draws each.
+    const words = [], starts = [], wordWidths = [];
+    let at = 0;
+    for (const word of text.split(/\s+/)) {
+      if (!word) continue;
+      at = text.indexOf(word, at);
+      words.push(word);
+      starts.push(at);
+      wordWidths.push(widthOf(font, word));
+      at += word.length;
+    }
+    if (words.length === 0) return true;
+    if (out.words.length + words.length > maxWords) return false;
+    const endOf = k => starts[k] + words[k].length;
+    const lines = lineBoxes(node, starts[0], endOf(words.length - 1));
+    if (lines.length === 0) return true;
+    for (let i = 1; i < lines.length; i++) if (lines[i].top <= lines[i - 1].top + 0.5) return false;
+    const space = widthOf(font, ' ');
+    const shares = [];
+    let first = 0;
+    for (let i = 0; i < lines.length; i++) {
+      let end = first + 1, natural = wordWidths[first];
+      const last = i === lines.length - 1;
+      while (end < words.length && (last || natural + space + wordWidths[end] <= lines[i].width + 1)) {
+        natural += space + wordWidths[end++];
+      }
+      // One line holds every word, and its box is the one already asked for.
+      const seen = lines.length === 1 ? lines : lineBoxes(node, starts[first], endOf(end - 1));
+      if (seen.length !== 1 || Math.abs(seen[0].top - lines[i].top) > 0.5) return false;
+      shares.push({first, end, natural, box: seen[0]});
+      first = end;
+      if (first === words.length && !last) return false;
+    }
+    for (const {first, end, natural, box} of shares) {
+      // Justified lines widen the gaps; otherwise what the canvas measured is scaled to the line.
+      const gaps = end - first - 1, extra = box.width - natural;
+      const scale = extra >= 0 && gaps > 0 ? 1 : box.width / natural;
+      const gap = space * scale + (extra >= 0 && gaps > 0 ? extra / gaps : 0);
+      let x = box.left;
+      for (let k = first; k < end; k++) {
+        const width = wordWidths[k] * scale;
+        // Not through addWord: the text was checked once for the whole node.
+        const seen = onPicture({left: x, top: box.top, right: x + width, bottom: box.bottom, width, height: box.height},
+                               where);
+        if (seen) pushWord(words[k], seen, false);
+        x += width + gap;
+      }
+    }
+    return true;
+  };
   const addText = (node, where) => {
+    if (performance.now() - started > budget) {
+      wordsStopped = true;
+      return;
+    }
+    if (addPlainText(node, where)) return;
     const text = node.data;
     for (const match of text.matchAll(/\S+/gu)) {
       if (out.words.length >= maxWords || (out.words.length % 256 === 0 && performance.now() - started > budget)) {

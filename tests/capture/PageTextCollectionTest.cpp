@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 
 #include "capture/PageTextCollection.h"
@@ -45,12 +46,39 @@ constexpr char TextPage[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8">
 <div style="position: fixed; bottom: 0; left: 0; height: 20px">footer</div>
 </body></html>)";
 
+// Paragraphs laid out every way the engine lays out words on a line: justified, centred,
+// over several inline boxes, in other fonts and sizes, broken inside words.
+constexpr char ParagraphsPage[] = R"(<!DOCTYPE html><html lang="en"><head><meta charset="utf-8">
+<title>Paragraphs</title><style>
+body { width: 520px; margin: 10px; font: 15px/1.35 'DejaVu Serif', serif }
+</style></head><body>
+<p style="text-align: justify">Justified text is spread over the line so that both edges are straight, and
+  the gaps between the words grow wider than one space wherever a line has room to spare.</p>
+<p style="text-align: center">Centred lines stand in the middle of the box, and the left edge of each
+  line moves as the words are shared out between them.</p>
+<p style="text-align: right">Right aligned text hangs from the right edge, with <b>bold words</b>,
+  <i>italic words</i> and <code>code spans</code> among the plain ones.</p>
+<p style="font: bold 22px/1.2 'DejaVu Sans', sans-serif">A larger sans serif paragraph that wraps over
+  a few lines of the box as well.</p>
+<p style="letter-spacing: 2px">Letter spaced words are wider than their font alone makes them.</p>
+<p style="text-transform: uppercase">upper case shown from lower case letters.</p>
+<p style="font-variant: small-caps">Small capitals are drawn smaller than capitals.</p>
+<p style="word-spacing: 6px">Wider gaps between every pair of words on these lines of text.</p>
+<p>Non&nbsp;breaking&nbsp;&nbsp;spaces and a soft&shy;hyphen, with hyphen-joined-words-that-may-break-at-any-of-their-hyphens-when-the-line-is-full.</p>
+<p style="hyphens: auto; width: 160px">Extraordinarily incomprehensible institutionalisation.</p>
+<pre style="font-size: 13px">preformatted   text keeps
+  its    spaces   and lines</pre>
+<p style="width: 200px; overflow-wrap: anywhere">Averyveryverylongwordwithoutanyspacethatmustbreak somewhere.</p>
+</body></html>)";
+
 class PageTextCollection : public ::testing::Test {
 protected:
     PageTextCollection()
         : server_([](const std::string& path, int connection) {
               if (path == "/text") {
                   LoopbackServer::Respond(connection, "200 OK", "text/html; charset=utf-8", TextPage);
+              } else if (path == "/paragraphs") {
+                  LoopbackServer::Respond(connection, "200 OK", "text/html; charset=utf-8", ParagraphsPage);
               } else {
                   LoopbackServer::Respond(connection, "404 Not Found", "text/html", "");
               }
@@ -108,6 +136,53 @@ TEST_F(PageTextCollection, WordsComeInTheirOrderAtTheirPlaceInTheDocument) {
     const PageWord* footer = Find(text, "footer");
     ASSERT_NE(footer, nullptr);
     EXPECT_NEAR(footer->Box.Top + footer->Box.Height, 5000, 3);
+}
+
+// The engine's own box for every word on one line, asked word by word, against what was
+// collected: the same words in the same order, each within a pixel and a half.
+TEST_F(PageTextCollection, EveryWordLiesWhereTheEngineDrawsIt) {
+    const std::string address = server_.Url("/paragraphs");
+    ASSERT_EQ(window_.Load(address), address);
+    const std::string engine = window_.Browser.EvaluateScript(R"(
+        const found = [];
+        const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+        const range = document.createRange();
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          for (const m of node.data.matchAll(/\S+/g)) {
+            range.setStart(node, m.index);
+            range.setEnd(node, m.index + m[0].length);
+            const rects = Array.from(range.getClientRects()).filter(r => r.width > 0);
+            if (rects.length === 1) {
+              const r = rects[0];
+              found.push([m[0].replace(/\u00AD/g, ''), r.left + scrollX, r.top + scrollY, r.width, r.height].join(' '));
+            }
+          }
+        }
+        found.join('\n'))");
+    const PageText text = CollectPageText(window_.Browser);
+
+    std::istringstream lines(engine);
+    std::string line;
+    std::size_t next = 0;
+    int checked = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string word;
+        TextBox box;
+        fields >> word >> box.Left >> box.Top >> box.Width >> box.Height;
+        SCOPED_TRACE(word);
+        while (next < text.Words.size() && text.Words[next].Text != word) {
+            ++next;
+        }
+        ASSERT_LT(next, text.Words.size()) << "not collected, or out of order";
+        const TextBox& got = text.Words[next++].Box;
+        EXPECT_NEAR(got.Left, box.Left, 1.5);
+        EXPECT_NEAR(got.Left + got.Width, box.Left + box.Width, 1.5);
+        EXPECT_NEAR(got.Top, box.Top, 0.5);
+        EXPECT_NEAR(got.Height, box.Height, 0.5);
+        ++checked;
+    }
+    EXPECT_GT(checked, 120);
 }
 
 TEST_F(PageTextCollection, OnlyWhatIsSeenCountsAndEveryScriptHasItsWords) {
