@@ -16,21 +16,13 @@ namespace {
 // Answers "" or "left top clientWidth clientHeight scrollHeight innerWidth".
 std::string FinderScript(bool install) {
     return std::string(R"JS((() => {
-  const se = document.scrollingElement || document.documentElement;
-  if (se.scrollHeight > se.clientHeight + 1 || !document.body) return '';
-  const vw = innerWidth, vh = innerHeight;
-  let best = null, bestArea = 0;
-  for (const el of document.body.querySelectorAll('*')) {
-    if (el.scrollHeight <= el.clientHeight + 1 || !/auto|scroll/.test(getComputedStyle(el).overflowY)) continue;
-    const r = el.getBoundingClientRect();
-    const area = Math.max(0, Math.min(r.right, vw) - Math.max(r.left, 0)) *
-                 Math.max(0, Math.min(r.bottom, vh) - Math.max(r.top, 0));
-    if (area > bestArea) { bestArea = area; best = el; }
-  }
-  if (!best || bestArea < vw * vh / 2) return '';
+  const best = ()JS") +
+           InnerScrollerFinderScript() + R"JS()();
+  if (!best) return '';
   const r = best.getBoundingClientRect();
-  if ()JS") +
-           (install ? "true" : "false") + R"JS() {
+  if ()JS" +
+           (install ? "true" : "false") +
+           R"JS() {
     const start = best.scrollTop;
     window.__quoraltScroller = {
       tile(y) { best.scrollTo({left: best.scrollLeft, top: y, behavior: 'instant'}); return Math.round(best.scrollTop); },
@@ -86,6 +78,23 @@ private:
 int Device(int css, double scale) { return static_cast<int>(std::lround(css * scale)); }
 
 }  // namespace
+
+const char* InnerScrollerFinderScript() {
+    return R"JS((() => {
+  const se = document.scrollingElement || document.documentElement;
+  if (se.scrollHeight > se.clientHeight + 1 || !document.body) return null;
+  const vw = innerWidth, vh = innerHeight;
+  let best = null, bestArea = 0;
+  for (const el of document.body.querySelectorAll('*')) {
+    if (el.scrollHeight <= el.clientHeight + 1 || !/auto|scroll/.test(getComputedStyle(el).overflowY)) continue;
+    const r = el.getBoundingClientRect();
+    const area = Math.max(0, Math.min(r.right, vw) - Math.max(r.left, 0)) *
+                 Math.max(0, Math.min(r.bottom, vh) - Math.max(r.top, 0));
+    if (area > bestArea) { bestArea = area; best = el; }
+  }
+  return best && bestArea >= vw * vh / 2 ? best : null;
+}))JS";
+}
 
 std::optional<InnerScroller> FindInnerScroller(WebBrowser& browser) {
     const std::optional<ScrollerGeometry> geometry = Find(browser, false);

@@ -20,6 +20,10 @@ struct InnerScroller {
 // least half the view. nullopt otherwise. Throws Error.
 std::optional<InnerScroller> FindInnerScroller(WebBrowser& browser);
 
+// A script expression for a function that returns the element FindInnerScroller
+// finds, or null: for other scripts of our world that work on that area.
+const char* InnerScrollerFinderScript();
+
 // The whole scrollable content of that element at its own width, in device
 // pixels, taken screen by screen; its scroll position is restored afterwards.
 // Empty when there is no such element. Content beyond the ceiling, or beyond half

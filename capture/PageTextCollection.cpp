@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "capture/InnerScrollCapture.h"
 #include "image/PageTextJson.h"
 
 namespace quoralt {
@@ -14,15 +15,18 @@ constexpr int WordBudgetMilliseconds = 10000;
 // Beyond the word budget: links, headings and the JSON text.
 constexpr std::chrono::milliseconds ScriptLimit{30000};
 
-// Returns the JSON that ParsePageTextJson reads. The page is looked at from its top
-// left corner, where a sticky box sits in its flow and a fixed one at the top of the
-// view, then scrolled back to where it was.
-constexpr char CollectScript[] = R"JS(((maxWords, budget) => {
+// Returns the JSON that ParsePageTextJson reads. The page, or the scroll area that
+// findArea returns, is looked at from its top left corner, where a sticky box sits in
+// its flow and a fixed one at the top of the view, then scrolled back to where it was.
+// In a scroll area the boxes are placed on its content, and what lies outside is left out.
+constexpr char CollectScript[] = R"JS(((maxWords, budget, findArea) => {
   const started = performance.now();
   const round = v => Math.round(v * 100) / 100;
   const page = document.scrollingElement || document.documentElement;
-  const left = scrollX, top = scrollY;
-  scrollTo({left: 0, top: 0, behavior: 'instant'});
+  const area = findArea ? findArea() : null;
+  const scrolled = area || window;
+  const left = area ? area.scrollLeft : scrollX, top = area ? area.scrollTop : scrollY;
+  scrolled.scrollTo({left: 0, top: 0, behavior: 'instant'});
   const view = page.clientHeight;
   const hangsLow = Math.max(0, page.scrollHeight - view);
   const out = {title: document.title, words: [], links: [], headings: []};
@@ -41,7 +45,7 @@ constexpr char CollectScript[] = R"JS(((maxWords, budget) => {
       (s.backdropFilter && s.backdropFilter !== 'none') || /paint|layout|strict|content/.test(s.contain) ||
       /transform|perspective|filter/.test(s.willChange);
   const place = (element, frame) => {
-    if (!element) return frame;
+    if (!element || element === frame.top) return frame;
     let known = placing.get(element);
     if (known) return known;
     const parent = place(element.parentElement, frame);
@@ -51,7 +55,7 @@ constexpr char CollectScript[] = R"JS(((maxWords, budget) => {
     known = {dx: parent.dx, dy: parent.dy, clip: parent.clip, faded, hidden: faded || style.visibility !== 'visible',
              holdsFixed: parent.holdsFixed || holdsFixed(style)};
     // A fixed box inside one that makes itself its containing block moves with it.
-    if (style.position === 'fixed' && frame.main && !parent.holdsFixed) {
+    if (style.position === 'fixed' && frame.view && !parent.holdsFixed) {
       const r = element.getBoundingClientRect();
       const atBottom = !(r.top <= 0 && r.bottom >= view) && r.top + r.height / 2 > view / 2;
       known.dy = frame.dy + (atBottom ? hangsLow : 0);
@@ -251,8 +255,11 @@ constexpr char CollectScript[] = R"JS(((maxWords, budget) => {
     }
   };
 
+  // frame: where the document's boxes land (dx, dy, clip), whether it is the page's own
+  // (main) and whether fixed boxes stand in the page's view (view); top: the element whose
+  // content is taken, when not the whole document.
   const collect = (doc, frame) => {
-    const root = doc.body || doc.documentElement;
+    const root = frame.top || doc.body || doc.documentElement;
     if (!root) return;
     const walker = doc.createTreeWalker(root, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT,
         node => node.nodeType === Node.ELEMENT_NODE && skipped.has(node.tagName.toUpperCase())
@@ -272,7 +279,7 @@ constexpr char CollectScript[] = R"JS(((maxWords, budget) => {
                         clip: meet(where.clip, {x1: x, y1: y, x2: x + node.clientWidth, y2: y + node.clientHeight})});
       }
     }
-    for (const link of doc.querySelectorAll('a[href]')) {
+    for (const link of root.querySelectorAll('a[href]')) {
       const where = place(link, frame);
       let href;
       try { href = new URL(link.getAttribute('href'), doc.baseURI).href; } catch (e) { continue; }
@@ -298,7 +305,7 @@ constexpr char CollectScript[] = R"JS(((maxWords, budget) => {
       out.links.push({uri: href, row, boxes});
     }
     if (!frame.main) return;
-    for (const heading of doc.querySelectorAll('h1, h2, h3')) {
+    for (const heading of root.querySelectorAll('h1, h2, h3')) {
       const where = place(heading, frame);
       const rect = lineRects(heading.getClientRects())[0];
       const text = heading.textContent.replace(/\s+/g, ' ').trim();
@@ -308,18 +315,27 @@ constexpr char CollectScript[] = R"JS(((maxWords, budget) => {
   };
 
   try {
-    collect(document, {main: true, dx: 0, dy: 0, clip: null, hidden: false, faded: false});
+    if (area) {
+      const r = area.getBoundingClientRect();
+      const x = r.left + area.clientLeft, y = r.top + area.clientTop;
+      collect(document, {main: true, view: false, top: area, dx: -x, dy: -y, hidden: false, faded: false,
+                         clip: {x1: 0, y1: 0, x2: area.clientWidth, y2: area.scrollHeight}});
+    } else {
+      collect(document, {main: true, view: true, dx: 0, dy: 0, clip: null, hidden: false, faded: false});
+    }
   } finally {
-    scrollTo({left, top, behavior: 'instant'});
+    scrolled.scrollTo({left, top, behavior: 'instant'});
   }
   return JSON.stringify(out);
 }))JS";
 
 }  // namespace
 
-PageText CollectPageText(WebBrowser& browser) {
+PageText CollectPageText(WebBrowser& browser, TextSource source) {
     const std::string call = std::string(CollectScript) + "(" + std::to_string(MaxPageWords) + ", " +
-                             std::to_string(WordBudgetMilliseconds) + ")";
+                             std::to_string(WordBudgetMilliseconds) + ", " +
+                             (source == TextSource::InnerScroller ? InnerScrollerFinderScript() : "null") +
+                             ")";
     return ParsePageTextJson(browser.EvaluateInOurWorld(call, ScriptLimit));
 }
 

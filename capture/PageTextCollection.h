@@ -15,6 +15,10 @@ namespace quoralt {
 // bottom of the view. Words stop at MaxPageWords and after 10 seconds on a huge
 // page; links and headings are still taken then. Throws Error when the script fails,
 // does not answer in time, or answers what cannot be read.
-PageText CollectPageText(WebBrowser& browser);
+//
+// From InnerScroller, the words are those of the scroll area FindInnerScroller finds,
+// placed on its content as CaptureInnerScroller draws it.
+enum class TextSource { Document, InnerScroller };
+PageText CollectPageText(WebBrowser& browser, TextSource source = TextSource::Document);
 
 }  // namespace quoralt

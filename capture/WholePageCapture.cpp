@@ -52,11 +52,9 @@ RasterImage DrawWholePage(WebBrowser& browser, PixelPoint size, const WholePageO
 
 PageText TextOfPage(WebBrowser& browser) {
     try {
-        // The words of a page captured as its scroll area would need that area's offsets.
-        if (FindInnerScroller(browser)) {
-            return {};
-        }
-        return CollectPageText(browser);
+        // A page captured as its scroll area has its words placed on that area.
+        return CollectPageText(browser,
+                               FindInnerScroller(browser) ? TextSource::InnerScroller : TextSource::Document);
     } catch (const Error&) {
         LogIgnoredFailure("the page's text is left out of its capture");
         return {};

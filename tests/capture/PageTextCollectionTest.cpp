@@ -71,12 +71,34 @@ body { width: 520px; margin: 10px; font: 15px/1.35 'DejaVu Serif', serif }
 <p style="width: 200px; overflow-wrap: anywhere">Averyveryverylongwordwithoutanyspacethatmustbreak somewhere.</p>
 </body></html>)";
 
+// An application-like page: the document stays put and a scroll area below a banner
+// holds the content, scrolled part of the way down.
+constexpr char ScrollAreaPage[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>Area</title>
+<style>
+body { margin: 0; height: 100vh; overflow: hidden; font: 16px/20px sans-serif }
+#banner { height: 50px }
+#area { position: absolute; top: 50px; bottom: 0; left: 0; right: 0; overflow: auto }
+#content { position: relative; height: 3000px }
+#content > * { position: absolute; white-space: nowrap }
+</style></head><body>
+<div id="banner">banner</div>
+<div id="area"><div id="content">
+<div style="left: 40px; top: 100px">first</div>
+<a style="left: 40px; top: 200px" href="#spot">jump</a>
+<div id="spot" style="left: 100px; top: 2000px">spot</div>
+<h2 style="left: 100px; top: 2500px; margin: 0; font-size: 16px">deep</h2>
+</div></div>
+<script>document.getElementById('area').scrollTop = 700</script>
+</body></html>)";
+
 class PageTextCollection : public ::testing::Test {
 protected:
     PageTextCollection()
         : server_([](const std::string& path, int connection) {
               if (path == "/text") {
                   LoopbackServer::Respond(connection, "200 OK", "text/html; charset=utf-8", TextPage);
+              } else if (path == "/area") {
+                  LoopbackServer::Respond(connection, "200 OK", "text/html; charset=utf-8", ScrollAreaPage);
               } else if (path == "/paragraphs") {
                   LoopbackServer::Respond(connection, "200 OK", "text/html; charset=utf-8", ParagraphsPage);
               } else {
@@ -267,6 +289,33 @@ TEST_F(PageTextCollection, AWholePageCaptureTakesTheTextOnlyWhenAskedAndScalesIt
     EXPECT_EQ(with.Text.Title, "Words here");
     EXPECT_NE(Find(with.Text, "placed"), nullptr);
     EXPECT_DOUBLE_EQ(with.TextScale, static_cast<double>(with.Image.Width()) / 800);
+}
+
+// The picture is the scroll area's content, and so is the text: placed on it from its
+// top, whatever its scroll position, with the banner outside it left out.
+TEST_F(PageTextCollection, APageCapturedAsItsScrollAreaHasThatAreasText) {
+    const std::string address = server_.Url("/area");
+    ASSERT_EQ(window_.Load(address), address);
+    WholePageOptions options;
+    options.CollectText = true;
+    const WholePage page = CaptureWholePage(window_.Browser, options);
+    EXPECT_EQ(page.Image.Height(), 3000);
+    EXPECT_EQ(Find(page.Text, "banner"), nullptr);
+    const PageWord* first = Find(page.Text, "first");
+    const PageWord* deep = Find(page.Text, "deep");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(deep, nullptr);
+    EXPECT_NEAR(first->Box.Left, 40, 0.5);
+    EXPECT_NEAR(first->Box.Top, 100, 3);
+    EXPECT_NEAR(deep->Box.Left, 100, 0.5);
+    EXPECT_NEAR(deep->Box.Top, 2500, 3);
+    ASSERT_EQ(page.Text.Links.size(), 1u);
+    ASSERT_TRUE(page.Text.Links[0].TargetRow.has_value());
+    EXPECT_NEAR(*page.Text.Links[0].TargetRow, 2000, 0.5);
+    ASSERT_EQ(page.Text.Headings.size(), 1u);
+    EXPECT_NEAR(page.Text.Headings[0].Row, 2500, 0.5);
+    // The area is left where the user had it.
+    EXPECT_EQ(window_.Browser.EvaluateScript("String(document.getElementById('area').scrollTop)"), "700");
 }
 
 }  // namespace
