@@ -44,11 +44,13 @@ constexpr char CollectScript[] = R"JS(((maxWords, budget, findArea) => {
   const holdsFixed = s => s.transform !== 'none' || s.perspective !== 'none' || s.filter !== 'none' ||
       (s.backdropFilter && s.backdropFilter !== 'none') || /paint|layout|strict|content/.test(s.contain) ||
       /transform|perspective|filter/.test(s.willChange);
+  // The box a node is drawn in: a slotted node's slot, a shadow root's host.
+  const drawnIn = node => node.assignedSlot || node.parentElement || (node.parentNode && node.parentNode.host) || null;
   const place = (element, frame) => {
     if (!element || element === frame.top) return frame;
     let known = placing.get(element);
     if (known) return known;
-    const parent = place(element.parentElement, frame);
+    const parent = place(drawnIn(element), frame);
     const style = getComputedStyle(element);
     // Visibility is inherited and a child may show itself again; a transparent box hides all it holds.
     const faded = parent.faded || style.opacity === '0';
@@ -261,14 +263,25 @@ constexpr char CollectScript[] = R"JS(((maxWords, budget, findArea) => {
   const collect = (doc, frame) => {
     const root = frame.top || doc.body || doc.documentElement;
     if (!root) return;
-    const walker = doc.createTreeWalker(root, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT,
-        node => node.nodeType === Node.ELEMENT_NODE && skipped.has(node.tagName.toUpperCase())
-            ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT);
-    for (let node = walker.nextNode(); node && !wordsStopped; node = walker.nextNode()) {
-      if (node.nodeType === Node.TEXT_NODE) {
-        const where = place(node.parentElement, frame);
-        if (!where.hidden) addText(node, where);
-      } else if (node.tagName === 'IFRAME' || node.tagName === 'FRAME') {
+    // Words as the walk meets them; links and headings, still taken once the words
+    // have run out, after it. Open shadow trees are walked where their host stands.
+    const links = [], headings = [];
+    const walk = top => {
+      const walker = doc.createTreeWalker(top, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT,
+          node => node.nodeType === Node.ELEMENT_NODE && skipped.has(node.tagName.toUpperCase())
+              ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        if (node.nodeType === Node.TEXT_NODE) {
+          if (wordsStopped) continue;
+          const where = place(drawnIn(node), frame);
+          if (!where.hidden) addText(node, where);
+          continue;
+        }
+        const tag = node.tagName.toUpperCase();
+        if (tag === 'A' && node.hasAttribute('href')) links.push(node);
+        else if (tag === 'H1' || tag === 'H2' || tag === 'H3') headings.push(node);
+        if (node.shadowRoot) walk(node.shadowRoot);
+        if (tag !== 'IFRAME' && tag !== 'FRAME') continue;
         let inner = null;
         try { inner = node.contentDocument; } catch (e) { inner = null; }
         const where = place(node, frame);
@@ -278,8 +291,10 @@ constexpr char CollectScript[] = R"JS(((maxWords, budget, findArea) => {
         collect(inner, {main: false, dx: x, dy: y, hidden: false, faded: false,
                         clip: meet(where.clip, {x1: x, y1: y, x2: x + node.clientWidth, y2: y + node.clientHeight})});
       }
-    }
-    for (const link of root.querySelectorAll('a[href]')) {
+    };
+    if (root.shadowRoot) walk(root.shadowRoot);
+    walk(root);
+    for (const link of links) {
       const where = place(link, frame);
       let href;
       try { href = new URL(link.getAttribute('href'), doc.baseURI).href; } catch (e) { continue; }
@@ -293,7 +308,9 @@ constexpr char CollectScript[] = R"JS(((maxWords, budget, findArea) => {
         if (hashAt >= 0 && href.slice(0, hashAt) === location.href.split('#')[0]) {
           let id = href.slice(hashAt + 1);
           try { id = decodeURIComponent(id); } catch (e) {}
-          const target = doc.getElementById(id) || doc.getElementsByName(id)[0];
+          const scope = link.getRootNode();
+          const target = (scope !== doc && scope.getElementById(id)) || doc.getElementById(id) ||
+              doc.getElementsByName(id)[0];
           if (target) {
             const rect = target.getBoundingClientRect();
             row = round(rect.top + place(target, frame).dy);
@@ -305,7 +322,7 @@ constexpr char CollectScript[] = R"JS(((maxWords, budget, findArea) => {
       out.links.push({uri: href, row, boxes});
     }
     if (!frame.main) return;
-    for (const heading of root.querySelectorAll('h1, h2, h3')) {
+    for (const heading of headings) {
       const where = place(heading, frame);
       const rect = lineRects(heading.getClientRects())[0];
       const text = heading.textContent.replace(/\s+/g, ' ').trim();

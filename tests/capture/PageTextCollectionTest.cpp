@@ -91,12 +91,30 @@ body { margin: 0; height: 100vh; overflow: hidden; font: 16px/20px sans-serif }
 <script>document.getElementById('area').scrollTop = 700</script>
 </body></html>)";
 
+// Custom elements drawing their content from open shadow trees: one of their own words
+// and a slotted one, one hidden with its host, and a link and heading inside.
+constexpr char ShadowPage[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>Shadow</title>
+<style>body { margin: 0; height: 3000px; font: 16px/20px sans-serif } .at { position: absolute; white-space: nowrap }</style>
+</head><body>
+<div class="at" id="card" style="left: 40px; top: 100px"><span>slotted</span></div>
+<div class="at" id="hiddenCard" style="left: 40px; top: 300px; visibility: hidden"></div>
+<script>
+  const card = document.getElementById('card').attachShadow({mode: 'open'});
+  card.innerHTML = '<div style="margin-left: 200px">inside</div><slot></slot>' +
+      '<a href="#below" style="position: absolute; left: 0; top: 100px">onward</a>' +
+      '<h2 id="below" style="position: absolute; left: 0; top: 1900px; margin: 0; font-size: 16px">Shadowed heading</h2>';
+  document.getElementById('hiddenCard').attachShadow({mode: 'open'}).innerHTML = '<div>unseen</div>';
+</script>
+</body></html>)";
+
 class PageTextCollection : public ::testing::Test {
 protected:
     PageTextCollection()
         : server_([](const std::string& path, int connection) {
               if (path == "/text") {
                   LoopbackServer::Respond(connection, "200 OK", "text/html; charset=utf-8", TextPage);
+              } else if (path == "/shadow") {
+                  LoopbackServer::Respond(connection, "200 OK", "text/html; charset=utf-8", ShadowPage);
               } else if (path == "/area") {
                   LoopbackServer::Respond(connection, "200 OK", "text/html; charset=utf-8", ScrollAreaPage);
               } else if (path == "/paragraphs") {
@@ -316,6 +334,27 @@ TEST_F(PageTextCollection, APageCapturedAsItsScrollAreaHasThatAreasText) {
     EXPECT_NEAR(page.Text.Headings[0].Row, 2500, 0.5);
     // The area is left where the user had it.
     EXPECT_EQ(window_.Browser.EvaluateScript("String(document.getElementById('area').scrollTop)"), "700");
+}
+
+TEST_F(PageTextCollection, OpenShadowTreesGiveTheirWordsLinksAndHeadings) {
+    const std::string address = server_.Url("/shadow");
+    ASSERT_EQ(window_.Load(address), address);
+    const PageText text = CollectPageText(window_.Browser);
+    const PageWord* inside = Find(text, "inside");
+    const PageWord* slotted = Find(text, "slotted");
+    ASSERT_NE(inside, nullptr);
+    ASSERT_NE(slotted, nullptr);
+    EXPECT_NEAR(inside->Box.Left, 240, 0.5);
+    EXPECT_NEAR(inside->Box.Top, 100, 3);
+    EXPECT_NEAR(slotted->Box.Left, 40, 0.5);
+    EXPECT_NEAR(slotted->Box.Top, 120, 3);
+    EXPECT_EQ(Find(text, "unseen"), nullptr) << "hidden with its host";
+    ASSERT_EQ(text.Links.size(), 1u);
+    ASSERT_TRUE(text.Links[0].TargetRow.has_value()) << "the anchor is found in its own tree";
+    EXPECT_NEAR(*text.Links[0].TargetRow, 2000, 0.5);
+    ASSERT_EQ(text.Headings.size(), 1u);
+    EXPECT_EQ(text.Headings[0].Text, "Shadowed heading");
+    EXPECT_NEAR(text.Headings[0].Row, 2000, 0.5);
 }
 
 }  // namespace
