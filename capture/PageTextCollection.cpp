@@ -30,7 +30,8 @@ constexpr char CollectScript[] = R"JS(((maxWords, budget, findArea) => {
   const view = page.clientHeight;
   const hangsLow = Math.max(0, page.scrollHeight - view);
   const out = {title: document.title, words: [], links: [], headings: []};
-  const skipped = new Set(['SCRIPT', 'STYLE', 'NOSCRIPT', 'TEMPLATE', 'TEXTAREA', 'SELECT', 'OPTION', 'HEAD']);
+  // A select's options are taken as the one it shows (see addControl), not as text.
+  const skipped = new Set(['SCRIPT', 'STYLE', 'NOSCRIPT', 'TEMPLATE', 'TEXTAREA', 'OPTION', 'OPTGROUP', 'HEAD']);
   const rtl = /[\p{sc=Arabic}\p{sc=Hebrew}\p{sc=Syriac}\p{sc=Thaana}\p{sc=Nko}]/u;
   const cjk = /[\p{sc=Han}\p{sc=Hiragana}\p{sc=Katakana}]/u;
   const invisibleChars = /[\u00AD\u200B-\u200F\u2060\uFEFF]/g;
@@ -234,6 +235,46 @@ constexpr char CollectScript[] = R"JS(((maxWords, budget, findArea) => {
     }
     return true;
   };
+  // What a one-line form control shows: its value or else its placeholder (never a
+  // password's), or the option a drop-down list shows.
+  const shownText = control => {
+    if (control.tagName.toUpperCase() === 'SELECT') {
+      const option = control.multiple || control.size > 1 ? null : control.selectedOptions[0];
+      return option ? option.label : '';
+    }
+    const type = (control.type || 'text').toLowerCase();
+    if (!/^(text|search|email|url|tel|number|submit|button|reset)$/.test(type)) return '';
+    return control.value || control.placeholder || '';
+  };
+  // Its words laid out by the canvas in its content box, as its text-align places them.
+  const addControl = (control, where) => {
+    const words = shownText(control).split(/\s+/).filter(w => w);
+    if (words.length === 0 || out.words.length + words.length > maxWords) return;
+    const s = getComputedStyle(control);
+    const font = `${s.fontStyle} ${s.fontWeight} ${s.fontSize} ${s.fontFamily}`;
+    const r = control.getBoundingClientRect();
+    const px = v => parseFloat(v) || 0;
+    const left = r.left + px(s.borderLeftWidth) + px(s.paddingLeft);
+    const right = r.right - px(s.borderRightWidth) - px(s.paddingRight);
+    const middle = (r.top + px(s.borderTopWidth) + px(s.paddingTop) + r.bottom - px(s.borderBottomWidth) -
+                    px(s.paddingBottom)) / 2;
+    const size = px(s.fontSize);
+    const space = widthOf(font, ' ');
+    const wordWidths = words.map(word => widthOf(font, word));
+    const natural = wordWidths.reduce((sum, w) => sum + w, 0) + space * (words.length - 1);
+    const rtlBox = s.direction === 'rtl';
+    const align = s.textAlign === 'start' ? (rtlBox ? 'right' : 'left') : s.textAlign === 'end' ? (rtlBox ? 'left' : 'right')
+        : s.textAlign;
+    let x = align === 'center' ? (left + right - natural) / 2 : align === 'right' ? right - natural : left;
+    const shown = {dx: where.dx, dy: where.dy, clip: meet(where.clip, {x1: left + where.dx, y1: r.top + where.dy,
+                                                                      x2: right + where.dx, y2: r.bottom + where.dy})};
+    words.forEach((word, k) => {
+      // A line of the font's size, centred in the box as the control centres its text.
+      addWord(word, {left: x, top: middle - size * 0.6, right: x + wordWidths[k], bottom: middle + size * 0.6,
+                     width: wordWidths[k], height: size * 1.2}, shown);
+      x += wordWidths[k] + space;
+    });
+  };
   const addText = (node, where) => {
     if (performance.now() - started > budget) {
       wordsStopped = true;
@@ -280,6 +321,10 @@ constexpr char CollectScript[] = R"JS(((maxWords, budget, findArea) => {
         const tag = node.tagName.toUpperCase();
         if (tag === 'A' && node.hasAttribute('href')) links.push(node);
         else if (tag === 'H1' || tag === 'H2' || tag === 'H3') headings.push(node);
+        if ((tag === 'INPUT' || tag === 'SELECT') && !wordsStopped) {
+          const where = place(node, frame);
+          if (!where.hidden) addControl(node, where);
+        }
         if (node.shadowRoot) walk(node.shadowRoot);
         if (tag !== 'IFRAME' && tag !== 'FRAME') continue;
         let inner = null;

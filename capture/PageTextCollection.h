@@ -7,7 +7,8 @@ namespace quoralt {
 
 // What the page shows as text, taken from the live document in our script world: each
 // visible word with its box (one run per word, in the document's order; right-to-left
-// words in visual order), same-origin frames included at their place; every link
+// words in visual order), same-origin frames and open shadow trees included at their
+// place, and the text a one-line form control shows (never a password); every link
 // (<a href>) with one box per line it spans and its absolute address, or for an
 // anchor of the same page the row its target starts on; the h1 to h3 headings; the
 // title. All in CSS pixels of the document laid out as the capture draws it: a box

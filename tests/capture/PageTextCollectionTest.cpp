@@ -107,6 +107,19 @@ constexpr char ShadowPage[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8
 </script>
 </body></html>)";
 
+// Form controls showing text: typed values, a placeholder, a button's label, a chosen
+// option; and a password, whose value must never be taken.
+constexpr char FormPage[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>Form</title>
+<style>body { margin: 0; font: 16px/20px sans-serif } .at { position: absolute; font: 16px sans-serif;
+  width: 300px; height: 30px; padding: 0 4px; border: 1px solid; box-sizing: border-box }</style>
+</head><body>
+<input class="at" style="left: 40px; top: 100px" value="typed words here">
+<input class="at" style="left: 40px; top: 200px" placeholder="search the site">
+<input class="at" type="password" style="left: 40px; top: 300px" value="secretvalue">
+<input class="at" type="submit" style="left: 40px; top: 400px; text-align: center" value="Send">
+<select class="at" style="left: 40px; top: 500px"><option>first choice</option><option selected>second choice</option></select>
+</body></html>)";
+
 class PageTextCollection : public ::testing::Test {
 protected:
     PageTextCollection()
@@ -115,6 +128,8 @@ protected:
                   LoopbackServer::Respond(connection, "200 OK", "text/html; charset=utf-8", TextPage);
               } else if (path == "/shadow") {
                   LoopbackServer::Respond(connection, "200 OK", "text/html; charset=utf-8", ShadowPage);
+              } else if (path == "/form") {
+                  LoopbackServer::Respond(connection, "200 OK", "text/html; charset=utf-8", FormPage);
               } else if (path == "/area") {
                   LoopbackServer::Respond(connection, "200 OK", "text/html; charset=utf-8", ScrollAreaPage);
               } else if (path == "/paragraphs") {
@@ -355,6 +370,33 @@ TEST_F(PageTextCollection, OpenShadowTreesGiveTheirWordsLinksAndHeadings) {
     ASSERT_EQ(text.Headings.size(), 1u);
     EXPECT_EQ(text.Headings[0].Text, "Shadowed heading");
     EXPECT_NEAR(text.Headings[0].Row, 2000, 0.5);
+}
+
+TEST_F(PageTextCollection, FormControlsGiveTheTextTheyShowButNeverAPassword) {
+    const std::string address = server_.Url("/form");
+    ASSERT_EQ(window_.Load(address), address);
+    const PageText text = CollectPageText(window_.Browser);
+    EXPECT_EQ(Find(text, "secretvalue"), nullptr);
+    EXPECT_EQ(Find(text, "first"), nullptr) << "only the option shown";
+    struct Shown {
+        const char* Word;
+        double Top;  // of the control
+    };
+    for (const Shown& shown : {Shown{"typed", 100}, Shown{"here", 100}, Shown{"search", 200},
+                               Shown{"Send", 400}, Shown{"second", 500}, Shown{"choice", 500}}) {
+        SCOPED_TRACE(shown.Word);
+        const PageWord* word = Find(text, shown.Word);
+        ASSERT_NE(word, nullptr);
+        // Inside the control's box, on its middle line.
+        EXPECT_GE(word->Box.Left, 40);
+        EXPECT_LE(word->Box.Left + word->Box.Width, 340);
+        EXPECT_NEAR(word->Box.Top + word->Box.Height / 2, shown.Top + 15, 3);
+    }
+    // Words follow each other from the start of a field, and a centred label sits mid-way.
+    EXPECT_NEAR(Find(text, "typed")->Box.Left, 45, 1.5);
+    EXPECT_GT(Find(text, "words")->Box.Left, Find(text, "typed")->Box.Left + Find(text, "typed")->Box.Width);
+    const PageWord* send = Find(text, "Send");
+    EXPECT_NEAR(send->Box.Left + send->Box.Width / 2, 190, 3);
 }
 
 }  // namespace
