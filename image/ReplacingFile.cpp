@@ -102,6 +102,47 @@ ReplacingFile::~ReplacingFile() {
     UnregisterPendingTemporary(pendingSlot_);
 }
 
+void ReplacingFile::CommitAsNewFile(const std::function<std::string(const std::string& taken)>& freeName) {
+    if (temporary_ == target_) {
+        return;  // written in place
+    }
+    // Enough for other processes saving under the same names at the same moment.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0) {
+            Committed();
+            return;
+        }
+        if (errno == EINVAL || errno == ENOSYS) {
+            // A file system without the flag: a hard link fails just as surely on a taken name.
+            if (::link(temporary_.c_str(), target_.c_str()) == 0) {
+                ::unlink(temporary_.c_str());
+                Committed();
+                return;
+            }
+            if (errno != EEXIST) {
+                // Nor links: the name is looked at just before the rename, as best it can be.
+                struct stat taken {};
+                if (::lstat(target_.c_str(), &taken) == 0) {
+                    errno = EEXIST;
+                } else {
+                    Commit();
+                    return;
+                }
+            }
+        }
+        if (errno != EEXIST) {
+            CannotCreate(target_, std::strerror(errno));
+        }
+        target_ = FullPathOf(freeName(target_));
+    }
+    CannotCreate(target_, std::strerror(EEXIST));
+}
+
+void ReplacingFile::Committed() {
+    committed_ = true;
+    UnregisterPendingTemporary(std::exchange(pendingSlot_, UntrackedTemporary));
+}
+
 void ReplacingFile::Commit() {
     if (temporary_ == target_) {
         return;  // written in place
@@ -109,8 +150,7 @@ void ReplacingFile::Commit() {
     if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
         CannotCreate(target_, std::strerror(errno));
     }
-    committed_ = true;
-    UnregisterPendingTemporary(std::exchange(pendingSlot_, UntrackedTemporary));
+    Committed();
 }
 
 std::string ReplacingFile::InTermsOfTarget(const std::string& message) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,11 @@ public:
 
     // Renames the temporary file to the target. Throws Error on failure.
     void Commit();
+    // For a name the program chose: takes the target's name only while no file has it,
+    // and otherwise the next name freeName gives for the one found taken, so even a file
+    // made under that name a moment ago by another process is never replaced.
+    // TargetPath() is then the name taken. Throws Error on failure.
+    void CommitAsNewFile(const std::function<std::string(const std::string& taken)>& freeName);
 
     // A writer's message names the temporary file; the user knows the target.
     std::string InTermsOfTarget(const std::string& message) const;
@@ -34,6 +40,8 @@ public:
     Error InTermsOfTarget(const Error& error) const;
 
 private:
+    void Committed();
+
     std::string target_;
     std::string temporary_;
     bool committed_ = false;

@@ -1,6 +1,7 @@
 #include "output/CaptureSession.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <utility>
 
 #include "base/Error.h"
@@ -178,7 +179,7 @@ AlphaPlane CaptureSession::PreparedAlpha(const PageToSave& page, const AlphaPlan
 
 SavedPage CaptureSession::WriteFile(const RasterImage& image, const OutputSettings& settings,
                                     OutputFormat format, const std::string& fileName, const AlphaPlane* alpha,
-                                    const PageToSave* source) {
+                                    const PageToSave* source, FileNaming naming) {
     // Written under a temporary name in the same folder: a failed write leaves no
     // file behind, and a file of that name stays as it was.
     ReplacingFile output(fileName);
@@ -225,6 +226,12 @@ SavedPage CaptureSession::WriteFile(const RasterImage& image, const OutputSettin
     if (ioAborted) {
         // A file the disk did not take whole is not a saved capture.
         throw ShortWriteError(fileName, errno);
+    }
+    if (naming == FileNaming::ByProgram) {
+        output.CommitAsNewFile(FreeFileName);
+        // The name taken, in the folder and form it was given in.
+        const std::string taken = std::filesystem::path(output.TargetPath()).filename().string();
+        return SavedPage{std::filesystem::path(fileName).replace_filename(taken).string(), 0, 0};
     }
     output.Commit();
     return SavedPage{fileName, 0, 0};

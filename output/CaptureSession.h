@@ -33,6 +33,11 @@ struct PageToSave {
     const PageText* Text = nullptr;
 };
 
+// Who named a file: the user, who asked for a file of that name to be replaced, or the
+// program, whose name gives way to the next free one when it is found taken at the last
+// moment (another process saving under the same name).
+enum class FileNaming { ByUser, ByProgram };
+
 // Where a saved page went: a file of its own, or sheets of the open PDF document.
 struct SavedPage {
     std::string FileName;
@@ -97,10 +102,10 @@ public:
     // an existing file of that name as it was. A PNG keeps the picture's coverage when
     // alpha is given (of the picture's size); other formats have the picture on white.
     // A PNG file names the page it shows (source: its address and title), the time and
-    // the program in its text chunks.
+    // the program in its text chunks. The result names the file written.
     SavedPage WriteFile(const RasterImage& image, const OutputSettings& settings, OutputFormat format,
                         const std::string& fileName, const AlphaPlane* alpha = nullptr,
-                        const PageToSave* source = nullptr);
+                        const PageToSave* source = nullptr, FileNaming naming = FileNaming::ByUser);
 
     // The list run's state.
     void BeginList();

@@ -53,8 +53,11 @@ void SavePipeline::OnSaveClicked() {
     if (name.empty() || format == OutputFormat::None) {
         return;
     }
-    session_.WriteFile(window.PreviewImage(), settings, format, name, nullptr, &page);
-    context_.log.AppendLine("File " + name + " saved...");
+    // An automatic name gives way when another program took it in the meantime.
+    const FileNaming naming = settings.AutomaticNaming() ? FileNaming::ByProgram : FileNaming::ByUser;
+    const SavedPage saved =
+        session_.WriteFile(window.PreviewImage(), settings, format, name, nullptr, &page, naming);
+    context_.log.AppendLine("File " + saved.FileName + " saved...");
 }
 
 std::string SavePipeline::SingleFileName(OutputFormat format) {

@@ -62,12 +62,16 @@ SavedPage GrabOutput::SavePage(RasterImage page, const AlphaPlane& alpha, const 
         WriteHandOverPage(handed.FileName, image);
         return handed;
     }
+    // Only -o FILE names a file the user may want replaced; several workers choose
+    // names in one folder at once.
+    const FileNaming naming = plan_.File.empty() ? FileNaming::ByProgram : FileNaming::ByUser;
     if (!alpha.Empty() && plan_.Format == OutputFormat::Png) {
         const AlphaPlane preparedAlpha = CaptureSession::PreparedAlpha(toSave, alpha, image);
         return session_.WriteFile(image, settings_, plan_.Format, FileNameFor(title, given), &preparedAlpha,
-                                  &toSave);
+                                  &toSave, naming);
     }
-    return session_.WriteFile(image, settings_, plan_.Format, FileNameFor(title, given), nullptr, &toSave);
+    return session_.WriteFile(image, settings_, plan_.Format, FileNameFor(title, given), nullptr, &toSave,
+                              naming);
 }
 
 }  // namespace quoralt

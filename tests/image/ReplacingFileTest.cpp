@@ -115,6 +115,49 @@ TEST(ReplacingFile, ThreadsRegisterWithoutSharingSlots) {
     EXPECT_TRUE(folder.Names().empty());
 }
 
+// Names the program chose: writers racing for one name each end up with a file of
+// their own, and a file already there is never replaced.
+TEST(ReplacingFile, ANewFileNeverReplacesOneSavedAMomentBefore) {
+    TempFolder folder;
+    const std::string name = folder.File("page.png");
+    std::ofstream(name, std::ios::binary) << "earlier";
+    // The next numbered name not yet on disk, as the program's own names go.
+    const auto freeName = [](const std::string& taken) {
+        const std::string base =
+            taken.substr(0, taken.find(" (") == std::string::npos ? taken.size() - 4 : taken.find(" ("));
+        for (int number = 2;; ++number) {
+            const std::string candidate = base + " (" + std::to_string(number) + ").png";
+            if (!fs::exists(candidate)) return candidate;
+        }
+    };
+    constexpr int Writers = 8;
+    std::barrier filled(Writers);
+    std::vector<std::thread> writers;
+    std::vector<std::string> taken(Writers);
+    for (int w = 0; w < Writers; ++w) {
+        writers.emplace_back([&, w] {
+            ReplacingFile file(name);
+            Fill(file, "writer " + std::to_string(w));
+            filled.arrive_and_wait();  // every one commits at once
+            file.CommitAsNewFile(freeName);
+            taken[static_cast<std::size_t>(w)] = file.TargetPath();
+        });
+    }
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    EXPECT_EQ(Contents(name), "earlier");
+    std::set<std::string> contents;
+    for (int w = 0; w < Writers; ++w) {
+        const std::string& path = taken[static_cast<std::size_t>(w)];
+        EXPECT_NE(path, name);
+        EXPECT_EQ(Contents(path), "writer " + std::to_string(w)) << path;
+        contents.insert(Contents(path));
+    }
+    EXPECT_EQ(contents.size(), static_cast<std::size_t>(Writers));
+    EXPECT_EQ(folder.Names().size(), static_cast<std::size_t>(Writers + 1)) << "no temporary left";
+}
+
 // What a child process does in the scratch folder before it is interrupted, and the
 // names it must leave there.
 struct InterruptCase {

@@ -127,6 +127,25 @@ TEST(CaptureSession, AFailedWriteKeepsItsKindAndPath) {
     EXPECT_EQ(folder.Names(), std::vector<std::string>{});
 }
 
+// A name the user gave replaces its file, as asked; a name the program chose gives way
+// to the next free one and says which it took.
+TEST(CaptureSession, OnlyAUsersNameReplacesAFile) {
+    TempFolder folder;
+    FixedClock clock;
+    testing::FakeSettings settings;
+    CaptureSession session(clock);
+    const std::string name = folder.File("page.png");
+    session.WriteFile(Filled(4, 4, 1, 2, 3), settings, OutputFormat::Png, name);
+    const std::string first = testing::ReadWholeFile(name);
+    const SavedPage chosen = session.WriteFile(Filled(6, 6, 9, 9, 9), settings, OutputFormat::Png, name,
+                                               nullptr, nullptr, FileNaming::ByProgram);
+    EXPECT_EQ(chosen.FileName, folder.File("page (2).png"));
+    EXPECT_EQ(testing::ReadWholeFile(name), first);
+    const SavedPage given = session.WriteFile(Filled(6, 6, 9, 9, 9), settings, OutputFormat::Png, name);
+    EXPECT_EQ(given.FileName, name);
+    EXPECT_NE(testing::ReadWholeFile(name), first);
+}
+
 // PNG files name their page, the time and the program; the other formats' bytes
 // stay as they were.
 TEST(CaptureSession, APngFileNamesItsPageTimeAndProgram) {
