@@ -19,13 +19,15 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-# What the relay allows (cli/grab/RelayMain.cpp): start-up, per address --max-wait plus
-# the worker's and the relay's grace, and the closing of the document.
+# What the run's owner allows a worker (RunBounds in cli/grab/InterruptRelay.h, set in
+# cli/grab/RelayMain.cpp): 60 s to start, --max-wait plus the worker's and the owner's
+# grace per address, and 30 s to finish. The owner's own closing of the document (its
+# pages are added as they come) is allowed a little more per address here.
 STARTUP, WORKER_GRACE, RELAY_GRACE = 60, 15, 10
 
 
 def finish_bound(addresses):
-    return 60 + 2 * addresses
+    return 30 + 2 * addresses
 
 
 def bands(height):
