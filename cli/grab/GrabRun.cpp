@@ -404,21 +404,6 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
         }
         const auto started = Steady::now();
         AddressReport report;
-        if (const std::optional<std::string> existing = ExistingNamedFile(plan, fed->Address, fed->Number)) {
-            // --skip-existing: done in an earlier run.
-            report.Number = fed->Number;
-            report.Address = fed->Address;
-            report.Skipped = true;
-            report.ErrorKind = ErrorKinds::Skipped;
-            report.File = *existing;
-            report.Destination = *existing;
-            std::error_code unknown;
-            const auto size = std::filesystem::file_size(*existing, unknown);
-            report.Bytes = unknown ? 0 : size;
-            report.Reason = "the file " + *existing + " is there already";
-            WorkerChannel::Tell(RecordPrefix + EncodeRecord(report));
-            continue;
-        }
         for (int attempt = 1; attempt <= options.Retries + 1; ++attempt) {
             if (attempt > 1) {
                 // A short pause, longer each time, for a server that was briefly away.

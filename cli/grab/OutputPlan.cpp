@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/Error.h"
+#include "cli/grab/RunReport.h"
 
 namespace quoralt {
 namespace {
@@ -101,6 +102,25 @@ std::optional<std::string> ExistingNamedFile(const OutputPlan& plan, const std::
         return name;
     }
     return std::nullopt;
+}
+
+std::optional<AddressReport> SkippedAsExisting(const OutputPlan& plan, const FedAddress& address) {
+    const std::optional<std::string> existing = ExistingNamedFile(plan, address.Address, address.Number);
+    if (!existing) {
+        return std::nullopt;
+    }
+    AddressReport report;
+    report.Number = address.Number;
+    report.Address = address.Address;
+    report.Skipped = true;
+    report.ErrorKind = ErrorKinds::Skipped;
+    report.File = *existing;
+    report.Destination = *existing;
+    std::error_code unknown;
+    const auto size = std::filesystem::file_size(*existing, unknown);
+    report.Bytes = unknown ? 0 : size;
+    report.Reason = "the file " + *existing + " is there already";
+    return report;
 }
 
 }  // namespace quoralt

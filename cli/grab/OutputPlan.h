@@ -6,6 +6,7 @@
 
 #include "cli/grab/FileNameTemplate.h"
 #include "cli/grab/GrabOptions.h"
+#include "cli/grab/RunChannel.h"
 #include "output/OutputSettings.h"
 
 namespace quoralt {
@@ -38,5 +39,8 @@ std::string NamedFile(const OutputPlan& plan, const FileNameValues& values);
 // (or place among the arguments) from 1, when it is there already.
 std::optional<std::string> ExistingNamedFile(const OutputPlan& plan, const std::string& address,
                                              std::size_t number);
+
+// The same check as a run's record: "skipped", naming the file that is there.
+std::optional<AddressReport> SkippedAsExisting(const OutputPlan& plan, const FedAddress& address);
 
 }  // namespace quoralt

@@ -148,6 +148,11 @@ int main(int argc, char** argv) {
                   << quoralt::LargestHandOver / 1024 << " KB (see --help)\n";
         return quoralt::GrabBadCommandLine;
     }
+    if (plan.SkipExisting) {
+        run.DoneBefore = [&plan](const quoralt::FedAddress& address) {
+            return SkippedAsExisting(plan, address);
+        };
+    }
     run.WorkerProgram = quoralt::GrabWorkerProgram();
     run.WorkerArguments = PublicArguments(arguments, options.SecretArguments);
     return RunAll(options, plan, run);

@@ -72,6 +72,8 @@ public:
             std::fprintf(stderr, "quoralt-grab: cannot start the workers: %s\n", std::strerror(errno));
             return 1;
         }
+        // No browser is started for addresses done before, nor more than are left.
+        std::erase_if(pending_, [&](const FedAddress& address) { return SettledBefore(address); });
         const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(run_.Jobs), pending_.size());
         for (std::size_t i = 0; i < count; ++i) {
             if (!Start()) {
@@ -114,8 +116,24 @@ private:
         return true;
     }
 
+    // Takes the record of an address done before, if it was.
+    bool SettledBefore(const FedAddress& address) {
+        if (!run_.DoneBefore) {
+            return false;
+        }
+        std::optional<AddressReport> record = run_.DoneBefore(address);
+        if (!record) {
+            return false;
+        }
+        Take(std::move(*record));
+        return true;
+    }
+
     // The next address for a worker that is free, or End.
     void Feed(Worker& worker) {
+        while (!stopping_ && !fatal_ && !pending_.empty() && SettledBefore(pending_.front())) {
+            pending_.pop_front();
+        }
         if (stopping_ || fatal_ || pending_.empty()) {
             Send(worker, End);
             worker.Ended = true;

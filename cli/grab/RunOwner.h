@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,9 @@ struct OwnedRun {
     // The number of addresses the output was planned for, and the PDF hand-over folder.
     std::size_t PlannedCount = 0;
     std::string HandOverFolder;
+    // The record of an address an earlier run has done already (--skip-existing), asked
+    // just before the address would go to a worker; unset or nullopt: it goes.
+    std::function<std::optional<AddressReport>(const FedAddress&)> DoneBefore;
 };
 
 // Runs the addresses on up to Jobs workers, feeding each the next address as it answers

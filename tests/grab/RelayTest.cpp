@@ -42,9 +42,23 @@ std::string ReadAll(std::FILE* file) {
     return text;
 }
 
-OwnerRun RunOwner(const char* worker, const std::vector<std::string>& addresses, int jobs = 1) {
+OwnerRun RunOwner(const char* worker, const std::vector<std::string>& addresses, int jobs = 1,
+                  const std::vector<std::string>& doneBefore = {}) {
     ::setenv("QUORALT_TEST_WORKER", worker, 1);
     OwnedRun run;
+    if (!doneBefore.empty()) {
+        run.DoneBefore = [doneBefore](const FedAddress& fed) -> std::optional<AddressReport> {
+            if (std::find(doneBefore.begin(), doneBefore.end(), fed.Address) == doneBefore.end()) {
+                return std::nullopt;
+            }
+            AddressReport report;
+            report.Number = fed.Number;
+            report.Address = fed.Address;
+            report.Skipped = true;
+            report.ErrorKind = ErrorKinds::Skipped;
+            return report;
+        };
+    }
     run.WorkerProgram = "/proc/self/exe";
     run.Jobs = jobs;
     run.Bounds.StartUp = std::chrono::seconds(2);
@@ -123,6 +137,26 @@ TEST(RunOwner, AnAddressWhoseWorkerHangsOrDiesFailsAndTheRunGoesOn) {
         EXPECT_TRUE(Has(line, expected[i].Message)) << line;
     }
     EXPECT_LT(run.Seconds, 15.0);
+}
+
+// Addresses an earlier run did go to no worker; when all were done, none is started
+// (this worker would end the run with status 3).
+TEST(RunOwner, AddressesDoneBeforeGoToNoWorker) {
+    const OwnerRun allDone = RunOwner("exit3", {"http://a/", "http://b/"}, 2, {"http://a/", "http://b/"});
+    EXPECT_EQ(allDone.Status, 0) << allDone.Err;
+    ASSERT_EQ(allDone.Report.size(), 2u);
+    for (const std::string& line : allDone.Report) {
+        EXPECT_TRUE(Has(line, "\"status\":\"skipped\"")) << line;
+    }
+
+    const OwnerRun someDone = RunOwner("answers", {"http://a/", "http://b/", "http://c/"}, 1, {"http://b/"});
+    EXPECT_EQ(someDone.Status, 0) << someDone.Err;
+    ASSERT_EQ(someDone.Report.size(), 3u);
+    for (const std::string& line : someDone.Report) {
+        // Only b/ skipped; the others captured by the worker, which names itself in the title.
+        EXPECT_EQ(Has(line, "\"status\":\"skipped\""), Has(line, "http://b/")) << line;
+        EXPECT_EQ(Has(line, "\"title\":\"worker "), !Has(line, "http://b/")) << line;
+    }
 }
 
 TEST(RunOwner, SeveralWorkersShareTheAddresses) {
