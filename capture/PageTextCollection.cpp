@@ -134,7 +134,9 @@ constexpr char CollectScript[] = R"JS(((maxWords, budget, findArea) => {
   // for one box per line: the words are shared out over the lines by the widths a canvas
   // measures in the same font, each line's share is checked by one box, and the words are
   // laid out within it. Anything else, or a check that fails, is asked word by word.
-  const measure = document.createElement('canvas').getContext('2d');
+  // An HTML canvas even in an SVG or XML document; without one, every word is asked for.
+  const canvas = document.createElementNS('http://www.w3.org/1999/xhtml', 'canvas');
+  const measure = canvas.getContext ? canvas.getContext('2d') : null;
   const measured = new Map();  // font -> (text -> width)
   let measureFont = '';
   const widthOf = (font, text) => {
@@ -184,7 +186,7 @@ constexpr char CollectScript[] = R"JS(((maxWords, budget, findArea) => {
   const addPlainText = (node, where) => {
     const font = plainFont(node.parentElement);
     const text = node.data;
-    if (!font || unlikeCanvas.test(text) || rtl.test(text) || cjk.test(text)) return false;
+    if (!measure || !font || unlikeCanvas.test(text) || rtl.test(text) || cjk.test(text)) return false;
     // The words, where each starts in the text, and how wide the canvas draws each.
     const words = [], starts = [], wordWidths = [];
     let at = 0;
@@ -249,7 +251,7 @@ constexpr char CollectScript[] = R"JS(((maxWords, budget, findArea) => {
   // Its words laid out by the canvas in its content box, as its text-align places them.
   const addControl = (control, where) => {
     const words = shownText(control).split(/\s+/).filter(w => w);
-    if (words.length === 0 || out.words.length + words.length > maxWords) return;
+    if (!measure || words.length === 0 || out.words.length + words.length > maxWords) return;
     const s = getComputedStyle(control);
     const font = `${s.fontStyle} ${s.fontWeight} ${s.fontSize} ${s.fontFamily}`;
     const r = control.getBoundingClientRect();
