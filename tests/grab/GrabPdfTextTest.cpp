@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,6 +52,22 @@ std::vector<std::string> Tokens(const std::string& text) {
         tokens.push_back(token);
     }
     return tokens;
+}
+
+// How many of words are found in read, in their order, allowing a few to go astray.
+std::size_t FoundInOrder(const std::vector<std::string>& words, const std::vector<std::string>& read) {
+    std::size_t at = 0;
+    std::size_t found = 0;
+    for (const std::string& word : words) {
+        for (std::size_t look = at; look < read.size() && look < at + 20; ++look) {
+            if (read[look] == word) {
+                at = look + 1;
+                ++found;
+                break;
+            }
+        }
+    }
+    return found;
 }
 
 // A documentation page: headings and paragraphs of words from a small vocabulary in
@@ -171,17 +188,7 @@ TEST_F(GrabPdfText, ALongPagesWordsReadBackInTheirOrder) {
     const fs::path pdf = Grab("manual.pdf", {"--viewport", "1000x800", server_.Url("/manual")});
     const std::vector<std::string> read = Tokens(Shell("pdftotext " + Quoted(pdf) + " -"));
     // Each word found after the one before it, allowing a few to go astray.
-    std::size_t at = 0;
-    std::size_t found = 0;
-    for (const std::string& word : words) {
-        for (std::size_t look = at; look < read.size() && look < at + 20; ++look) {
-            if (read[look] == word) {
-                at = look + 1;
-                ++found;
-                break;
-            }
-        }
-    }
+    const std::size_t found = FoundInOrder(words, read);
     EXPECT_GE(found, words.size() * 98 / 100) << found << " of " << words.size() << " in order";
 
     // Switched off, the document is the picture alone: no words, links or bookmarks.
@@ -191,6 +198,33 @@ TEST_F(GrabPdfText, ALongPagesWordsReadBackInTheirOrder) {
     EXPECT_EQ(Shell("qpdf --qdf --object-streams=disable " + Quoted(bare) +
                     " - | grep -ac -e /Font -e /Annots -e /Outlines"),
               "0\n");
+}
+
+// A real documentation page: the first chapters of the Nettle library's manual, as
+// Debian ships it (placed in the public domain, as its opening comment says), with
+// its tables of contents, definitions, code examples and navigation lines.
+TEST_F(GrabPdfText, ARealManualsWordsAreThereInTheDocumentsOrder) {
+    const std::string page = QUORALT_TEST_DATA_DIR "/nettle-manual-part.html";
+    std::ifstream in(page, std::ios::binary);
+    server_.AddPage("/nettle",
+                    std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    const fs::path pdf = Grab("nettle.pdf", {"--viewport", "1000x800", server_.Url("/nettle")});
+    const std::vector<std::string> shown =
+        Tokens(Shell("python3 " + Quoted(QUORALT_TEST_DATA_DIR "/words-of-html.py") + " " + Quoted(page)));
+    ASSERT_GT(shown.size(), 3000u);
+    // In the order the text was written into the document.
+    const std::vector<std::string> raw = Tokens(Shell("pdftotext -raw " + Quoted(pdf) + " -"));
+    const std::size_t inOrder = FoundInOrder(shown, raw);
+    EXPECT_GE(inOrder, shown.size() * 98 / 100) << inOrder << " of " << shown.size() << " in order";
+    // Read as poppler lays the page out: every word there, whatever order its columns take.
+    std::vector<std::string> laidOut = Tokens(Shell("pdftotext " + Quoted(pdf) + " -"));
+    std::vector<std::string> wanted = shown;
+    std::sort(laidOut.begin(), laidOut.end());
+    std::sort(wanted.begin(), wanted.end());
+    std::vector<std::string> common;
+    std::set_intersection(wanted.begin(), wanted.end(), laidOut.begin(), laidOut.end(),
+                          std::back_inserter(common));
+    EXPECT_GE(common.size(), shown.size() * 98 / 100) << common.size() << " of " << shown.size();
 }
 
 TEST_F(GrabPdfText, JapaneseAndArabicComeOutAsUnicode) {
