@@ -149,6 +149,7 @@ constexpr char CollectScript[] = R"JS(((maxWords, budget, findArea) => {
     }
     return width;
   };
+  const canvasFont = s => `${s.fontStyle} ${s.fontWeight} ${s.fontSize} ${s.fontFamily}`;
   const fonts = new Map();  // element -> its canvas font, or null when its words cannot be measured apart
   const plainFont = element => {
     let font = fonts.get(element);
@@ -157,7 +158,7 @@ constexpr char CollectScript[] = R"JS(((maxWords, budget, findArea) => {
     const plain = s.letterSpacing === 'normal' && (s.wordSpacing === '0px' || s.wordSpacing === 'normal') &&
         s.textTransform === 'none' && !/pre|break/.test(s.whiteSpace) && s.writingMode === 'horizontal-tb' &&
         (s.fontVariantCaps || 'normal') === 'normal';
-    font = plain ? `${s.fontStyle} ${s.fontWeight} ${s.fontSize} ${s.fontFamily}` : null;
+    font = plain ? canvasFont(s) : null;
     fonts.set(element, font);
     return font;
   };
@@ -253,7 +254,7 @@ constexpr char CollectScript[] = R"JS(((maxWords, budget, findArea) => {
     const words = shownText(control).split(/\s+/).filter(w => w);
     if (!measure || words.length === 0 || out.words.length + words.length > maxWords) return;
     const s = getComputedStyle(control);
-    const font = `${s.fontStyle} ${s.fontWeight} ${s.fontSize} ${s.fontFamily}`;
+    const font = canvasFont(s);
     const r = control.getBoundingClientRect();
     const px = v => parseFloat(v) || 0;
     const left = r.left + px(s.borderLeftWidth) + px(s.paddingLeft);
