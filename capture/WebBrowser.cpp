@@ -161,6 +161,9 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
     int LockDepth = 0;
     GdkWindow* FrozenWindow = nullptr;
     std::uint64_t Generation = 0;
+    // The address of the document on show: WebKit's own address moves to a new one as
+    // soon as its load starts, long before anything of it is shown.
+    std::string ShownUri;
 
     bool Busy() const { return Waiting || LockDepth > 0; }
 
@@ -361,6 +364,7 @@ struct WebBrowser::Impl : public PageAccess, public std::enable_shared_from_this
                 break;
             case WEBKIT_LOAD_COMMITTED:
                 ++impl->Generation;
+                impl->ShownUri = address;
                 impl->ScriptTitle.clear();
                 impl->Enqueue(impl->Mapper.Committed(address));
                 break;
@@ -678,6 +682,8 @@ std::string WebBrowser::LocationURL() const {
     const char* uri = webkit_web_view_get_uri(impl_->View);
     return uri != nullptr ? uri : "";
 }
+
+std::string WebBrowser::ShownURL() const { return impl_->ShownUri; }
 
 std::string WebBrowser::LocationName() const { return impl_->Title(); }
 

@@ -74,6 +74,9 @@ public:
     std::shared_ptr<WebDocument> Document() override;
     // The current top-level address; empty before anything was loaded.
     std::string LocationURL() const;
+    // The address of the document on show: until a new address commits (shows its first
+    // bytes), the page before it. Empty before anything was shown.
+    std::string ShownURL() const;
     // The current page's title; empty when it has none. Never waits: the title
     // that WebKit tells only later is read ahead of the document's completion.
     std::string LocationName() const;

@@ -30,10 +30,6 @@ public:
     // chooses another name or to do without it; false keeps the window open.
     bool ClosePdfAtExit() { return pdfCommands_.CloseAtExit(); }
 
-    // From the window's browser events and capture on completion, for a running list.
-    void DownloadBegan() { list_.DownloadBegan(); }
-    void CaptureSkippedBlankPage() { list_.CaptureSkippedBlankPage(); }
-    void CaptureFailed() { list_.CaptureFailed(); }
     // The window is closing while a list may run: the list ends at once.
     void AbandonList() { list_.Abandon(); }
     bool ListRunning() const { return list_.Running(); }

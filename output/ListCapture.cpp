@@ -36,22 +36,6 @@ private:
     CaptureSession& session_;
 };
 
-// Bounds the window's page for one address of the list, and lifts the bounds
-// however the address ends: they are the list's alone.
-class PageBoundsScope {
-public:
-    PageBoundsScope(OutputWindow& window, const WaitBound& wholePage, const WaitBound& preload)
-        : window_(window) {
-        window_.SetPageBounds(wholePage, preload);
-    }
-    ~PageBoundsScope() { window_.SetPageBounds({}, {}); }
-    PageBoundsScope(const PageBoundsScope&) = delete;
-    PageBoundsScope& operator=(const PageBoundsScope&) = delete;
-
-private:
-    OutputWindow& window_;
-};
-
 }  // namespace
 
 ListCapture::ListCapture(OutputContext& context, CaptureSession& session, SavePipeline& save,
@@ -83,169 +67,72 @@ void ListCapture::GrabFromList() {
 }
 
 void ListCapture::RunList(const std::vector<std::string>& addresses) {
-    OutputWindow& window = context_.window;
     for (const std::string& address : addresses) {
         pump_.ProcessPending();
-        if (abandoned_) {
-            return;
-        }
-        const std::string shown = AddressForLog(address);
-        context_.log.AppendLine("Grabbing webpage from list : " + shown);
-        if (const std::optional<std::string> reason = ReasonNotAnAddress(address)) {
-            // Never loaded: the browser would start nothing and the wait would be for nothing.
-            context_.log.AppendLine("Webpage could not be grabbed (" + *reason + ") : " + shown);
-            if (session_.State().StopRequested) {
-                return;
-            }
-            continue;
-        }
-        window.SetAddressText(address);
-        pump_.ProcessPending();
-        if (abandoned_) {
-            return;
-        }
-        window.SetPageReady(false);
-        window.Report(OutputEvent::ListAsksNextAddress);
-        reported_ = Outcome::Waiting;
-        downloadBegun_ = false;
-
-        // Every wait of this address, the browser's own included, ends by its deadline.
-        const auto started = WaitBound::Clock::now();
-        const PageBoundsScope bounds(window, WaitBound(started + WatchdogLimit()),
-                                     WaitBound(started + AddressLimit()));
-        const std::int64_t watchdogAt = pump_.MonotonicMilliseconds() + WatchdogLimit().count();
-        session_.SetWaiting(true);
-        Outcome outcome = GoAndWait(address, watchdogAt);
-        session_.SetWaiting(false);
-        if (outcome == Outcome::Captured && pump_.MonotonicMilliseconds() >= watchdogAt) {
-            outcome = Outcome::Overdue;
-        }
-        switch (outcome) {
-            case Outcome::Captured:
-                // As a click on the Save button: a disabled Save does nothing.
-                stage_ = "saving";
-                if (window.SaveEnabled()) {
-                    save_.OnSaveClicked();
-                }
-                break;
-            case Outcome::Blank:
-                context_.log.AppendLine("Nothing to grab, the page is blank : " + shown);
-                break;
-            case Outcome::Failed:
-                context_.log.AppendLine("Webpage could not be grabbed : " + shown);
-                break;
-            case Outcome::NotStarted:
-                context_.log.AppendLine("Webpage could not be grabbed (not a web address) : " + shown);
-                break;
-            case Outcome::Overdue:
-                context_.log.AppendLine("Webpage could not be grabbed within " +
-                                        std::to_string(WatchdogLimit().count() / 1000) +
-                                        " s (stopped while " + stage_ + ") : " + shown);
-                break;
-            case Outcome::Abandoned:
-                return;
-            case Outcome::Unusable:
-            case Outcome::Waiting:
-                break;
-        }
-        if (!window.PageReady()) {
-            // No page came of this address, so none will enable Close PDF again.
-            window.Report(OutputEvent::ListAddressNoPage);
-        }
-        if (session_.State().StopRequested) {
+        if (StopAsked() || !GrabAddress(address)) {
             return;
         }
     }
 }
 
-ListCapture::Outcome ListCapture::GoAndWait(const std::string& address, std::int64_t watchdogAt) {
-    try {
-        context_.window.Go();
-    } catch (const Error& error) {
-        // An address the browser cannot go to (an empty line, say) is one line of
-        // the list, not the end of it.
-        context_.log.AppendLine(std::string("Webpage could not be grabbed (") + error.what() +
-                                ") : " + AddressForLog(address));
-        return Outcome::Unusable;
-    }
-    return WaitForCapture(address, watchdogAt);
-}
-
-ListCapture::Outcome ListCapture::WaitForCapture(const std::string& address, std::int64_t watchdogAt) {
+bool ListCapture::GrabAddress(const std::string& address) {
     OutputWindow& window = context_.window;
-    const std::int64_t goneAt = pump_.MonotonicMilliseconds();
-    const std::int64_t deadline = goneAt + AddressLimit().count();
-    bool forced = false;
-    stage_ = "loading";
-    for (;;) {
-        if (abandoned_) {
-            return Outcome::Abandoned;
-        }
-        const std::int64_t now = pump_.MonotonicMilliseconds();
-        if (!downloadBegun_ && !forced && reported_ == Outcome::Waiting &&
-            now - goneAt >= limits_.StartMilliseconds) {
-            // The browser starts a load for any web address at once.
-            return Outcome::NotStarted;
-        }
-        if (now >= watchdogAt) {
-            return Outcome::Overdue;
-        }
-        // A forced capture is of this address whatever the browser reported before.
-        if (downloadBegun_ || forced) {
-            if (window.PageReady()) {
-                return Outcome::Captured;
-            }
-            if (reported_ != Outcome::Waiting) {
-                return reported_;
-            }
-        }
-        if (forced) {
-            // "Grab now!" captures at once; a page it could not capture is given up.
-            return Outcome::Failed;
-        }
-        if (pump_.MonotonicMilliseconds() >= deadline) {
-            context_.log.AppendLine("Webpage did not complete in time, grabbing it as it stands : " +
-                                    AddressForLog(address));
-            forced = true;
-            stage_ = "capturing";
-            window.GrabNow();
-            continue;
-        }
-        pump_.SleepMilliseconds(limits_.SleepMilliseconds);
-        pump_.ProcessPending();
+    const std::string shown = AddressForLog(address);
+    context_.log.AppendLine("Grabbing webpage from list : " + shown);
+    if (const std::optional<std::string> reason = ReasonNotAnAddress(address)) {
+        // Never loaded: the browser would start nothing.
+        context_.log.AppendLine("Webpage could not be grabbed (" + *reason + ") : " + shown);
+        return !StopAsked();
     }
+    window.SetAddressText(address);
+    pump_.ProcessPending();
+    if (StopAsked()) {
+        return false;
+    }
+    window.Report(OutputEvent::ListAsksNextAddress);
+    session_.SetWaiting(true);
+    const ListPage page = window.LoadAndCapture(address, AddressLimit(), [this] { return StopAsked(); });
+    session_.SetWaiting(false);
+    bool saved = false;
+    switch (page.Outcome) {
+        case ListPage::Result::AsItStands:
+            context_.log.AppendLine("Webpage did not complete in time, grabbing it as it stands (" +
+                                    page.Reason + ") : " + shown);
+            [[fallthrough]];
+        case ListPage::Result::Captured:
+            // As a click on the Save button: a disabled Save does nothing.
+            if (window.SaveEnabled()) {
+                save_.OnSaveClicked();
+                saved = true;
+            }
+            break;
+        case ListPage::Result::NotLoaded:
+        case ListPage::Result::NotCaptured:
+            context_.log.AppendLine("Webpage could not be grabbed (" + page.Reason + ") : " + shown);
+            break;
+        case ListPage::Result::Stopped:
+            break;
+    }
+    if (!saved) {
+        // No page came of this address, so none will enable Close PDF again.
+        window.Report(OutputEvent::ListAddressNoPage);
+    }
+    if (StopAsked()) {
+        if (!abandoned_) {
+            context_.log.AppendLine(saved ? std::string(kListStoppedLine)
+                                          : std::string(kListStoppedLine) + "; not grabbed : " + shown);
+        }
+        return false;
+    }
+    return true;
 }
 
-std::chrono::milliseconds ListCapture::AddressLimit() const {
+std::chrono::seconds ListCapture::AddressLimit() const {
     const int timeoutSeconds = std::clamp(context_.settings.DownloadTimeout(), 0, 65535);
-    return limits_.PerAddress + std::chrono::seconds(timeoutSeconds);
+    return timeoutSeconds > 0 ? std::chrono::seconds(timeoutSeconds) : limits_.PerAddress;
 }
-
-std::chrono::milliseconds ListCapture::WatchdogLimit() const { return AddressLimit() + limits_.Grace; }
 
 void ListCapture::StopClick() { session_.RequestStop(); }
-
-void ListCapture::DownloadBegan() {
-    if (!Running()) {
-        return;
-    }
-    downloadBegun_ = true;
-    // Whatever completed before belongs to the page that was cut short.
-    context_.window.SetPageReady(false);
-    reported_ = Outcome::Waiting;
-}
-
-void ListCapture::CaptureSkippedBlankPage() {
-    if (Running() && reported_ == Outcome::Waiting) {
-        reported_ = Outcome::Blank;
-    }
-}
-
-void ListCapture::CaptureFailed() {
-    if (Running() && reported_ == Outcome::Waiting) {
-        reported_ = Outcome::Failed;
-    }
-}
 
 void ListCapture::Abandon() { abandoned_ = true; }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "output/CaptureSession.h"
 #include "output/MessagePump.h"
@@ -11,21 +12,15 @@
 namespace quoralt {
 
 struct ListCaptureLimits {
-    // How long one address may take before its page is captured as it stands; the
-    // download time-out setting comes on top, so the limit never cuts it short.
-    std::chrono::milliseconds PerAddress{120000};
-    // The pause between two rounds of pending events while waiting for a page.
-    int SleepMilliseconds = 5;
-    // Beyond PerAddress and the time-out, what capturing the page as it stands may
-    // take before the address fails, naming the stage it was in.
-    std::chrono::milliseconds Grace{15000};
-    // An address for which the browser has begun no download by then is no web address.
-    int StartMilliseconds = 2000;
+    // How long one address may take when no download time-out is set: quoralt-grab's
+    // default --max-wait. With a time-out, the time-out is the address's limit.
+    std::chrono::seconds PerAddress{120};
 };
 
 // Grab from list: every address of a list file is loaded, captured and saved into the
 // open PDF document, while the window stays usable. The command turns into "Stop!"
-// while the list runs.
+// while the list runs. An address that gives no page is logged with its reason and
+// the list goes on; no page is ever saved under another address than its own.
 class ListCapture {
 public:
     ListCapture(OutputContext& context, CaptureSession& session, SavePipeline& save, MessagePump& pump,
@@ -34,33 +29,19 @@ public:
     // The whole list capture. Failures of the list file and of Save propagate after
     // the command is restored; no address ends the list.
     void GrabFromList();
-    // "Stop!": the list ends after the page being loaded has been saved.
+    // "Stop!": the wait for the current address ends at once, that page is not
+    // saved, and the list ends.
     void StopClick();
     bool Running() const { return session_.State().ListRunning; }
-
-    // A download of the page has begun. Only what completes after it belongs to the
-    // address the list asked for: a completion of the page before (a load that the
-    // new address cut short) is not taken for it.
-    void DownloadBegan();
-    // The main window's capture reports what happened to a completed document:
-    // the blank page, which is never captured, and a capture that failed. Either ends
-    // the wait for the current address, which then counts as done.
-    void CaptureSkippedBlankPage();
-    void CaptureFailed();
     // The window is closing: the list ends at once, without another page.
     void Abandon();
 
 private:
-    enum class Outcome { Waiting, Captured, Blank, Failed, Unusable, NotStarted, Overdue, Abandoned };
-
     void RunList(const std::vector<std::string>& addresses);
-    // Clicks Go for the address and waits for its page. An address the browser
-    // refuses is logged and counts as done.
-    Outcome GoAndWait(const std::string& address, std::int64_t watchdogAt);
-    Outcome WaitForCapture(const std::string& address, std::int64_t watchdogAt);
-    std::chrono::milliseconds AddressLimit() const;
-    // AddressLimit and the grace: past it the address fails whatever its stage.
-    std::chrono::milliseconds WatchdogLimit() const;
+    // Loads, captures and saves one address; false when the list must end.
+    bool GrabAddress(const std::string& address);
+    std::chrono::seconds AddressLimit() const;
+    bool StopAsked() const { return abandoned_ || session_.State().StopRequested; }
 
     OutputContext& context_;
     CaptureSession& session_;
@@ -68,10 +49,6 @@ private:
     MessagePump& pump_;
     ListCaptureLimits limits_;
     bool abandoned_ = false;
-    bool downloadBegun_ = false;
-    Outcome reported_ = Outcome::Waiting;
-    // What the current address is doing, for the watchdog's log line.
-    std::string stage_ = "loading";
 };
 
 }  // namespace quoralt

@@ -12,10 +12,4 @@ void GlibMessagePump::ProcessPending() {
     }
 }
 
-void GlibMessagePump::SleepMilliseconds(int milliseconds) {
-    g_usleep(static_cast<gulong>(milliseconds > 0 ? milliseconds : 0) * 1000);
-}
-
-std::int64_t GlibMessagePump::MonotonicMilliseconds() const { return g_get_monotonic_time() / 1000; }
-
 }  // namespace quoralt

@@ -19,6 +19,8 @@ inline constexpr const char* kSavePdfElsewhereQuestion =
     "Do you want to save the PDF file under another name?";
 inline constexpr const char* kStopCaption = "Stop!";
 inline constexpr const char* kGrabFromListCaption = "Grab from list";
+inline constexpr const char* kListStoppedLine = "Grab from list stopped";
+inline constexpr const char* kNoPdfPageNotice = "No page was added, so no PDF file was written";
 
 // Asked before an unwritten PDF document is given up at exit.
 inline std::string PdfPagesLostQuestion(std::size_t pages) {

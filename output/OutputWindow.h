@@ -1,10 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 
-#include "base/WaitBound.h"
 #include "image/PageText.h"
 #include "image/RasterImage.h"
 #include "output/ImageCanvas.h"
@@ -19,6 +19,19 @@ enum class OutputEvent {
     PdfPageAdded,         // the preview went into the PDF document as a page
     ListAsksNextAddress,  // the list capture goes to its next address
     ListAddressNoPage,    // that address gave no page: Close PDF is put back as it was
+};
+
+// How one address of a list went in the window.
+struct ListPage {
+    enum class Result {
+        Captured,     // the page completed and the preview holds it
+        AsItStands,   // the limit passed while it still loaded; the preview holds it as it stood
+        NotLoaded,    // nothing of the address to capture (refused, barred, never answered)
+        NotCaptured,  // it loaded, but its capture failed
+        Stopped,      // the stop request ended the wait; the preview is as it was
+    };
+    Result Outcome = Result::NotLoaded;
+    std::string Reason;  // why, for every result but Captured and Stopped
 };
 
 // The main window as the output sees it: the preview, the address and title of the page,
@@ -45,21 +58,16 @@ public:
     virtual void SetAddressText(const std::string& text) = 0;
     // The current page's title.
     virtual std::string PageTitle() const = 0;
-    // The Go command: marks the header pending and navigates to the address field's text.
-    // Failures propagate to the caller.
-    virtual void Go() = 0;
-    // "Grab now!": captures the page as it stands. Failures are handled by the window.
-    virtual void GrabNow() = 0;
-    // The time a list address has: every wait on its page ends by wholePage, and the
-    // page's preload pass, which it can do without, by preload. Default bounds lift them.
-    virtual void SetPageBounds(const WaitBound& wholePage, const WaitBound& preload) = 0;
+    // One address of a list: loaded as Go loads it, then captured into the preview as a
+    // completed page is. Every wait ends by limit (the capture of a page taken as it
+    // stands gets a short grace beyond it), and at once when stopRequested() turns true.
+    // Never throws: what went wrong is in the result.
+    virtual ListPage LoadAndCapture(const std::string& address, std::chrono::seconds limit,
+                                    const std::function<bool()>& stopRequested) = 0;
 
-    // The preview's page: whether its header is still to be stamped, and whether
-    // the page last asked for has been captured. The session holds the rest of the state.
+    // Whether the preview's header is still to be stamped.
     virtual bool HeaderPending() const = 0;
     virtual void SetHeaderPending(bool value) = 0;
-    virtual bool PageReady() const = 0;
-    virtual void SetPageReady(bool value) = 0;
 
     // Tells the window of an event that changes which commands are enabled.
     virtual void Report(OutputEvent event) = 0;

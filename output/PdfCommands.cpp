@@ -34,6 +34,9 @@ void PdfCommands::OnClosePdfClicked() {
     if (!context_.prompts.AskYesNo(kClosePdfQuestion)) {
         return;
     }
+    if (DiscardIfEmpty()) {
+        return;
+    }
     try {
         session_.ClosePdf();
     } catch (...) {
@@ -47,7 +50,21 @@ void PdfCommands::OnClosePdfClicked() {
     context_.log.AppendLine("PDF file has been saved");
 }
 
+bool PdfCommands::DiscardIfEmpty() {
+    if (!session_.State().PdfOpen || session_.Document().PageCount() > 0) {
+        return false;
+    }
+    // A PDF file without a page is no document: readers refuse it.
+    session_.DiscardPdf();
+    context_.window.Report(OutputEvent::PdfClosed);
+    context_.log.AppendLine(kNoPdfPageNotice);
+    return true;
+}
+
 bool PdfCommands::CloseAtExit() {
+    if (DiscardIfEmpty()) {
+        return true;
+    }
     std::string name = session_.Document().FileName();
     while (session_.State().PdfOpen) {
         try {

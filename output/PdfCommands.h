@@ -12,7 +12,8 @@ public:
 
     // Create new PDF. Failures propagate; then no document is open and nothing changed.
     void OnNewPdfClicked();
-    // Close PDF, after the question. A write that fails propagates and keeps the
+    // Close PDF, after the question. A document without a page is not written: its
+    // file is removed and the log says so. A write that fails propagates and keeps the
     // document open, so no page is lost and Close can be tried again.
     void OnClosePdfClicked();
     // The window is closing: an open document is written. When that fails the user
@@ -21,6 +22,9 @@ public:
     bool CloseAtExit();
 
 private:
+    // Gives up an open document that has no page, removing its file; true when it did.
+    bool DiscardIfEmpty();
+
     OutputContext& context_;
     CaptureSession& session_;
 };

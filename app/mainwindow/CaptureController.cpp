@@ -12,7 +12,7 @@ void CaptureController::DocumentComplete(const std::string& url) {
     }
     parts_.Flags.HeaderPending = true;
     parts_.Loading.StopTimeout();
-    parts_.Address.set_text(parts_.Browser.LocationURL());
+    parts_.Address.set_text(parts_.Browser.ShownURL());
     parts_.Commands.DocumentCompleting();
     parts_.Loading.ResetLoadingDisplay();
     if (url == "about:blank") {
@@ -29,8 +29,9 @@ void CaptureController::DocumentComplete(const std::string& url) {
 }
 
 void CaptureController::CaptureWholePage() {
-    // In a list, the pass counts inside the address's own limit.
-    parts_.Browser.PreparePage();
+    // In a list, the preparation and the pass count inside the address's own limit: a
+    // page taken as it stood at its limit is captured without them.
+    parts_.Browser.PreparePage(parts_.PreloadBound.Cap(PrepareBound));
     const std::chrono::milliseconds preloadBound = parts_.PreloadBound.Cap(PreloadBound);
     if (parts_.Settings.Preload() && preloadBound > std::chrono::milliseconds::zero()) {
         parts_.Browser.BringPageToRest(preloadBound);

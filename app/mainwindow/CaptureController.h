@@ -51,6 +51,8 @@ public:
 
     // How long the page may take to load what it holds back before the capture.
     static constexpr std::chrono::milliseconds PreloadBound{10000};
+    // How long the page's preparation may wait (for its cookie pop-up, say).
+    static constexpr std::chrono::milliseconds PrepareBound{10000};
 
 private:
     void CaptureWholePage();

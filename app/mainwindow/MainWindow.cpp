@@ -1,6 +1,7 @@
 #include "app/mainwindow/MainWindow.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <glibmm/main.h>
 #include <glibmm/markup.h>
 
 #include <algorithm>
@@ -173,7 +174,9 @@ void MainWindow::BuildCoolBar() {
     grabNowButton_.set_label("Grab now!");
     addressEntry_.set_text(services_.InitialAddress);
     addressEntry_.set_hexpand(true);
-    addressEntry_.set_activates_default(true);
+    // Enter goes straight to Go: the window's default button can be taken by a box
+    // (the engine's sign-in box) and is not given back.
+    addressEntry_.signal_activate().connect([this] { Guarded([this] { OnGoClicked(); }); });
     addressEntry_.add_events(Gdk::BUTTON_RELEASE_MASK | Gdk::FOCUS_CHANGE_MASK);
     // Before the entry's own handler, which ends the emission.
     addressEntry_.signal_button_release_event().connect([this](GdkEventButton*) {
@@ -233,6 +236,8 @@ void MainWindow::BuildWorkArea() {
         splitterPlaced_ = true;
         browserPreviewSplit_.set_position(allocation.get_width() - PreviewPaneWidth);
         logSplit_.set_position(allocation.get_height() - BottomPanelHeight);
+        // Idle callbacks run after GTK has laid the panes out at these positions.
+        Glib::signal_idle().connect_once([this] { OnPanesPlaced(); });
     });
 }
 
@@ -357,10 +362,53 @@ void MainWindow::SetAddressText(const std::string& text) { addressEntry_.set_tex
 
 std::string MainWindow::PageTitle() const { return services_.Browser.LocationName(); }
 
-void MainWindow::Go() { OnGoClicked(); }
-
-void MainWindow::GrabNow() {
-    Guarded([this] { OnGrabNowClicked(); });
+ListPage MainWindow::LoadAndCapture(const std::string& address, std::chrono::seconds limit,
+                                    const std::function<bool()>& stopRequested) {
+    using Result = ListPage::Result;
+    // A page still loading at the limit is captured as it stands, and that capture gets
+    // a moment more; its preload pass, which it can do without, gets none.
+    constexpr auto CaptureGrace = std::chrono::seconds(2);
+    const auto started = WaitBound::Clock::now();
+    SetPageBounds(WaitBound(started + limit + CaptureGrace), WaitBound(started + limit));
+    navigation_.StopTimeout();
+    flags_.HeaderPending = true;
+    flags_.PageReady = false;
+    ListPage page;
+    LoadOutcome loaded;
+    listLoading_ = true;
+    try {
+        loaded =
+            services_.Browser.LoadAddress(address, LoadLimits{std::chrono::seconds(0), limit}, stopRequested);
+    } catch (const std::exception& error) {
+        loaded = LoadOutcome{LoadOutcome::Kind::Failed, error.what()};
+    }
+    listLoading_ = false;
+    if (stopRequested() || loaded.Result == LoadOutcome::Kind::Failed) {
+        // Nothing of this address is captured: the browser and the loading display stop.
+        SilentCall([this] { services_.Browser.Stop(); }, "the list has its outcome already");
+        navigation_.StopTimeout();
+        navigation_.ResetLoadingDisplay();
+        page = stopRequested() ? ListPage{Result::Stopped, {}} : ListPage{Result::NotLoaded, loaded.Reason};
+    } else {
+        previewHoldsCapture_ = false;
+        try {
+            capture_.DocumentComplete(services_.Browser.ShownURL());
+            previewHoldsCapture_ = flags_.PageReady;
+            page = flags_.PageReady
+                       ? ListPage{loaded.Result == LoadOutcome::Kind::Complete ? Result::Captured
+                                                                               : Result::AsItStands,
+                                  loaded.Reason}
+                       : ListPage{Result::NotCaptured, "the page is blank"};
+        } catch (const std::exception& error) {
+            page = ListPage{Result::NotCaptured, error.what()};
+        }
+    }
+    if (page.Outcome == Result::NotLoaded || page.Outcome == Result::NotCaptured) {
+        // A page that stopped answering would leave every later address unanswered.
+        services_.Browser.RecoverIfUnresponsive();
+    }
+    SetPageBounds({}, {});
+    return page;
 }
 
 void MainWindow::SetPageBounds(const WaitBound& wholePage, const WaitBound& preload) {
@@ -368,13 +416,7 @@ void MainWindow::SetPageBounds(const WaitBound& wholePage, const WaitBound& prel
     preloadBound_ = preload.Within(wholePage);
 }
 
-void MainWindow::Report(OutputEvent event) {
-    commands_.OutputReported(event);
-    if (event == OutputEvent::ListAddressNoPage) {
-        // A page that stopped answering would leave every later address of the list unanswered.
-        Browser().RecoverIfUnresponsive();
-    }
-}
+void MainWindow::Report(OutputEvent event) { commands_.OutputReported(event); }
 
 bool MainWindow::SaveEnabled() const { return commands_.SaveEnabled(); }
 
@@ -410,14 +452,29 @@ void MainWindow::OnGoHomeClicked() { navigation_.GoHome(); }
 void MainWindow::OnDownloadBegin() {
     previewHoldsCapture_ = false;
     navigation_.DownloadBegin();
-    if (outputHooks_.DownloadBegan) {
-        outputHooks_.DownloadBegan();
-    }
 }
 
 void MainWindow::OnDownloadComplete() { navigation_.DownloadComplete(); }
 
-void MainWindow::OnDocumentComplete(const std::string& url) { RunCapture(url); }
+void MainWindow::OnDocumentComplete(const std::string& url) {
+    if (listLoading_) {
+        return;  // the list captures its address once the loader says it can
+    }
+    if (!panesReady_) {
+        // The view has not its width yet: a page laid out now would be captured narrow.
+        captureWhenPlaced_ = url;
+        return;
+    }
+    captureWhenPlaced_.reset();
+    RunCapture(url);
+}
+
+void MainWindow::OnPanesPlaced() {
+    panesReady_ = true;
+    if (const std::optional<std::string> url = std::exchange(captureWhenPlaced_, std::nullopt)) {
+        Guarded([this, &url] { RunCapture(*url); });
+    }
+}
 
 void MainWindow::RunCapture(const std::string& url) {
     previewHoldsCapture_ = false;
@@ -427,18 +484,7 @@ void MainWindow::RunCapture(const std::string& url) {
     } catch (const Error& error) {
         // The message box goes when it is answered; the log keeps which page failed and why.
         LogPanelAppend(url + ": " + error.what());
-        if (outputHooks_.CaptureFailed) {
-            outputHooks_.CaptureFailed();
-        }
         throw;
-    } catch (...) {
-        if (outputHooks_.CaptureFailed) {
-            outputHooks_.CaptureFailed();
-        }
-        throw;
-    }
-    if (url == "about:blank" && outputHooks_.CaptureSkippedBlankPage) {
-        outputHooks_.CaptureSkippedBlankPage();
     }
 }
 
@@ -493,7 +539,20 @@ void MainWindow::OnDownloadTimeout() {
     OnGrabNowClicked();
 }
 
-void MainWindow::OnGrabNowClicked() { RunCapture(addressEntry_.get_text()); }
+void MainWindow::OnGrabNowClicked() {
+    if (listLoading_) {
+        // The list's address is taken as it stands; the list then captures and saves it.
+        services_.Browser.TakePageAsItStands();
+        return;
+    }
+    // What is on show, under its own address: an address still waiting for its first
+    // bytes shows the page before it.
+    const std::string shown = services_.Browser.ShownURL();
+    if (shown.empty()) {
+        throw Error("No page is shown yet, so there is nothing to capture", ErrorKind::WrongState);
+    }
+    RunCapture(shown);
+}
 
 void MainWindow::OnRemoveSelectionClicked() { preview_.RemoveSelection(); }
 

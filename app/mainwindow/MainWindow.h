@@ -79,11 +79,8 @@ public:
         std::function<void()> NewPdf;
         std::function<void()> ClosePdf;
         std::function<void()> GrabFromList;
-        std::function<bool()> ClosePdfAtExit;           // a confirmed close; false keeps the window open
-        std::function<void()> BrowserStopped;           // the user stopped the browser
-        std::function<void()> CaptureSkippedBlankPage;  // a completed "about:blank" captured nothing
-        std::function<void()> CaptureFailed;            // a capture on completion failed
-        std::function<void()> DownloadBegan;            // after the window handled a download begin
+        std::function<bool()> ClosePdfAtExit;  // a confirmed close; false keeps the window open
+        std::function<void()> BrowserStopped;  // the user stopped the browser
     };
     void SetOutputHooks(OutputHooks hooks);
 
@@ -106,17 +103,19 @@ public:
     std::string AddressText() const override;
     void SetAddressText(const std::string& text) override;
     std::string PageTitle() const override;
-    void Go() override;
-    void GrabNow() override;
-    void SetPageBounds(const WaitBound& wholePage, const WaitBound& preload) override;
+    ListPage LoadAndCapture(const std::string& address, std::chrono::seconds limit,
+                            const std::function<bool()>& stopRequested) override;
     bool HeaderPending() const override { return flags_.HeaderPending; }
     void SetHeaderPending(bool value) override { flags_.HeaderPending = value; }
-    bool PageReady() const override { return flags_.PageReady; }
-    void SetPageReady(bool value) override { flags_.PageReady = value; }
     void Report(OutputEvent event) override;
     bool SaveEnabled() const override;
     void SetGrabFromListAction(const std::string& caption, std::function<void()> handler) override;
     void SetListLabelVisible(bool visible) override;
+
+    // Every wait on the page ends by wholePage, and its preload pass, which it can do
+    // without, by preload. Default bounds lift them.
+    void SetPageBounds(const WaitBound& wholePage, const WaitBound& preload);
+    bool PageReady() const { return flags_.PageReady; }
 
     // Part of the log panel: one line per completed operation.
     void LogPanelAppend(const std::string& line);
@@ -171,6 +170,9 @@ private:
     void RunCapture(const std::string& url);
     // The same capture of the page as it is now, after the user changed it.
     void CaptureAgain();
+    // The panes have their first sizes: a page that completed before then is captured
+    // now, at the width the view keeps.
+    void OnPanesPlaced();
     void OnPageCommandChosen(PageCommand command);
 
     ApplicationHooks applicationHooks_;
@@ -179,6 +181,10 @@ private:
     SessionState session_;
     // When a list address's preload pass must end (none outside a list).
     WaitBound preloadBound_;
+    // A list address is loading: its loader, not the window, decides when it is captured.
+    bool listLoading_ = false;
+    // A page that completed before the panes had their sizes, to be captured once they do.
+    std::optional<std::string> captureWhenPlaced_;
     // The preview holds the current page's capture as drawn: not cropped or stamped
     // since, and no newer load begun.
     bool previewHoldsCapture_ = false;
@@ -240,6 +246,7 @@ private:
 
     Services services_;
     bool splitterPlaced_ = false;
+    bool panesReady_ = false;
 };
 
 }  // namespace quoralt

@@ -86,9 +86,6 @@ MainWindowOutput::MainWindowOutput(CaptureSession& session, MainWindow& mainWind
             output.StopClick();
         }
     };
-    hooks.CaptureSkippedBlankPage = [&output] { output.CaptureSkippedBlankPage(); };
-    hooks.CaptureFailed = [&output] { output.CaptureFailed(); };
-    hooks.DownloadBegan = [&output] { output.DownloadBegan(); };
     mainWindow.SetOutputHooks(std::move(hooks));
     mainWindow.ShowSessionState(session.State());
     sessionObserver_ =

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/WaitBound.h"
+#include "capture/AddressLoader.h"
 #include "capture/CaptureCeiling.h"
 #include "capture/PagePreparationOptions.h"
 #include "capture/PageRenderer.h"
@@ -54,6 +55,17 @@ public:
 
     virtual std::string LocationURL() const = 0;
     virtual std::string LocationName() const = 0;
+    // The address of the page on show; while a new address has not yet shown
+    // anything of its own, that of the page before it.
+    virtual std::string ShownURL() const { return LocationURL(); }
+
+    // Loads the address and waits until it can be captured or has failed, within the
+    // limits, or until stopRequested() turns true; the browser's events go on meanwhile.
+    // Sign-ins are left to the user, through the engine's own box.
+    virtual LoadOutcome LoadAddress(const std::string& address, const LoadLimits& limits,
+                                    const std::function<bool()>& stopRequested) = 0;
+    // Ends a LoadAddress wait with the page as it stands ("Grab now!").
+    virtual void TakePageAsItStands() = 0;
 
     // The whole page's size: the scroll size of the document's scrolling
     // element (the root element of a document without a body). Throws Error
@@ -62,8 +74,9 @@ public:
     // What is done to each page before its capture (cookie pop-ups, ads); it
     // applies from the next load on.
     virtual void SetPreparation(const PagePreparation& preparation) { (void)preparation; }
-    // Readies the loaded page for its capture: its cookie pop-up answered, say.
-    virtual void PreparePage() {}
+    // Readies the loaded page for its capture (its cookie pop-up answered, say),
+    // waiting at most limit for what it waits for.
+    virtual void PreparePage(std::chrono::milliseconds limit) { (void)limit; }
     // Loads what the page holds back until it is scrolled to (lazy images,
     // content added on scrolling), within bound; the page is left as it was.
     virtual void BringPageToRest(std::chrono::milliseconds bound) { (void)bound; }

@@ -34,6 +34,27 @@ WebKitPageBrowser::~WebKitPageBrowser() {
     }
 }
 
+LoadOutcome WebKitPageBrowser::LoadAddress(const std::string& address, const LoadLimits& limits,
+                                           const std::function<bool()>& stopRequested) {
+    AddressLoader loader(browser_, limits, AddressLoader::Hooks{{}, stopRequested}, LoadAdvice{},
+                         /*signInsToUser=*/true);
+    loading_ = &loader;
+    try {
+        LoadOutcome outcome = loader.Load(address);
+        loading_ = nullptr;
+        return outcome;
+    } catch (...) {
+        loading_ = nullptr;
+        throw;
+    }
+}
+
+void WebKitPageBrowser::TakePageAsItStands() {
+    if (loading_ != nullptr) {
+        loading_->TakeAsItStands();
+    }
+}
+
 PixelPoint WebKitPageBrowser::PageScrollSize() { return MeasureWholePage(browser_); }
 
 void WebKitPageBrowser::RecoverIfUnresponsive() { browser_.EndPageProcessIfUnresponsive(); }
@@ -53,9 +74,9 @@ void WebKitPageBrowser::SetPreparation(const PagePreparation& preparation) {
     }
 }
 
-void WebKitPageBrowser::PreparePage() {
+void WebKitPageBrowser::PreparePage(std::chrono::milliseconds limit) {
     if (preparer_) {
-        preparer_->PrepareLoadedPage();
+        preparer_->PrepareLoadedPage(limit);
     }
 }
 

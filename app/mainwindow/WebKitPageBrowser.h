@@ -34,10 +34,14 @@ public:
 
     std::string LocationURL() const override { return browser_.LocationURL(); }
     std::string LocationName() const override { return browser_.LocationName(); }
+    std::string ShownURL() const override { return browser_.ShownURL(); }
+    LoadOutcome LoadAddress(const std::string& address, const LoadLimits& limits,
+                            const std::function<bool()>& stopRequested) override;
+    void TakePageAsItStands() override;
 
     PixelPoint PageScrollSize() override;
     void SetPreparation(const PagePreparation& preparation) override;
-    void PreparePage() override;
+    void PreparePage(std::chrono::milliseconds limit) override;
     void BringPageToRest(std::chrono::milliseconds bound) override;
     RasterImage RenderWholePage(PixelPoint size) override;
     PageText TakePageText() override;
@@ -64,6 +68,8 @@ private:
     CaptureCeiling ceiling_;
     std::string lastCut_;
     std::vector<sigc::connection> connections_;
+    // The loader of the address being loaded by LoadAddress, while it waits.
+    AddressLoader* loading_ = nullptr;
     // Installed before the first page loads, so every page gets the listener.
     ElementPicker picker_{browser_};
     PageContextMenu contextMenu_{browser_, picker_, [this](PageCommand command) {

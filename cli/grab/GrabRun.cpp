@@ -13,20 +13,21 @@
 
 #include "base/Error.h"
 #include "base/WaitBound.h"
+#include "capture/AddressLoader.h"
+#include "capture/BrowserIdentity.h"
 #include "capture/ElementPicker.h"
+#include "capture/HiddenBrowser.h"
 #include "capture/MainLoopWait.h"
 #include "capture/PageChanges.h"
 #include "capture/PagePreload.h"
 #include "capture/PagePreparation.h"
 #include "capture/Sandbox.h"
 #include "capture/WholePageCapture.h"
-#include "cli/grab/AddressLoader.h"
 #include "cli/grab/AddressReport.h"
-#include "cli/grab/BrowserIdentity.h"
+#include "cli/grab/CookieFile.h"
 #include "cli/grab/ElementCapture.h"
 #include "cli/grab/GrabOutput.h"
 #include "cli/grab/GrabSetup.h"
-#include "cli/grab/HiddenBrowser.h"
 #include "cli/grab/InterruptRelay.h"
 #include "cli/grab/ListAddressRule.h"
 #include "cli/grab/LocalInput.h"
@@ -293,9 +294,10 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
     AddressLoader loader(browser,
                          LoadLimits{std::chrono::seconds(options.TimeoutSeconds),
                                     std::chrono::seconds(options.MaxWaitSeconds)},
-                         AddressLoader::Hooks{[](double) {}, [&] { return stop.Count >= 2; }});
+                         AddressLoader::Hooks{[](double) {}, [&] { return stop.Count >= 2; }},
+                         LoadAdvice{"--authentication USER:PASSWORD", "--insecure"});
     if (options.Secrets.Authentication) {
-        loader.AnswerSignInWith(*options.Secrets.Authentication);
+        loader.AnswerSignInWith(*options.Secrets.Authentication, "--authentication");
     }
 
     const auto perAddress = std::chrono::seconds(options.MaxWaitSeconds + options.GraceSeconds);

@@ -4,19 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "capture/SiteAccess.h"
+
 namespace quoralt {
-
-// The user name and password of --authentication, answered to the main document's host.
-struct SignIn {
-    std::string User;
-    std::string Password;
-};
-
-// One --http-header, sent with every request of a page.
-struct HttpHeader {
-    std::string Name;
-    std::string Value;
-};
 
 // What quoralt-grab tells servers that it must never show: the sign-in and the extra
 // headers (cookies, tokens). It travels from the relay to the worker over their

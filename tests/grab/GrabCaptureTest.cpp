@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "capture/BitmapCopy.h"
+#include "capture/HiddenBrowser.h"
 #include "capture/MainLoopWait.h"
 #include "capture/WebKitDocument.h"
-#include "cli/grab/HiddenBrowser.h"
 #include "image/readers/ImageReaders.h"
 #include "output/HeaderStamp.h"
 #include "tests/grab/GrabPages.h"

@@ -281,12 +281,26 @@ TEST_F(RealBrowser, AFreshStartShowsTheWelcomePageAndSavesItByItsTitle) {
     const fs::path pictures = fs::path(std::getenv("XDG_CONFIG_HOME")) / "Pictures";
     fs::remove_all(pictures);
     fs::create_directories(pictures);
-    Start(webBrowser, StartupOptions{}.InitialAddress);
+    // At a first start the welcome page can complete before the window is on screen.
+    application = std::make_unique<QuoraltApplication>(prompts, clock, webBrowser, StartupOptions{});
+    PumpUntil([] { return false; }, std::chrono::seconds(2));
+    application->Window().show();
     MainWindow& form = application->Window();
     ASSERT_TRUE(PumpUntil([&] { return Probe(form).Flags().PageReady; }, std::chrono::seconds(30)));
     EXPECT_EQ(Probe(form).AddressEntry().get_text(), WelcomePageAddress());
     EXPECT_EQ(Probe(form).AddressEntry().get_text().substr(0, 7), "file://");
     EXPECT_EQ(webBrowser.LocationName(), "Welcome to Quoralt");
+    // The first capture is taken at the view's own width, its words laid out in lines:
+    // exactly what a second capture of the same page gives.
+    const int viewWidth = webBrowser.Widget().get_allocated_width();
+    const int firstWidth = Probe(form).Preview().Image().Width();
+    const int firstHeight = Probe(form).Preview().Image().Height();
+    EXPECT_EQ(firstWidth, viewWidth);
+    Probe(form).Flags().PageReady = false;
+    form.OnGoClicked();
+    ASSERT_TRUE(PumpUntil([&] { return Probe(form).Flags().PageReady; }, std::chrono::seconds(30)));
+    EXPECT_EQ(Probe(form).Preview().Image().Width(), firstWidth);
+    EXPECT_EQ(Probe(form).Preview().Image().Height(), firstHeight);
 
     application->CurrentSettings().PDF = false;
     application->CurrentSettings().JPG = true;

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <chrono>
 #include <optional>
+#include <thread>
 
 #include "tests/mainwindow/MainWindowFixture.h"
 
@@ -150,9 +152,10 @@ TEST_F(Capture, AboutBlankLeavesThePreviewButEnablesSaveAndHidesTheCaption) {
     EXPECT_EQ(Commands(), (Commands4{true, true, false, true}));
 }
 
-TEST_F(Capture, GrabNowWithAboutBlankInTheAddressCapturesNothing) {
+TEST_F(Capture, GrabNowWithAboutBlankOnShowCapturesNothing) {
     browser.FireDownloadBegin();
-    Probe(*mainWindow).AddressEntry().set_text("about:blank");
+    browser.Shown = "about:blank";
+    Probe(*mainWindow).AddressEntry().set_text("http://127.0.0.1:9/still-loading");
     Probe(*mainWindow).GrabNowButton().clicked();
     EXPECT_TRUE(browser.Renders.empty());
     EXPECT_FALSE(Probe(*mainWindow).StatusCaption().get_visible());
@@ -227,27 +230,32 @@ TEST_F(Capture, ThePreloadPassEndsWithinTheAddressLimit) {
     using std::chrono::seconds;
     struct Case {
         const char* Name;
-        std::optional<seconds> LimitLeft;  // none: not in a list
-        std::optional<seconds> GraceLeft;
+        std::optional<seconds> Limit;  // none: not in a list
+        milliseconds LoadTakes;
         milliseconds Least;
         milliseconds Most;  // zero: no pass at all
     };
     const Case cases[] = {
-        {"alone", std::nullopt, std::nullopt, seconds(10), seconds(10)},
-        {"limit far off", seconds(60), seconds(75), seconds(10), seconds(10)},
-        {"limit near", seconds(4), seconds(19), seconds(3), seconds(4)},
-        {"limit passed, grace left", seconds(-1), seconds(14), milliseconds(0), milliseconds(0)},
+        {"alone", std::nullopt, milliseconds(0), seconds(10), seconds(10)},
+        {"limit far off", seconds(60), milliseconds(0), seconds(10), seconds(10)},
+        {"limit near", seconds(4), milliseconds(0), seconds(3), seconds(4)},
+        {"limit passed while loading", seconds(1), milliseconds(1100), milliseconds(0), milliseconds(0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         browser.PreloadBounds.clear();
-        const auto now = WaitBound::Clock::now();
-        OutputWindow& window = *mainWindow;
-        window.SetPageBounds({}, {});
-        if (c.LimitLeft) {
-            window.SetPageBounds(WaitBound(now + *c.GraceLeft), WaitBound(now + *c.LimitLeft));
+        browser.Renders.clear();
+        if (c.Limit) {
+            browser.Load = [&c](const std::string&, const std::function<bool()>&) {
+                std::this_thread::sleep_for(c.LoadTakes);
+                return LoadOutcome{LoadOutcome::Kind::AsItStands, "captured while still loading"};
+            };
+            const ListPage page =
+                mainWindow->LoadAndCapture(browser.Location, *c.Limit, [] { return false; });
+            EXPECT_EQ(page.Outcome, ListPage::Result::AsItStands);
+        } else {
+            LoadPage();
         }
-        LoadPage();
         ASSERT_FALSE(browser.Renders.empty());
         if (c.Most == milliseconds::zero()) {
             EXPECT_TRUE(browser.PreloadBounds.empty());
@@ -259,21 +267,95 @@ TEST_F(Capture, ThePreloadPassEndsWithinTheAddressLimit) {
     }
 }
 
-TEST_F(Capture, AListAddressBoundsEveryWaitOnItsPageUntilTheListLiftsIt) {
-    OutputWindow& window = *mainWindow;
-    window.SetPageBounds(WaitBound(WaitBound::Clock::now() - std::chrono::seconds(1)), {});
-    EXPECT_TRUE(browser.Bound.Passed());
-    window.SetPageBounds({}, {});
+// Every wait on a list address's page ends by its limit and a short grace for the
+// capture; the bound goes with the address.
+TEST_F(Capture, AListAddressBoundsEveryWaitOnItsPageUntilItEnds) {
+    std::optional<std::chrono::nanoseconds> leftWhileLoading;
+    browser.Load = [&](const std::string&, const std::function<bool()>&) {
+        leftWhileLoading = browser.Bound.Cap(std::chrono::hours(1));
+        return LoadOutcome{LoadOutcome::Kind::Complete, {}};
+    };
+    const ListPage page =
+        mainWindow->LoadAndCapture(browser.Location, std::chrono::seconds(5), [] { return false; });
+    EXPECT_EQ(page.Outcome, ListPage::Result::Captured);
+    ASSERT_TRUE(leftWhileLoading.has_value());
+    EXPECT_GT(*leftWhileLoading, std::chrono::seconds(6));
+    EXPECT_LE(*leftWhileLoading, std::chrono::seconds(7));
     EXPECT_FALSE(browser.Bound.Passed());
-    EXPECT_EQ(browser.Bound.Cap(std::chrono::seconds(5)), std::chrono::seconds(5));
+    EXPECT_EQ(browser.Bound.Cap(std::chrono::hours(5)), std::chrono::hours(5));
+    ASSERT_EQ(browser.LoadLimitsSeen.size(), 1u);
+    EXPECT_EQ(browser.LoadLimitsSeen[0].MaxWait, std::chrono::seconds(5));
 }
 
-TEST_F(Capture, AListAddressWithoutAPageHasAStuckPageProcessEnded) {
-    OutputWindow& window = *mainWindow;
-    window.Report(OutputEvent::ListAsksNextAddress);
-    EXPECT_TRUE(browser.ToolCalls.empty());
-    window.Report(OutputEvent::ListAddressNoPage);
-    EXPECT_EQ(browser.ToolCalls, (std::vector<std::string>{"RecoverIfUnresponsive"}));
+// While a list address loads, its loader decides: a completion the browser reports is
+// not captured by the window, "Grab now!" takes the page as it stands, and an address
+// that fails or is stopped leaves the preview and the page flags as they were.
+TEST_F(Capture, WhileAListAddressLoadsTheLoaderDecidesWhatIsCaptured) {
+    struct Case {
+        const char* Name;
+        LoadOutcome Loaded;
+        bool Stop;
+        ListPage::Result Expected;
+        std::string Reason;
+    };
+    const Case cases[] = {
+        {"completes", {LoadOutcome::Kind::Complete, {}}, false, ListPage::Result::Captured, ""},
+        {"fails",
+         {LoadOutcome::Kind::Failed, "The page could not be loaded: Connection refused"},
+         false,
+         ListPage::Result::NotLoaded,
+         "The page could not be loaded: Connection refused"},
+        {"stopped", {LoadOutcome::Kind::Failed, "Interrupted"}, true, ListPage::Result::Stopped, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        browser.Renders.clear();
+        browser.ToolCalls.clear();
+        browser.AsItStandsAsked = 0;
+        bool stopAsked = false;
+        browser.Load = [&](const std::string&, const std::function<bool()>& stopRequested) {
+            browser.FireDownloadBegin();
+            browser.FireDownloadComplete();
+            browser.FireDocumentComplete(browser.Location);
+            EXPECT_TRUE(browser.Renders.empty());  // the window did not capture on its own
+            mainWindow->OnGrabNowClicked();
+            EXPECT_EQ(browser.AsItStandsAsked, 1);
+            stopAsked = c.Stop;
+            EXPECT_EQ(stopRequested(), c.Stop);
+            return c.Loaded;
+        };
+        const ListPage page =
+            mainWindow->LoadAndCapture(browser.Location, std::chrono::seconds(30), [&] { return stopAsked; });
+        EXPECT_EQ(page.Outcome, c.Expected);
+        EXPECT_EQ(page.Reason, c.Reason);
+        const bool captured = c.Expected == ListPage::Result::Captured;
+        EXPECT_EQ(browser.Renders.size(), captured ? 1u : 0u);
+        EXPECT_EQ(Probe(*mainWindow).Flags().PageReady, captured);
+        // Nothing of a failed or stopped address is loading any more, and a page that
+        // stopped answering is not left to the next address.
+        const auto called = [&](const char* name) {
+            return std::count(browser.ToolCalls.begin(), browser.ToolCalls.end(), name);
+        };
+        EXPECT_EQ(called("Stop"), captured ? 0 : 1);
+        EXPECT_EQ(called("RecoverIfUnresponsive"), c.Expected == ListPage::Result::NotLoaded ? 1 : 0);
+        EXPECT_FALSE(Probe(*mainWindow).StatusCaption().get_visible());
+    }
+}
+
+// "Grab now!" captures the page on show under its own address, not the address that is
+// still waiting for its first bytes.
+TEST_F(Capture, GrabNowTakesThePageOnShowUnderItsOwnAddress) {
+    LoadPage();
+    browser.Shown = browser.Location;
+    browser.Location = "http://127.0.0.1:9/never-answers";
+    Probe(*mainWindow).AddressEntry().set_text(browser.Location);
+    browser.Renders.clear();
+    mainWindow->OnGrabNowClicked();
+    EXPECT_EQ(browser.Renders.size(), 1u);
+    EXPECT_EQ(Probe(*mainWindow).AddressEntry().get_text(), *browser.Shown);
+
+    browser.Shown = "";  // nothing was ever shown
+    EXPECT_THROW(mainWindow->OnGrabNowClicked(), Error);
 }
 
 }  // namespace

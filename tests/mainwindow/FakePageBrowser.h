@@ -51,6 +51,21 @@ public:
 
     std::string LocationURL() const override { return Location; }
     std::string LocationName() const override { return Title; }
+    // The page on show, when it differs from the address being loaded.
+    std::optional<std::string> Shown;
+    std::string ShownURL() const override { return Shown.value_or(Location); }
+
+    // A list address: navigated, then what Load says (by default the page completes).
+    std::function<LoadOutcome(const std::string& address, const std::function<bool()>& stopRequested)> Load;
+    std::vector<LoadLimits> LoadLimitsSeen;
+    int AsItStandsAsked = 0;
+    LoadOutcome LoadAddress(const std::string& address, const LoadLimits& limits,
+                            const std::function<bool()>& stopRequested) override {
+        Navigate(address);
+        LoadLimitsSeen.push_back(limits);
+        return Load ? Load(address, stopRequested) : LoadOutcome{LoadOutcome::Kind::Complete, {}};
+    }
+    void TakePageAsItStands() override { ++AsItStandsAsked; }
 
     PixelPoint PageScrollSize() override {
         if (SizeFailure) {

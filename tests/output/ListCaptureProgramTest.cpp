@@ -28,7 +28,10 @@ using Lines = std::vector<std::string>;
 //   /page/NAME        a plain page titled NAME
 //   /slow/MS/NAME     the same page, answered after MS milliseconds
 //   /never/NAME       a page that starts and never finishes loading
+//   /hang             a server that takes the request and never answers
+//   /missing/NAME     a 404 answer, a page titled NAME
 //   /doc/NAME         a page titled NAME with a heading and a line of text
+//   /private          asks for a user name and password (realm "Staff")
 class ListPages {
 public:
     std::string Url(const std::string& path) const { return server_.Url(path); }
@@ -56,6 +59,15 @@ private:
             if (server_.Linger(connection, milliseconds)) {
                 SendPage(connection, Page(name, "#40c040"));
             }
+        } else if (path == "/hang") {
+            while (server_.Linger(connection, 500)) {
+            }
+        } else if (path == "/private") {
+            LoopbackServer::Respond(connection, "401 Unauthorized", "text/html", "<!DOCTYPE html><p>No",
+                                    "WWW-Authenticate: Basic realm=\"Staff\"\r\n");
+        } else if (std::sscanf(path.c_str(), "/missing/%255[^/]", name) == 1) {
+            LoopbackServer::Respond(connection, "404 Not Found", "text/html; charset=utf-8",
+                                    Page(name, "#40c0c0"));
         } else if (std::sscanf(path.c_str(), "/never/%255[^/]", name) == 1) {
             // Enough bytes at once for the browser to commit the page and show its title,
             // then a trickle under a length that is never reached.
@@ -77,6 +89,36 @@ private:
 
     LoopbackServer server_{[this](const std::string& path, int connection) { Serve(path, connection); }};
 };
+
+// The first button with this label in the widget's tree, internal children included
+// (the engine's own boxes live inside its view).
+Gtk::Button* FindButton(Gtk::Widget& root, const std::string& label) {
+    struct Search {
+        std::string Label;
+        GtkWidget* Found = nullptr;
+        static void Visit(GtkWidget* widget, gpointer data) {
+            auto* search = static_cast<Search*>(data);
+            if (search->Found != nullptr) {
+                return;
+            }
+            if (GTK_IS_BUTTON(widget) && gtk_widget_get_visible(widget)) {
+                const char* text = gtk_button_get_label(GTK_BUTTON(widget));
+                std::string shown = text != nullptr ? text : "";
+                std::erase(shown, '_');
+                if (search->Label == shown) {
+                    search->Found = widget;
+                    return;
+                }
+            }
+            if (GTK_IS_CONTAINER(widget)) {
+                gtk_container_forall(GTK_CONTAINER(widget), &Search::Visit, data);
+            }
+        }
+    };
+    Search search{label};
+    Search::Visit(root.gobj(), &search);
+    return search.Found != nullptr ? Glib::wrap(GTK_BUTTON(search.Found)) : nullptr;
+}
 
 Lines SplitLines(const std::string& text) {
     Lines lines;
@@ -145,60 +187,78 @@ protected:
     std::string pdf;
 };
 
-TEST_F(ListCaptureProgram, EveryKindOfAddressEndsItsWaitAndTheListMakesAValidPdf) {
+// A list of real outcomes: only pages that a server answered become pages, in list
+// order and each under its own title; the log names every address that gave none, and why.
+TEST_F(ListCaptureProgram, OnlyAnsweredAddressesBecomePagesAndTheOthersAreLoggedWithTheirReason) {
     application->CurrentSettings().DownloadTimeout = 5;  // download time-out in seconds
-    const std::string unreachable = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/gone";
-    const Lines addresses{
-        server.Url("/page/First"),     // a normal page
-        server.Url("/page/Second"),    // a CR LF line
-        unreachable,                   // nothing listens there: the browser's error page
-        server.Url("/never/Endless"),  // never completes: the time-out captures it
-        "about:blank",                 // cuts the endless page short; nothing to capture
-        "",                            // an empty line: no address to go to
-        server.Url("/page/Last"),      // no line end
-    };
-    RunList(addresses[0] + "\n" + addresses[1] + "\r\n" + addresses[2] + "\n" + addresses[3] + "\n" +
-            addresses[4] + "\n" + addresses[5] + "\n" + addresses[6]);
+    const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/gone";
+    const std::string hanging = server.Url("/hang");
+    const auto start = std::chrono::steady_clock::now();
+    RunList(server.Url("/page/First") + "\n" + refused + "\n" + hanging + "\n" +
+            server.Url("/missing/Absent") + "\n" + server.Url("/page/Last") + "\n");
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(prompts.Errors.empty()) << prompts.Errors.front();
     EXPECT_EQ(Probe(application->Window()).GrabFromListAction().Caption(), "Grab from list");
     EXPECT_FALSE(Probe(application->Window()).ListWaitNotice().get_visible());
-    EXPECT_TRUE(prompts.Errors.empty()) << prompts.Errors.front();
 
-    const Lines log = LogLines();
-    Lines grabbed;
-    for (const std::string& address : addresses) {
-        grabbed.push_back("Grabbing webpage from list : " + address);
-    }
-    Lines seen;
     Lines added;
-    for (const std::string& line : log) {
-        if (line.rfind("Grabbing webpage from list : ", 0) == 0) {
-            seen.push_back(line);
-        } else if (line.rfind("Page ", 0) == 0) {
+    Lines failed;
+    for (const std::string& line : LogLines()) {
+        if (line.rfind("Page ", 0) == 0) {
             added.push_back(line);
+        } else if (line.rfind("Webpage could not be grabbed (", 0) == 0) {
+            failed.push_back(line);
         }
     }
-    EXPECT_EQ(seen, grabbed);
-    const auto logged = [&log](const std::string& line) {
-        return std::find(log.begin(), log.end(), line) != log.end();
-    };
-    EXPECT_TRUE(logged("Nothing to grab, the page is blank : about:blank"));
-    EXPECT_TRUE(logged("Webpage could not be grabbed (No address to go to) : "));
-    // Each page with the title it had when it was added; WebKit's error page has none.
-    ASSERT_EQ(added.size(), 5u) << application->Window().LogPanelText();
-    added.erase(added.begin() + 2);
-    EXPECT_EQ(added,
-              (Lines{"Page First has been added to PDF file", "Page Second has been added to PDF file",
-                     "Page Endless has been added to PDF file", "Page Last has been added to PDF file"}))
-        << application->Window().LogPanelText();
+    const std::string log = application->Window().LogPanelText();
+    EXPECT_EQ(added, (Lines{"Page First has been added to PDF file", "Page Absent has been added to PDF file",
+                            "Page Last has been added to PDF file"}))
+        << log;
+    ASSERT_EQ(failed.size(), 2u) << log;
+    EXPECT_EQ(failed[0],
+              "Webpage could not be grabbed (The page could not be loaded: Could not connect to "
+              "127.0.0.1: Connection refused) : " +
+                  refused);
+    EXPECT_EQ(failed[1], "Webpage could not be grabbed (No answer within 5 s) : " + hanging);
+    // The hanging address ends at its 5 s limit. A hang guard, not a speed test.
+    EXPECT_LT(seconds, 20.0);
 
     ClosePdf();
     EXPECT_EQ(RunCommand("qpdf --check " + Quoted(pdf) + " >/dev/null").ExitCode, 0);
-    ASSERT_EQ(PageCount(), "5\n");
+    ASSERT_EQ(PageCount(), "3\n");
     // The pages in list order, told apart by the served pages' colours.
     EXPECT_TRUE(NearColour(TopLeftColour(pdf, 1), 0xc0, 0x40, 0x40));
+    EXPECT_TRUE(NearColour(TopLeftColour(pdf, 2), 0x40, 0xc0, 0xc0));
+    EXPECT_TRUE(NearColour(TopLeftColour(pdf, 3), 0xc0, 0x40, 0x40));
+}
+
+// A page that streams for ever is taken as it stands at the time-out; the blank page and
+// an empty line give nothing and say so.
+TEST_F(ListCaptureProgram, AStreamingPageIsTakenAtTheTimeOutAndLinesWithoutAPageAreSaid) {
+    application->CurrentSettings().DownloadTimeout = 3;
+    const std::string endless = server.Url("/never/Endless");
+    RunList(endless + "\nabout:blank\n\n" + server.Url("/page/Last"));
+    EXPECT_TRUE(prompts.Errors.empty()) << prompts.Errors.front();
+    const Lines log = LogLines();
+    const auto logged = [&log](const std::string& line) {
+        return std::find(log.begin(), log.end(), line) != log.end();
+    };
+    const std::string text = application->Window().LogPanelText();
+    EXPECT_TRUE(
+        logged("Webpage did not complete in time, grabbing it as it stands (captured while still loading "
+               "after 3 s) : " +
+               endless))
+        << text;
+    EXPECT_TRUE(
+        logged("Webpage could not be grabbed (The page is blank (about:blank); nothing to capture) : "
+               "about:blank"))
+        << text;
+    EXPECT_TRUE(logged("Webpage could not be grabbed (No address to go to) : ")) << text;
+    EXPECT_EQ(LinesStartingWith("Page "), 2) << text;
+    ClosePdf();
+    ASSERT_EQ(PageCount(), "2\n");
+    EXPECT_TRUE(NearColour(TopLeftColour(pdf, 1), 0x40, 0x40, 0xc0));
     EXPECT_TRUE(NearColour(TopLeftColour(pdf, 2), 0xc0, 0x40, 0x40));
-    EXPECT_TRUE(NearColour(TopLeftColour(pdf, 4), 0x40, 0x40, 0xc0));  // page 3 is the error page
-    EXPECT_TRUE(NearColour(TopLeftColour(pdf, 5), 0xc0, 0x40, 0x40));
 }
 
 // Each page of the list keeps its text, and is a bookmark with its headings under it.
@@ -245,39 +305,67 @@ TEST_F(ListCaptureProgram, AHostileListEndsFastWithAPageForEveryGoodAddressAndAL
     for (const std::string& line : log) {
         EXPECT_LT(line.size(), 400u) << line.substr(0, 200);
     }
-    // The pages that load: the two good ones, the long one and the refused port's error page.
+    // The pages that load: the two good ones and the long one; neither the refused port
+    // nor the barred one gives a page.
     EXPECT_EQ(LinesStartingWith("Page First has been added"), 1) << application->Window().LogPanelText();
     EXPECT_EQ(LinesStartingWith("Page Long has been added"), 1);
     EXPECT_EQ(LinesStartingWith("Page Last has been added"), 1);
+    EXPECT_EQ(LinesStartingWith("Page "), 3);
+    EXPECT_EQ(LinesStartingWith("Webpage could not be grabbed (The address is not allowed (blocked port)) : "
+                                "http://127.0.0.1:9/"),
+              1);
     // No line waits out the 120 s limit. A hang guard, not a speed test.
     EXPECT_LT(seconds, 60.0);
     EXPECT_EQ(Probe(application->Window()).GrabFromListAction().Caption(), "Grab from list");
 }
 
-TEST_F(ListCaptureProgram, StopWhilePageThreeLoadsEndsTheRunAfterPageThree) {
-    MainWindow& mainWindow = application->Window();
-    // The tool bar's Stop, pressed once page 3 has begun to show.
-    bool stopped = false;
-    const sigc::connection watcher = Glib::signal_timeout().connect(
-        [&] {
-            if (!stopped && mainWindow.Browser().LocationName() == "Third") {
-                stopped = true;
-                mainWindow.OnStopClicked();
-            }
-            return !stopped;
-        },
-        20);
-    RunList(server.Url("/page/First") + "\n" + server.Url("/page/Second") + "\n" +
-            server.Url("/never/Third") + "\n" + server.Url("/page/Fourth") + "\n" +
-            server.Url("/page/Fifth") + "\n");
-    EXPECT_TRUE(stopped);
-    EXPECT_TRUE(prompts.Errors.empty()) << prompts.Errors.front();
-    EXPECT_EQ(LinesStartingWith("Grabbing webpage from list : "), 3);
-    EXPECT_EQ(LinesStartingWith("Page "), 3) << application->Window().LogPanelText();
-
-    ClosePdf();
-    ASSERT_EQ(PageCount(), "3\n");
-    EXPECT_TRUE(NearColour(TopLeftColour(pdf, 3), 0x40, 0x40, 0xc0));  // the page being loaded
+// "Stop!" and the tool bar's Stop end the wait for the page being loaded at once, whether
+// its server never answers or it streams for ever: it is not saved, and the list ends.
+TEST_F(ListCaptureProgram, StopEndsTheWaitForThePageBeingLoadedAndTheList) {
+    struct Case {
+        const char* Name;
+        std::string Third;
+        bool ToolBar;
+    };
+    for (const Case& c : {Case{"Stop! on a server that never answers", "/hang", false},
+                          Case{"the tool bar's Stop on an endless page", "/never/Third", true}}) {
+        SCOPED_TRACE(c.Name);
+        if (!application->Session().State().PdfOpen) {
+            Probe(application->Window()).NewPdfAction().Execute();
+            pdf = application->Output().Document().FileName();
+        }
+        MainWindow& mainWindow = application->Window();
+        const std::string third = server.Url(c.Third);
+        std::optional<std::chrono::steady_clock::time_point> stoppedAt;
+        sigc::connection watcher = Glib::signal_timeout().connect(
+            [&] {
+                // Pressed a moment after the third address began.
+                if (!stoppedAt && application->Session().State().Waiting &&
+                    application->Output().Document().PageCount() == 2) {
+                    stoppedAt = std::chrono::steady_clock::now();
+                    if (c.ToolBar) {
+                        mainWindow.OnStopClicked();
+                    } else {
+                        Probe(mainWindow).GrabFromListAction().Execute();
+                    }
+                }
+                return !stoppedAt;
+            },
+            500);
+        RunList(server.Url("/page/First") + "\n" + server.Url("/page/Second") + "\n" + third + "\n" +
+                server.Url("/page/Fourth") + "\n");
+        watcher.disconnect();
+        ASSERT_TRUE(stoppedAt.has_value());
+        EXPECT_LT(std::chrono::steady_clock::now() - *stoppedAt, std::chrono::seconds(2));
+        EXPECT_TRUE(prompts.Errors.empty()) << prompts.Errors.front();
+        const Lines log = LogLines();
+        EXPECT_EQ(log.back(), "Grab from list stopped; not grabbed : " + third) << mainWindow.LogPanelText();
+        EXPECT_FALSE(Probe(mainWindow).ListWaitNotice().get_visible());
+        EXPECT_EQ(Probe(mainWindow).GrabFromListAction().Caption(), "Grab from list");
+        ClosePdf();
+        ASSERT_EQ(PageCount(), "2\n");
+        EXPECT_TRUE(NearColour(TopLeftColour(pdf, 2), 0xc0, 0x40, 0x40));
+    }
 }
 
 TEST_F(ListCaptureProgram, WhileAListRunsOnlyItsStopIsAvailable) {
@@ -332,12 +420,12 @@ TEST_F(ListCaptureProgram, WhileAListRunsOnlyItsStopIsAvailable) {
     EXPECT_TRUE(seen->PdfOpenAfter);
     EXPECT_TRUE(seen->StopRan);
     EXPECT_TRUE(prompts.Errors.empty()) << prompts.Errors.front();
-    // Stop ends the list once the page it waits for is saved.
+    // Stop ends the list at once, without the page it waited for.
     EXPECT_EQ(LinesStartingWith("Grabbing webpage from list : "), 2);
     EXPECT_FALSE(application->Output().ListRunning());
     EXPECT_TRUE(probe.SettingsMenuItem().is_sensitive());
     ClosePdf();
-    EXPECT_EQ(PageCount(), "2\n");
+    EXPECT_EQ(PageCount(), "1\n");
 }
 
 TEST_F(ListCaptureProgram, ClosingTheWindowDuringAListEndsItAndKeepsThePages) {
@@ -371,6 +459,56 @@ TEST_F(ListCaptureProgram, LeavingWithTheDocumentOpenLeavesACompletePdf) {
     application.reset();  // the program ends: the main window finishes the document
     EXPECT_EQ(RunCommand("qpdf --check " + Quoted(pdf) + " >/dev/null").ExitCode, 0);
     EXPECT_EQ(PageCount(), "1\n");
+}
+
+// "Grab now!" while a typed address has shown nothing of its own captures the page on
+// show, under that page's own address and title, never under the one still loading.
+TEST_F(ListCaptureProgram, GrabNowBeforeANewAddressAnswersKeepsTheShownPageUnderItsOwnAddress) {
+    MainWindow& mainWindow = application->Window();
+    auto probe = Probe(mainWindow);
+    const std::string first = server.Url("/page/First");
+    probe.AddressEntry().set_text(first);
+    mainWindow.OnGoClicked();
+    ASSERT_TRUE(PumpUntil([&] { return mainWindow.PageReady() && mainWindow.PageTitle() == "First"; },
+                          std::chrono::seconds(20)));
+    const std::string hanging = server.Url("/hang");
+    probe.AddressEntry().set_text(hanging);
+    mainWindow.OnGoClicked();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(700));
+
+    mainWindow.OnGrabNowClicked();
+    EXPECT_EQ(mainWindow.AddressText(), first);
+    EXPECT_EQ(mainWindow.PageTitle(), "First");
+    EXPECT_TRUE(probe.SaveAction().Execute());
+    const std::string log = mainWindow.LogPanelText();
+    EXPECT_NE(log.find("Page First has been added to PDF file"), std::string::npos) << log;
+    EXPECT_EQ(log.find(hanging), std::string::npos) << log;
+    mainWindow.OnStopClicked();
+    ClosePdf();
+    ASSERT_EQ(PageCount(), "1\n");
+    EXPECT_TRUE(NearColour(TopLeftColour(pdf, 1), 0xc0, 0x40, 0x40));
+}
+
+// The engine's sign-in box takes the window's default button with it; Enter in the address
+// field must still load the address typed there.
+TEST_F(ListCaptureProgram, EnterLoadsTheAddressAfterTheSignInBoxWasCancelled) {
+    MainWindow& mainWindow = application->Window();
+    auto probe = Probe(mainWindow);
+    probe.AddressEntry().set_text(server.Url("/private"));
+    mainWindow.OnGoClicked();
+    Gtk::Button* cancel = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (cancel = FindButton(mainWindow, "Cancel")) != nullptr; },
+                          std::chrono::seconds(20)))
+        << "the sign-in box did not show";
+    cancel->clicked();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+
+    const std::string next = server.Url("/page/Next");
+    probe.AddressEntry().set_text(next);
+    probe.AddressEntry().grab_focus();
+    probe.AddressEntry().activate();  // what Enter does in the field
+    EXPECT_TRUE(PumpUntil([&] { return mainWindow.PageTitle() == "Next"; }, std::chrono::seconds(20)))
+        << mainWindow.Browser().LocationURL();
 }
 
 // The save dialog's "*.PDF" filter must show the PDF files there are, in any letter case.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "base/Error.h"
 #include "output/AddressList.h"
 #include "output/CaptureOutput.h"
@@ -72,11 +74,10 @@ TEST(AddressListFile, ReadErrorsCarryTheInputOutputText) {
     }
 }
 
-// A page that completes some rounds after Go, like a browser would.
+// What the window makes of an address, as its loader and capture report it.
 struct ScriptedPage {
-    // NoLoad: the browser begins no download at all, as for text that is no web address.
-    enum Kind { Completes, Blank, Fails, Never, NoLoad } What = Completes;
-    int Rounds = 3;
+    ListPage::Result Outcome = ListPage::Result::Captured;
+    std::string Reason;
 };
 
 class ListRun : public ::testing::Test, protected OutputFakesSet {
@@ -84,44 +85,23 @@ protected:
     ListRun() {
         settings.Format = OutputFormat::Pdf;
         settings.PathText = folder.Path() + "/";
-        window.OnGo = [this] {
+        window.OnLoad = [this](const std::string& address, const std::function<bool()>& stopRequested) {
             EXPECT_FALSE(window.Enabled[Command::ClosePdf]);
             EXPECT_EQ(window.GrabCaption, "Stop!");
             EXPECT_TRUE(window.ListLabel);
-            EXPECT_FALSE(window.Ready);
-            const auto it = pages.find(window.Address);
-            current = it == pages.end() ? ScriptedPage{} : it->second;
-            countdown = current.Rounds;
-            if (onGo) {
-                onGo(window.Address);
+            EXPECT_EQ(window.Address, address);
+            if (onLoad) {
+                onLoad(address);
             }
-            beginPending = current.What != ScriptedPage::NoLoad;
-        };
-        window.OnGrabNow = [this] { Complete(); };
-        pump.OnRound = [this] {
-            if (beginPending) {
-                beginPending = false;
-                output.DownloadBegan();
-                return;
+            if (stopRequested()) {
+                return ListPage{ListPage::Result::Stopped, {}};
             }
-            if (countdown > 0 && --countdown == 0) {
-                switch (current.What) {
-                    case ScriptedPage::Completes:
-                        Complete();
-                        break;
-                    case ScriptedPage::Blank:
-                        window.Enabled[Command::Save] = true;
-                        output.CaptureSkippedBlankPage();
-                        break;
-                    case ScriptedPage::Fails:
-                        window.Enabled[Command::Save] = true;
-                        output.CaptureFailed();
-                        break;
-                    case ScriptedPage::Never:
-                    case ScriptedPage::NoLoad:
-                        break;
-                }
+            const auto it = pages.find(address);
+            const ScriptedPage page = it == pages.end() ? ScriptedPage{} : it->second;
+            if (page.Outcome == ListPage::Result::Captured || page.Outcome == ListPage::Result::AsItStands) {
+                Complete();
             }
+            return ListPage{page.Outcome, page.Reason};
         };
     }
 
@@ -137,15 +117,13 @@ protected:
         return seams;
     }
 
-    // The capture on completion: a new preview image, the commands by the rule, PageReady.
+    // The capture on completion: a new preview image and the commands by the rule.
     void Complete() {
-        countdown = 0;
         window.Image = RasterImage(8 + static_cast<int>(window.Navigations.size()), 8);
         window.Title = "Title of " + window.Address;
         window.Enabled[Command::Save] = session.State().PdfOpen;
         window.Enabled[Command::GrabFromList] = session.State().PdfOpen;
         window.Enabled[Command::ClosePdf] = session.State().PdfOpen;
-        window.Ready = true;
     }
 
     void Run(const std::string& listText) {
@@ -170,16 +148,12 @@ protected:
         return found;
     }
 
-    ListCaptureLimits limits{std::chrono::milliseconds(2000), 5};
     // Pages whose encoding fails, as a full disk would.
     std::function<bool(const RasterImage&)> failEncoding;
     CaptureSession session{clock, EncodingThatCanFail()};
-    CaptureOutput output{session, window, settings, prompts, log, pump, clock, limits};
+    CaptureOutput output{session, window, settings, prompts, log, pump, clock};
     std::map<std::string, ScriptedPage> pages;
-    ScriptedPage current;
-    bool beginPending = false;
-    int countdown = 0;
-    std::function<void(const std::string&)> onGo;
+    std::function<void(const std::string&)> onLoad;
 };
 
 TEST_F(ListRun, EveryAddressIsLoadedAndSavedIntoThePdf) {
@@ -198,51 +172,46 @@ TEST_F(ListRun, EveryAddressIsLoadedAndSavedIntoThePdf) {
     EXPECT_FALSE(window.Enabled[Command::Save]);  // until the next page completes
 }
 
-TEST_F(ListRun, BlankFailedAndNeverCompletingPagesCountAsDone) {
+// A page that did not load, or whose capture failed, is no page of the document: the
+// log says which address and why, and the list goes on. A page taken as it stood is one.
+TEST_F(ListRun, EachOutcomeOfAnAddressIsLoggedAndOnlyPagesAreAdded) {
     OpenPdf();
-    pages["about:blank"] = {ScriptedPage::Blank, 2};
-    pages["http://broken/"] = {ScriptedPage::Fails, 2};
-    pages["http://slow/"] = {ScriptedPage::Never, 0};
-    Run("about:blank\nhttp://broken/\nhttp://slow/\nhttp://ok/\n");
+    pages["http://refused/"] = {ListPage::Result::NotLoaded,
+                                "The page could not be loaded: Connection refused"};
+    pages["http://hang/"] = {ListPage::Result::NotLoaded, "No answer within 5 s"};
+    pages["http://blank/"] = {ListPage::Result::NotCaptured, "the page is blank"};
+    pages["http://slow/"] = {ListPage::Result::AsItStands, "captured while still loading after 5 s"};
+    Run("http://refused/\nhttp://hang/\nhttp://blank/\nhttp://slow/\nhttp://ok/\n");
 
     EXPECT_EQ(LinesStartingWith("Grabbing webpage from list : "),
-              (Lines{"about:blank", "http://broken/", "http://slow/", "http://ok/"}));
-    EXPECT_EQ(LinesStartingWith("Nothing to grab, the page is blank : "), Lines{"about:blank"});
-    EXPECT_EQ(LinesStartingWith("Webpage could not be grabbed : "), Lines{"http://broken/"});
-    EXPECT_EQ(LinesStartingWith("Webpage did not complete in time, grabbing it as it stands : "),
-              Lines{"http://slow/"});
+              (Lines{"http://refused/", "http://hang/", "http://blank/", "http://slow/", "http://ok/"}));
+    EXPECT_EQ(LinesStartingWith("Webpage could not be grabbed ("),
+              (Lines{"The page could not be loaded: Connection refused) : http://refused/",
+                     "No answer within 5 s) : http://hang/", "the page is blank) : http://blank/"}));
+    EXPECT_EQ(LinesStartingWith("Webpage did not complete in time, grabbing it as it stands ("),
+              Lines{"captured while still loading after 5 s) : http://slow/"});
     EXPECT_EQ(LinesStartingWith("Page "), (Lines{"Title of http://slow/ has been added to PDF file",
                                                  "Title of http://ok/ has been added to PDF file"}));
-    EXPECT_EQ(output.Document().PageCount(), 2u);  // the blank page did not add the old preview again
-    EXPECT_EQ(window.GrabNowCount, 1);
-    EXPECT_GE(pump.NowMs, 2000);
-    EXPECT_LT(pump.NowMs, 2100);
+    EXPECT_EQ(output.Document().PageCount(), 2u);
 }
 
-TEST_F(ListRun, APageThatCannotBeGrabbedEvenAsItStandsEndsItsWait) {
+// The time-out is an address's limit when it is set; otherwise quoralt-grab's --max-wait default.
+TEST_F(ListRun, EachAddressIsBoundedByTheTimeOutOrTheDefaultLimit) {
     OpenPdf();
-    pages["http://dead/"] = {ScriptedPage::Never, 0};
-    window.OnGrabNow = [] {};  // the capture fails without a word
-    Run("http://dead/\nhttp://ok/");
-    EXPECT_EQ(LinesStartingWith("Webpage could not be grabbed : "), Lines{"http://dead/"});
-    EXPECT_EQ(output.Document().PageCount(), 1u);
-}
-
-TEST_F(ListRun, TheLimitLeavesRoomForTheDownloadTimeOut) {
-    OpenPdf();
+    Run("http://a/");
     settings.Timeout = 5;
-    pages["http://slow/"] = {ScriptedPage::Never, 0};
-    Run("http://slow/");
-    EXPECT_GE(pump.NowMs, 7000);
-    EXPECT_LT(pump.NowMs, 7100);
+    Run("http://b/");
+    EXPECT_EQ(window.Limits,
+              (std::vector<std::chrono::seconds>{std::chrono::seconds(120), std::chrono::seconds(5)}));
 }
 
 TEST_F(ListRun, AHostileListEndsFastWithAPageForEveryGoodAddressAndALineForEveryBadOne) {
     OpenPdf();
     const std::string longLine(200 * 1024, 'x');
-    pages["::::"] = {ScriptedPage::NoLoad, 0};
-    pages["http://"] = {ScriptedPage::NoLoad, 0};
-    pages[""] = {ScriptedPage::NoLoad, 0};
+    for (const std::string bad : {"::::", "http://", ""}) {
+        pages[bad] = {ListPage::Result::NotLoaded, "not a web address"};
+    }
+    pages[longLine] = {ListPage::Result::NotLoaded, "not a web address"};
     Run("http://ok/1\r\n\xff\xfe\x80\r\njavascript:alert(1)\r\n::::\r\nhttp://a/\tb\r\n" + longLine +
         "\r\nhttp://\r\n\r\nhttp://ok/2\r\n");
 
@@ -254,83 +223,48 @@ TEST_F(ListRun, AHostileListEndsFastWithAPageForEveryGoodAddressAndALineForEvery
                "Not a web address: script addresses (javascript:) are not loaded) : javascript:alert(1)",
                "not a web address) : ::::",
                "Not an address: the line holds control characters) : http://a/\\x09b",
+               "not a web address) : " + std::string(MaxLoggedCharacters, 'x') + "\xe2\x80\xa6",
                "not a web address) : http://", "not a web address) : "}));
-    EXPECT_EQ(output.Document().PageCount(), 3u);
+    EXPECT_EQ(output.Document().PageCount(), 2u);
     // Every line that names an address is short, the long one cut with an ellipsis.
     for (const std::string& line : log.Lines) {
         if (line.rfind("Page ", 0) != 0) {  // a title, not an address
             EXPECT_LT(line.size(), 400u) << line.substr(0, 100);
         }
     }
-    EXPECT_EQ(LinesStartingWith("Grabbing webpage from list : ")[5],
-              std::string(MaxLoggedCharacters, 'x') + "\xe2\x80\xa6");
-    // Three lines without a load wait their two seconds; the others none.
-    EXPECT_GE(pump.NowMs, 6000);
-    EXPECT_LT(pump.NowMs, 6200);
 }
 
-TEST_F(ListRun, AnAddressPastItsLimitAndGraceFailsNamingTheStage) {
+// "Stop!" ends the wait for the page being loaded: it is not saved, and the list ends.
+TEST_F(ListRun, StopWhilePageThreeLoadsEndsTheListWithoutPageThree) {
     OpenPdf();
-    pages["http://slow/"] = {ScriptedPage::Never, 0};
-    // Capturing the page as it stands takes 20 s, past 2 s + 15 s.
-    window.OnGrabNow = [this] {
-        pump.NowMs += 20000;
-        Complete();
-    };
-    Run("http://slow/\nhttp://ok/");
-    EXPECT_EQ(LinesStartingWith("Webpage could not be grabbed within "),
-              Lines{"17 s (stopped while capturing) : http://slow/"});
-    EXPECT_EQ(LinesStartingWith("Page "), Lines{"Title of http://ok/ has been added to PDF file"});
-    EXPECT_EQ(output.Document().PageCount(), 1u);
-}
-
-TEST_F(ListRun, StopWhilePageThreeLoadsEndsAfterPageThree) {
-    OpenPdf();
-    onGo = [this](const std::string& address) {
+    onLoad = [this](const std::string& address) {
         if (address == "3") {
             window.GrabHandler();  // "Stop!"
         }
     };
     Run("1\n2\n3\n4\n5\n");
     EXPECT_EQ(window.Navigations, (Lines{"1", "2", "3"}));
-    EXPECT_EQ(output.Document().PageCount(), 3u);
+    EXPECT_EQ(output.Document().PageCount(), 2u);
     EXPECT_TRUE(session.State().StopRequested);
+    EXPECT_EQ(log.Lines.back(), "Grab from list stopped; not grabbed : 3");
     EXPECT_EQ(window.GrabCaption, "Grab from list");
+    EXPECT_FALSE(window.ListLabel);
+    EXPECT_TRUE(window.Enabled[Command::ClosePdf]);
 }
 
 TEST_F(ListRun, ADisabledSaveSkipsThePageAndTheListGoesOn) {
     OpenPdf();
-    onGo = [this](const std::string& address) {
+    window.OnLoad = [this, load = window.OnLoad](const std::string& address,
+                                                 const std::function<bool()>& stopRequested) {
+        ListPage page = load(address, stopRequested);
         if (address == "b") {
-            pump.OnRound = [this, saved = pump.OnRound] {
-                saved();
-                if (window.Ready) {
-                    window.Enabled[Command::Save] = false;  // a new download began
-                }
-            };
+            window.Enabled[Command::Save] = false;  // a new download began
         }
-    };
-    Run("a\nb");
-    EXPECT_EQ(window.Navigations, (Lines{"a", "b"}));
-    EXPECT_EQ(output.Document().PageCount(), 1u);
-}
-
-TEST_F(ListRun, ACompletionOfThePageBeforeIsNotTakenForTheNextAddress) {
-    OpenPdf();
-    // The browser reports the page that the new navigation cut short first, as
-    // captured, and then as blank, before the new page's download begins.
-    onGo = [this](const std::string& address) {
-        if (address == "b") {
-            window.Ready = true;
-            output.CaptureSkippedBlankPage();
-        }
+        return page;
     };
     Run("a\nb\nc");
-    EXPECT_EQ(LinesStartingWith("Page "),
-              (Lines{"Title of a has been added to PDF file", "Title of b has been added to PDF file",
-                     "Title of c has been added to PDF file"}));
-    EXPECT_EQ(output.Document().PageCount(), 3u);
-    EXPECT_GT(pump.Rounds, 9);  // every page was waited for
+    EXPECT_EQ(window.Navigations, (Lines{"a", "b", "c"}));
+    EXPECT_EQ(output.Document().PageCount(), 2u);
 }
 
 TEST_F(ListRun, OnlyForPdfOutput) {
@@ -358,46 +292,17 @@ TEST_F(ListRun, CancelledDialogRestoresTheCommandWithoutItsAccelerator) {
     EXPECT_EQ(prompts.FileDialogs.size(), 2u);
 }
 
-// As the browser does: an empty address (or one it cannot go to) fails at once.
-TEST_F(ListRun, AnAddressTheBrowserRefusesIsLoggedAndTheListGoesOn) {
-    OpenPdf();
-    onGo = [](const std::string& address) {
-        if (address.empty() || address == "bad") {
-            throw Error(address.empty() ? "No address to go to" : "Cannot navigate");
-        }
-    };
-    Run("a\r\n\r\nbad\nc\r\n\r\n");  // the last line is empty too
-    EXPECT_TRUE(prompts.Errors.empty());
-    EXPECT_EQ(window.Navigations, (Lines{"a", "", "bad", "c", ""}));
-    EXPECT_EQ(output.Document().PageCount(), 2u);
-    EXPECT_EQ(
-        log.Lines,
-        (Lines{"Grabbing webpage from list : a", "Page Title of a has been added to PDF file",
-               "Grabbing webpage from list : ", "Webpage could not be grabbed (No address to go to) : ",
-               "Grabbing webpage from list : bad", "Webpage could not be grabbed (Cannot navigate) : bad",
-               "Grabbing webpage from list : c", "Page Title of c has been added to PDF file",
-               "Grabbing webpage from list : ", "Webpage could not be grabbed (No address to go to) : "}));
-    EXPECT_EQ(window.GrabCaption, "Grab from list");
-    EXPECT_FALSE(window.ListLabel);
-    EXPECT_FALSE(output.ListRunning());
-}
-
 // An address that gave no page leaves Close PDF as it was: no page will enable it again.
 TEST_F(ListRun, AnAddressWithoutAPageLeavesClosePdfAsItWas) {
     OpenPdf();
-    pages["about:blank"] = {ScriptedPage::Blank, 2};
-    pages["http://broken/"] = {ScriptedPage::Fails, 2};
-    onGo = [](const std::string& address) {
-        if (address.empty()) {
-            throw Error("No address to go to");
-        }
-    };
-    for (const std::string last : {"about:blank", "http://broken/", ""}) {
+    pages["http://blank/"] = {ListPage::Result::NotCaptured, "the page is blank"};
+    pages["http://broken/"] = {ListPage::Result::NotLoaded, "Connection refused"};
+    for (const std::string last : {"http://blank/", "http://broken/"}) {
         SCOPED_TRACE(last);
         Run("http://a/\n" + last + "\n");
         EXPECT_TRUE(window.Enabled[Command::ClosePdf]);
     }
-    EXPECT_EQ(output.Document().PageCount(), 3u);
+    EXPECT_EQ(output.Document().PageCount(), 2u);
 }
 
 TEST_F(ListRun, ASaveFailureEndsTheListAndRestoresTheCommand) {
@@ -420,20 +325,40 @@ TEST_F(ListRun, ASaveFailureEndsTheListAndRestoresTheCommand) {
 
 TEST_F(ListRun, EmptyListFileGivesOneEmptyAddress) {
     OpenPdf();
+    pages[""] = {ListPage::Result::NotLoaded, "No address to go to"};
     Run("");
     EXPECT_EQ(window.Navigations, Lines{""});
-    EXPECT_EQ(log.Lines.front(), "Grabbing webpage from list : ");
+    EXPECT_EQ(log.Lines, (Lines{"Grabbing webpage from list : ",
+                                "Webpage could not be grabbed (No address to go to) : "}));
 }
 
 TEST_F(ListRun, ClosingTheWindowEndsTheListAtOnce) {
     OpenPdf();
-    pages["http://slow/"] = {ScriptedPage::Never, 0};
-    onGo = [this](const std::string&) { pump.OnRound = [this] { output.AbandonList(); }; };
+    onLoad = [this](const std::string&) { output.AbandonList(); };
     Run("http://slow/\nhttp://next/");
     EXPECT_EQ(window.Navigations, Lines{"http://slow/"});
-    EXPECT_EQ(window.GrabNowCount, 0);
     EXPECT_EQ(output.Document().PageCount(), 0u);
     EXPECT_EQ(window.GrabCaption, "Grab from list");
+}
+
+// A document without a page is no PDF file: closing it, or leaving, removes its file.
+TEST_F(ListRun, ClosingADocumentWithoutPagesLeavesNoFile) {
+    for (const bool atExit : {false, true}) {
+        SCOPED_TRACE(atExit);
+        OpenPdf();
+        const std::string name = output.Document().FileName();
+        ASSERT_TRUE(std::filesystem::exists(name));
+        if (atExit) {
+            EXPECT_TRUE(output.ClosePdfAtExit());
+        } else {
+            prompts.YesNoAnswers.push_back(true);
+            output.OnClosePdfClicked();
+        }
+        EXPECT_FALSE(output.Document().IsOpen());
+        EXPECT_FALSE(std::filesystem::exists(name));
+        EXPECT_EQ(log.Lines, Lines{"No page was added, so no PDF file was written"});
+        EXPECT_EQ(window.Events.back(), OutputEvent::PdfClosed);
+    }
 }
 
 }  // namespace

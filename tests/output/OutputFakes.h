@@ -66,7 +66,7 @@ public:
 // The four commands of the main window.
 enum class Command { Save, NewPdf, ClosePdf, GrabFromList };
 
-// The main window as plain state. Go and GrabNow run scripted reactions. Reported
+// The main window as plain state. LoadAndCapture runs a scripted reaction. Reported
 // events are recorded and change Enabled as the main window's command
 // availability does (its own tests hold the rule).
 class FakeWindow : public OutputWindow {
@@ -76,7 +76,6 @@ public:
     std::string Address;
     std::string Title;
     bool Header = true;
-    bool Ready = false;
     std::map<Command, bool> Enabled{{Command::Save, true},
                                     {Command::NewPdf, true},
                                     {Command::ClosePdf, true},
@@ -87,11 +86,9 @@ public:
     std::function<void()> GrabHandler;
     bool ListLabel = false;
     std::vector<std::string> Navigations;
-    std::function<void()> OnGo;
-    std::function<void()> OnGrabNow;
-    int GrabNowCount = 0;
-    WaitBound PageBound;
-    WaitBound PreloadBound;
+    // What a list address gives; the default captures nothing.
+    std::function<ListPage(const std::string& address, const std::function<bool()>& stopRequested)> OnLoad;
+    std::vector<std::chrono::seconds> Limits;
 
     const RasterImage& PreviewImage() const override { return Image; }
     std::optional<PixelRect> PreviewSelection() const override { return Selection; }
@@ -102,27 +99,15 @@ public:
     std::string AddressText() const override { return Address; }
     void SetAddressText(const std::string& text) override { Address = text; }
     std::string PageTitle() const override { return Title; }
-    void Go() override {
+    ListPage LoadAndCapture(const std::string& address, std::chrono::seconds limit,
+                            const std::function<bool()>& stopRequested) override {
         Header = true;
-        Navigations.push_back(Address);
-        if (OnGo) {
-            OnGo();
-        }
-    }
-    void SetPageBounds(const WaitBound& wholePage, const WaitBound& preload) override {
-        PageBound = wholePage;
-        PreloadBound = preload;
-    }
-    void GrabNow() override {
-        ++GrabNowCount;
-        if (OnGrabNow) {
-            OnGrabNow();
-        }
+        Navigations.push_back(address);
+        Limits.push_back(limit);
+        return OnLoad ? OnLoad(address, stopRequested) : ListPage{ListPage::Result::NotLoaded, "no page"};
     }
     bool HeaderPending() const override { return Header; }
     void SetHeaderPending(bool value) override { Header = value; }
-    bool PageReady() const override { return Ready; }
-    void SetPageReady(bool value) override { Ready = value; }
     void Report(OutputEvent event) override {
         Events.push_back(event);
         switch (event) {
@@ -171,11 +156,9 @@ public:
     LocalDateTime Now() const override { return Time; }
 };
 
-// Time passes only when the list capture sleeps; every round of pending events runs
-// the scripted events that are due.
+// Every round of pending events runs the scripted events that are due.
 class FakePump : public MessagePump {
 public:
-    std::int64_t NowMs = 0;
     int Rounds = 0;
     std::function<void()> OnRound;
 
@@ -185,8 +168,6 @@ public:
             OnRound();
         }
     }
-    void SleepMilliseconds(int milliseconds) override { NowMs += milliseconds; }
-    std::int64_t MonotonicMilliseconds() const override { return NowMs; }
 };
 
 inline std::string ReadWholeFile(const std::string& fileName) {

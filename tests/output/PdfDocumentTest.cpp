@@ -180,6 +180,8 @@ TEST_F(PdfDocumentCommands, CloseAsksFirstThenSavesTheFile) {
     EXPECT_TRUE(session.State().PdfOpen);
     EXPECT_EQ(log.Lines.size(), 1u);
 
+    PageCompletes(Solid(30, 30, 0, 0, 255));
+    output.OnSaveClicked();
     prompts.YesNoAnswers.push_back(true);
     output.OnClosePdfClicked();
     EXPECT_FALSE(output.Document().IsOpen());
@@ -190,9 +192,8 @@ TEST_F(PdfDocumentCommands, CloseAsksFirstThenSavesTheFile) {
     EXPECT_FALSE(window.Enabled[Command::ClosePdf]);
     EXPECT_TRUE(window.Enabled[Command::NewPdf]);
 
-    // A document without pages is still a valid file.
     EXPECT_TRUE(QpdfAccepts(AutomaticName()));
-    EXPECT_EQ(RunCommand("qpdf --show-npages " + Quoted(AutomaticName())).Output, "0\n");
+    EXPECT_EQ(RunCommand("qpdf --show-npages " + Quoted(AutomaticName())).Output, "1\n");
 }
 
 TEST_F(PdfDocumentCommands, LeavingTheProgramCompletesTheOpenDocumentWithoutAWord) {
@@ -313,10 +314,12 @@ TEST_F(PdfDocumentCommands, DialogNamesAndTwoDocumentsInOneSecond) {
 
     settings.Automatic = true;
     prompts.YesNoAnswers = {true, true};
-    output.OnNewPdfClicked();
-    output.OnClosePdfClicked();
-    output.OnNewPdfClicked();
-    output.OnClosePdfClicked();
+    for (int document = 0; document < 2; ++document) {
+        output.OnNewPdfClicked();
+        PageCompletes(Solid(30, 30, 0, 0, 255));
+        output.OnSaveClicked();
+        output.OnClosePdfClicked();
+    }
     EXPECT_EQ(folder.Names(),
               (std::vector<std::string>{"QOR_09-07-21_14-05-09 (2).pdf", "QOR_09-07-21_14-05-09.pdf"}));
     EXPECT_TRUE(QpdfAccepts(AutomaticName()));

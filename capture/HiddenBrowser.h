@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "capture/SiteAccess.h"
 #include "capture/WebBrowser.h"
-#include "cli/grab/ServerAccess.h"
 
 namespace quoralt {
 

@@ -1,4 +1,4 @@
-#include "cli/grab/TlsProblems.h"
+#include "capture/TlsProblems.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "cli/grab/HiddenBrowser.h"
+#include "capture/HiddenBrowser.h"
 
 #include <webkit2/webkit2.h>
 

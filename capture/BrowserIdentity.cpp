@@ -1,4 +1,4 @@
-#include "cli/grab/BrowserIdentity.h"
+#include "capture/BrowserIdentity.h"
 
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>

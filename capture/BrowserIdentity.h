@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "capture/SiteAccess.h"
 #include "capture/WebBrowser.h"
-#include "cli/grab/CookieFile.h"
 
 namespace quoralt {
 

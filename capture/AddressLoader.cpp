@@ -1,11 +1,11 @@
-#include "cli/grab/AddressLoader.h"
+#include "capture/AddressLoader.h"
 
 #include <webkit2/webkit2.h>
 
 #include "base/Error.h"
 #include "capture/AddressCompletion.h"
 #include "capture/MainLoopWait.h"
-#include "cli/grab/TlsProblems.h"
+#include "capture/TlsProblems.h"
 
 namespace quoralt {
 namespace {
@@ -148,15 +148,17 @@ struct AddressLoader::WebKitSignals {
         // Before the commit, only the document itself can ask; later it is a part of
         // the page, which then goes without.
         if (loader->listening_ && !navigation.Committed && !navigation.Failure) {
+            const std::string asks = "The server asks for a user name and password (realm \"" + realm + "\")";
             if (ours) {
                 navigation.Failure =
                     "The server refused the user name and password (realm \"" + realm + "\")";
             } else if (loader->signIn_) {
-                navigation.Failure = "The server asks for a user name and password (realm \"" + realm +
-                                     "\"), and --authentication is only for the host of the address given";
+                navigation.Failure =
+                    asks + ", and " + loader->signInGivenAs_ + " is only for the host of the address given";
+            } else if (!loader->advice_.SignIn.empty()) {
+                navigation.Failure = asks + ": give " + loader->advice_.SignIn;
             } else {
-                navigation.Failure = "The server asks for a user name and password (realm \"" + realm +
-                                     "\"): give --authentication USER:PASSWORD";
+                navigation.Failure = asks;
             }
         }
         webkit_authentication_request_cancel(request);
@@ -167,8 +169,11 @@ struct AddressLoader::WebKitSignals {
                                        GTlsCertificateFlags problems, gpointer data) {
         auto* loader = static_cast<AddressLoader*>(data);
         if (loader->listening_ && !loader->current_.Failure) {
-            loader->current_.Failure = "The server's certificate is not trusted (" +
-                                       TlsProblemText(problems) + "); --insecure accepts it";
+            loader->current_.Failure =
+                "The server's certificate is not trusted (" + TlsProblemText(problems) + ")";
+            if (!loader->advice_.Insecure.empty()) {
+                *loader->current_.Failure += "; " + loader->advice_.Insecure + " accepts it";
+            }
         }
         return FALSE;  // the load then fails as any other
     }
@@ -188,8 +193,9 @@ struct AddressLoader::WebKitSignals {
     }
 };
 
-AddressLoader::AddressLoader(WebBrowser& browser, LoadLimits limits, Hooks hooks)
-    : browser_(browser), limits_(limits), hooks_(std::move(hooks)) {
+AddressLoader::AddressLoader(WebBrowser& browser, LoadLimits limits, Hooks hooks, LoadAdvice advice,
+                             bool signInsToUser)
+    : browser_(browser), limits_(limits), hooks_(std::move(hooks)), advice_(std::move(advice)) {
     connections_.push_back(browser_.signal_download_complete().connect([this] {
         if (listening_ && !current_.FirstTransferDone) {
             current_.FirstTransferDone = Clock::now();
@@ -207,8 +213,10 @@ AddressLoader::AddressLoader(WebBrowser& browser, LoadLimits limits, Hooks hooks
         g_signal_connect(view, "load-failed", G_CALLBACK(&WebKitSignals::LoadFailed), this));
     webkitHandlers_.push_back(
         g_signal_connect(view, "decide-policy", G_CALLBACK(&WebKitSignals::DecidePolicy), this));
-    webkitHandlers_.push_back(
-        g_signal_connect(view, "authenticate", G_CALLBACK(&WebKitSignals::Authenticate), this));
+    if (!signInsToUser) {
+        webkitHandlers_.push_back(
+            g_signal_connect(view, "authenticate", G_CALLBACK(&WebKitSignals::Authenticate), this));
+    }
     webkitHandlers_.push_back(g_signal_connect(view, "load-failed-with-tls-errors",
                                                G_CALLBACK(&WebKitSignals::CertificateRefused), this));
     webkitHandlers_.push_back(
@@ -278,6 +286,12 @@ std::optional<LoadOutcome> AddressLoader::Decide(Clock::time_point start) {
         }
         return LoadOutcome{Kind::Complete, {}};
     }
+    if (takeAsItStands_) {
+        if (navigation.Committed) {
+            return LoadOutcome{Kind::AsItStands, "taken as it stood when asked"};
+        }
+        return LoadOutcome{Kind::Failed, "Nothing of the page had arrived when it was taken"};
+    }
     const bool timedOut = limits_.Timeout.count() > 0 && navigation.FirstTransferDone &&
                           now - *navigation.FirstTransferDone >= limits_.Timeout;
     if (timedOut && navigation.Committed) {
@@ -293,18 +307,23 @@ std::optional<LoadOutcome> AddressLoader::Decide(Clock::time_point start) {
     return std::nullopt;
 }
 
-void AddressLoader::AnswerSignInWith(const SignIn& signIn) { signIn_ = signIn; }
+void AddressLoader::AnswerSignInWith(const SignIn& signIn, std::string givenAs) {
+    signIn_ = signIn;
+    signInGivenAs_ = std::move(givenAs);
+}
 
 void AddressLoader::NoteAcceptedCertificate(LoadOutcome& outcome) {
     GTlsCertificate* certificate = nullptr;
     GTlsCertificateFlags problems{};
-    // A certificate with problems got this far only because --insecure accepts them.
+    // A certificate with problems got this far only because the user accepts them.
     if (outcome.Result == LoadOutcome::Kind::Failed ||
         !webkit_web_view_get_tls_info(browser_.View(), &certificate, &problems) || problems == 0) {
         return;
     }
-    const std::string note =
-        "certificate not trusted (" + TlsProblemText(problems) + "), accepted by --insecure";
+    std::string note = "certificate not trusted (" + TlsProblemText(problems) + "), accepted";
+    if (!advice_.Insecure.empty()) {
+        note += " by " + advice_.Insecure;
+    }
     outcome.Reason = outcome.Reason.empty() ? note : outcome.Reason + "; " + note;
 }
 
@@ -325,6 +344,7 @@ LoadOutcome AddressLoader::LoadWith(const std::string& requested, const std::fun
     Settle();
     current_ = Navigation{};
     current_.Requested = requested;
+    takeAsItStands_ = false;
     idleSince_.reset();
     listening_ = true;
     const auto started = Clock::now();
@@ -347,7 +367,7 @@ LoadOutcome AddressLoader::LoadWith(const std::string& requested, const std::fun
             hooks_.Progress(webkit_web_view_get_estimated_load_progress(browser_.View()));
         }
         // Wakes at the next tick, or at once when the document completes.
-        RunMainLoopUntil([&] { return current_.CompletedUrl.has_value(); }, Tick);
+        RunMainLoopUntil([&] { return current_.CompletedUrl.has_value() || takeAsItStands_; }, Tick);
     }
 }
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "capture/SiteAccess.h"
 #include "capture/WebBrowser.h"
-#include "cli/grab/ServerAccess.h"
 
 namespace quoralt {
 
@@ -19,6 +19,12 @@ struct LoadLimits {
     std::chrono::seconds Timeout{0};
     // From the start of the navigation, the page is taken as it stands.
     std::chrono::seconds MaxWait{120};
+};
+
+// How the front end's user can change an outcome, named in its reasons; empty: not named.
+struct LoadAdvice {
+    std::string SignIn;    // how to give a user name and password ("--authentication USER:PASSWORD")
+    std::string Insecure;  // how to accept a certificate that is not trusted ("--insecure")
 };
 
 // How loading one address ended.
@@ -37,7 +43,8 @@ struct LoadOutcome {
 
 // Loads one address after another into a browser and tells when each can be captured.
 // Besides the browser layer's events it listens to WebKit's own load signals, for what
-// they alone tell: why a load failed, whether the page committed, refused ports.
+// they alone tell: why a load failed, whether the page committed, refused ports. Both
+// front ends load through it: the window's list and quoralt-grab.
 class AddressLoader {
 public:
     struct Hooks {
@@ -48,7 +55,10 @@ public:
         std::function<bool()> Abandon;
     };
 
-    AddressLoader(WebBrowser& browser, LoadLimits limits, Hooks hooks);
+    // Sign-ins are answered by the loader (AnswerSignInWith, else refused) unless
+    // signInsToUser, when the engine's own sign-in box asks the user.
+    AddressLoader(WebBrowser& browser, LoadLimits limits, Hooks hooks, LoadAdvice advice = {},
+                  bool signInsToUser = false);
     ~AddressLoader();
     AddressLoader(const AddressLoader&) = delete;
     AddressLoader& operator=(const AddressLoader&) = delete;
@@ -62,10 +72,15 @@ public:
     // Stops whatever is loading and lets its last events pass unheard.
     void Settle();
 
+    // Ends the current Load's wait with the page as it stands ("Grab now!"); an address
+    // that has shown nothing of its own yet fails instead.
+    void TakeAsItStands() { takeAsItStands_ = true; }
+
     // Answers the sign-in of each address's own host (not of other hosts, nor after a
     // redirect to one) once per realm. Without it every sign-in is refused; either way
     // a refused sign-in of the document fails the address at once.
-    void AnswerSignInWith(const SignIn& signIn);
+    // givenAs names where the sign-in came from, for the reason when it was not used.
+    void AnswerSignInWith(const SignIn& signIn, std::string givenAs);
 
 private:
     struct Navigation {
@@ -91,7 +106,10 @@ private:
     WebBrowser& browser_;
     LoadLimits limits_;
     Hooks hooks_;
+    LoadAdvice advice_;
     std::optional<SignIn> signIn_;
+    std::string signInGivenAs_;
+    bool takeAsItStands_ = false;
     bool listening_ = false;
     Navigation current_;
     std::optional<std::chrono::steady_clock::time_point> idleSince_;
