@@ -147,6 +147,44 @@ std::optional<RasterImage> CaptureSession::Prepared(const PageToSave& page, cons
     return prepared;
 }
 
+std::optional<SavedPage> CaptureSession::Save(const PageToSave& page, const OutputSettings& settings,
+                                              const SaveDestination& destination, const KeepPrepared& keep) {
+    // Refused before anything changes, so the whole capture stays to be saved another way.
+    CheckFormatHolds(page, settings, destination.Format);
+    PageText placed;
+    std::optional<RasterImage> prepared = Prepared(page, settings, &placed);
+    std::optional<PageText> text;
+    if (page.Text != nullptr) {
+        text = std::move(placed);
+    }
+    if (keep) {
+        const KeptPage kept = keep(std::move(prepared), std::move(text));
+        return SaveTo(page, *kept.Picture, kept.Text, settings, destination);
+    }
+    return SaveTo(page, prepared ? *prepared : page.Image, text ? &*text : nullptr, settings, destination);
+}
+
+std::optional<SavedPage> CaptureSession::SaveTo(const PageToSave& page, const RasterImage& picture,
+                                                const PageText* text, const OutputSettings& settings,
+                                                const SaveDestination& destination) {
+    if (destination.HandOver) {
+        return destination.HandOver(picture, text);
+    }
+    if (destination.Format == OutputFormat::Pdf) {
+        return AddToPdf(picture, settings, text);
+    }
+    const std::string name = destination.FileName ? destination.FileName() : std::string();
+    if (name.empty() || destination.Format == OutputFormat::None) {
+        return std::nullopt;
+    }
+    if (destination.Alpha != nullptr && !destination.Alpha->Empty() &&
+        destination.Format == OutputFormat::Png) {
+        const AlphaPlane alpha = PreparedAlpha(page, *destination.Alpha, picture);
+        return WriteFile(picture, settings, destination.Format, name, &alpha, &page, destination.Naming);
+    }
+    return WriteFile(picture, settings, destination.Format, name, nullptr, &page, destination.Naming);
+}
+
 SavedPage CaptureSession::AddToPdf(const RasterImage& image, const OutputSettings& settings,
                                    const PageText* text) {
     if (!document_.IsOpen()) {

@@ -49,6 +49,33 @@ struct SavedPage {
     std::string Describe() const;
 };
 
+// Where Save puts a page: a page of the open PDF document, a file, or the caller's hands.
+struct SaveDestination {
+    // Pdf: the open document; another format: a file; None: nothing is written.
+    OutputFormat Format = OutputFormat::None;
+    // The file's name, asked for once the page is prepared (a dialog may ask the user);
+    // empty: nothing is written.
+    std::function<std::string()> FileName;
+    FileNaming Naming = FileNaming::ByUser;
+    // PNG: the capture's coverage, of the page's own picture.
+    const AlphaPlane* Alpha = nullptr;
+    // Set: the prepared page goes to the caller instead (quoralt-grab's workers hand
+    // PDF pages over to the run's owner).
+    std::function<SavedPage(const RasterImage& picture, const PageText* text)> HandOver;
+};
+
+// The page as its keeper holds it after Save prepared it: what is written.
+struct KeptPage {
+    const RasterImage* Picture = nullptr;
+    const PageText* Text = nullptr;
+};
+
+// Told the page as Save prepared it, before it is written: the picture when the crop or
+// the header changed it, the text when the page has one. Whoever shows the page keeps
+// them and says where, so the page is written from there and no copy is made.
+using KeepPrepared =
+    std::function<KeptPage(std::optional<RasterImage>&& picture, std::optional<PageText>&& text)>;
+
 // The output side of capturing: the open PDF document, the state of a list run, and
 // the plain operations on a captured page. It knows no window: the main window and
 // quoralt-grab both drive sessions, and several sessions can live in one process, each
@@ -78,6 +105,14 @@ public:
     void ClosePdfAs(const std::string& fileName);
     // Drops the open document with its pages; its empty file is removed.
     void DiscardPdf();
+
+    // Save, the one sequence both front ends run: the page is checked against the
+    // format's limits, cropped to its selection and stamped with its pending header,
+    // told to keep (when given), then added to the open document, written or handed
+    // over. nullopt when nothing was written (no file name, no format). Throws Error;
+    // what keep was told stays told.
+    std::optional<SavedPage> Save(const PageToSave& page, const OutputSettings& settings,
+                                  const SaveDestination& destination, const KeepPrepared& keep = {});
 
     // Throws Error naming the format's limit when the page, cropped and stamped as Save
     // would do it, cannot be written in that format. Nothing changes.
@@ -115,6 +150,8 @@ public:
 
 private:
     struct HeaderLine;
+    std::optional<SavedPage> SaveTo(const PageToSave& page, const RasterImage& picture, const PageText* text,
+                                    const OutputSettings& settings, const SaveDestination& destination);
     std::optional<HeaderLine> PendingHeader(const PageToSave& page, const OutputSettings& settings) const;
     void Change(const std::function<void(SessionState&)>& change);
 

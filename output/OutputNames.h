@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "controls/prompts/Prompts.h"
+#include "base/Prompts.h"
 #include "output/Clock.h"
 #include "output/OutputSettings.h"
 

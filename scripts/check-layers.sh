@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Keeps the libraries below the program: nothing in capture/, output/, writers/,
-# image/ or base/ includes from app/ or cli/; nothing in writers/, image/ or base/
-# includes from controls/ or a GTK, GLib or WebKit header, so those three build
-# and test without a display. Prints each offending include as file:line and
-# exits 1 when there is one. Checks the tree at ROOT (default: this checkout).
+# image/ or base/ includes from app/ or cli/; nothing in output/, writers/, image/
+# or base/ includes from controls/, and nothing in writers/, image/ or base/ a GTK,
+# GLib or WebKit header, so those build and test without a display; capture/ alone
+# talks to the browser, so nothing in cli/ or output/ includes WebKit or calls it.
+# Prints each offending include or call as file:line and exits 1 when there is one. Checks the tree at ROOT (default: this checkout).
 # Usage: check-layers.sh [ROOT]
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
@@ -29,8 +30,18 @@ forbid() {
 }
 
 forbid "the program (app/ or cli/)" '["<](app|cli)/' capture output writers image base
-forbid "a control (controls/)" '["<]controls/' writers image base
+forbid "a control (controls/)" '["<]controls/' output writers image base
 forbid "a GTK, GLib or WebKit header" '<(gtk|gdk|glib|webkit)' writers image base
+
+forbid "a WebKit header" '<webkit' cli output
+
+# The browser is capture/'s: the front ends and the session call no WebKit function.
+calls=$(grep -rnE --include='*.cpp' --include='*.h' '\bwebkit_[a-z_]+[[:space:]]*\(' cli output) || true
+while IFS=: read -r file line text; do
+    [ -n "$file" ] || continue
+    echo "$file:$line: calls WebKit (capture/ owns the browser): $text"
+    found=1
+done <<<"$calls"
 
 if [ "$found" -eq 0 ]; then
     echo "Layers: no library includes from a layer above it"

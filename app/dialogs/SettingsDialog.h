@@ -6,9 +6,9 @@
 #include <string>
 
 #include "app/settings/Settings.h"
+#include "base/Prompts.h"
 #include "controls/colorbox/ColorBox.h"
 #include "controls/fontpicker/FontPicker.h"
-#include "controls/prompts/Prompts.h"
 #include "image/PixelRect.h"
 
 namespace quoralt {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/commands/OutputWindow.h"
 #include "app/mainwindow/Action.h"
-#include "output/OutputWindow.h"
 
 namespace quoralt {
 

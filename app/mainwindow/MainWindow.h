@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 
+#include "app/commands/OutputWindow.h"
 #include "app/mainwindow/Action.h"
 #include "app/mainwindow/CaptureController.h"
 #include "app/mainwindow/CommandAvailability.h"
@@ -32,9 +33,8 @@
 #include "app/mainwindow/StatusCaption.h"
 #include "app/mainwindow/Timer.h"
 #include "app/mainwindow/WindowSettings.h"
+#include "base/Prompts.h"
 #include "controls/preview/PreviewView.h"
-#include "controls/prompts/Prompts.h"
-#include "output/OutputWindow.h"
 #include "output/SessionState.h"
 
 namespace quoralt {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "output/CaptureOutput.h"
+#include "app/commands/CaptureOutput.h"
 
 namespace quoralt {
 

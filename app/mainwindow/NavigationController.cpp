@@ -1,6 +1,6 @@
 #include "app/mainwindow/NavigationController.h"
 
-#include "controls/prompts/Prompts.h"
+#include "base/Prompts.h"
 
 namespace quoralt {
 

@@ -47,31 +47,33 @@ SavedPage GrabOutput::SavePage(RasterImage page, const AlphaPlane& alpha, const 
         selection = preview.Selection();
     }
     const PageToSave toSave{preview.Image(), selection, address, title, true, TakesText() ? text : nullptr};
-    session_.CheckFormatHolds(toSave, settings_, plan_.Format);
-    PageText placed;
-    std::optional<RasterImage> prepared = session_.Prepared(toSave, settings_, &placed);
-    const RasterImage& image = prepared ? *prepared : preview.Image();
+    SaveDestination destination;
+    destination.Format = plan_.Format;
     if (WritesDocument()) {
-        // Named by this worker's process id: several workers share the folder.
-        SavedPage handed;
-        handed.FileName =
-            handOverFolder_ + "/" + std::to_string(::getpid()) + "-" + std::to_string(++handedOver_) + ".ppm";
-        if (toSave.Text != nullptr) {
-            WriteHandOverText(handed.FileName, placed);  // before the page, which the owner waits for
-        }
-        WriteHandOverPage(handed.FileName, image);
-        return handed;
+        // The run's owner writes the document: the prepared page is handed over, named
+        // by this worker's process id, as several workers share the folder.
+        destination.HandOver = [this](const RasterImage& picture, const PageText* placed) {
+            SavedPage handed;
+            handed.FileName = handOverFolder_ + "/" + std::to_string(::getpid()) + "-" +
+                              std::to_string(++handedOver_) + ".ppm";
+            if (placed != nullptr) {
+                WriteHandOverText(handed.FileName, *placed);  // before the page, which the owner waits for
+            }
+            WriteHandOverPage(handed.FileName, picture);
+            return handed;
+        };
+    } else {
+        destination.FileName = [this, &title, &given] { return FileNameFor(title, given); };
+        // Only -o FILE names a file the user may want replaced; several workers choose
+        // names in one folder at once.
+        destination.Naming = plan_.File.empty() ? FileNaming::ByProgram : FileNaming::ByUser;
+        destination.Alpha = &alpha;
     }
-    // Only -o FILE names a file the user may want replaced; several workers choose
-    // names in one folder at once.
-    const FileNaming naming = plan_.File.empty() ? FileNaming::ByProgram : FileNaming::ByUser;
-    if (!alpha.Empty() && plan_.Format == OutputFormat::Png) {
-        const AlphaPlane preparedAlpha = CaptureSession::PreparedAlpha(toSave, alpha, image);
-        return session_.WriteFile(image, settings_, plan_.Format, FileNameFor(title, given), &preparedAlpha,
-                                  &toSave, naming);
+    const std::optional<SavedPage> saved = session_.Save(toSave, settings_, destination);
+    if (!saved) {
+        throw Error("The page has no file name to be written under", ErrorKind::InvalidInput);
     }
-    return session_.WriteFile(image, settings_, plan_.Format, FileNameFor(title, given), nullptr, &toSave,
-                              naming);
+    return *saved;
 }
 
 }  // namespace quoralt

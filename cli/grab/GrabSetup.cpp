@@ -26,6 +26,13 @@ std::vector<std::string> ReadList(const std::string& fileName) {
     }
 }
 
+// Lists are written by people and made by other tools: a line that is empty or blank,
+// or whose first non-blank character is "#", names no address.
+bool NamesNoAddress(const std::string& line) {
+    const std::size_t first = line.find_first_not_of(" \t\r\f\v");
+    return first == std::string::npos || line[first] == '#';
+}
+
 }  // namespace
 
 std::optional<int> PrepareGrab(const std::vector<std::string>& arguments, GrabOptions& options,
@@ -46,7 +53,11 @@ std::optional<int> PrepareGrab(const std::vector<std::string>& arguments, GrabOp
         const std::vector<std::string> all =
             options.ListFile.empty() ? AddressesOfArguments(options.Addresses) : ReadList(options.ListFile);
         addresses.clear();
+        // Numbered by their lines in the list as it stands, remarks and blank lines counted.
         for (std::size_t i = 0; i < all.size(); ++i) {
+            if (!options.ListFile.empty() && NamesNoAddress(all[i])) {
+                continue;
+            }
             if (static_cast<int>(i % static_cast<std::size_t>(options.ShardCount)) == options.ShardIndex) {
                 addresses.push_back(FedAddress{static_cast<int>(i + 1), all[i]});
             }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Prompts.h"
 #include "controls/fontpicker/FontPicker.h"
-#include "controls/prompts/Prompts.h"
 
 namespace quoralt {
 

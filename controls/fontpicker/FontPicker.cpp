@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "base/Prompts.h"
 #include "controls/fontpicker/FontEnumeration.h"
 #include "controls/fontpicker/FontKindGlyphs.h"
 #include "controls/fontpicker/FontListPopup.h"
 #include "controls/fontpicker/FontMatch.h"
 #include "controls/fontpicker/FontPreviewPopup.h"
-#include "controls/prompts/Prompts.h"
 
 namespace quoralt {
 namespace {

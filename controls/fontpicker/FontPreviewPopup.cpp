@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "controls/prompts/Prompts.h"
+#include "base/Prompts.h"
 
 namespace quoralt {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtkmm/window.h>
 
-#include "controls/prompts/Prompts.h"
+#include "base/Prompts.h"
 
 namespace quoralt {
 

@@ -100,6 +100,24 @@ TEST_F(GrabNames, FieldsNameTheFilesInTheOutputFolder) {
     EXPECT_EQ(FilesIn(dir_), (Names{"list.txt", "shots", "titles"}));
 }
 
+// Lists as people write them: blank lines, comments and CRLF line ends. Only the
+// addresses are loaded, and [n] is the line's number in the file.
+TEST_F(GrabNames, BlankLinesAndCommentsOfAListAreSkippedAndLinesKeepTheirNumbers) {
+    {
+        std::ofstream list(dir_ / "list.txt", std::ios::binary);
+        list << "# pages to keep\r\n"
+             << pages_.Url("/page/One") << "\r\n\r\n   \t\r\n  # " << pages_.Url("/page/Gone") << "\r\n"
+             << pages_.Url("/page/Two") << "\r\n";
+    }
+    const grabtest::ToolResult run = grabtest::RunGrabTool(
+        {"--output-dir", "shots", "--name", "[n]-[path]", "--viewport", "320x240", "--list", "list.txt"},
+        run_);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(FilesIn(dir_ / "shots"), (Names{"2-page_One.jpg", "6-page_Two.jpg"}));
+    EXPECT_EQ(run.Err.find("Gone"), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Err.find("failed"), std::string::npos) << run.Err;
+}
+
 TEST_F(GrabNames, SkipExistingLoadsOnlyWhatIsMissing) {
     WriteList({"/page/One", "/page/Two", "/page/Three"});
     const Args arguments{"--output-dir", "out",     "--name", "[n]-[path]", "--skip-existing",

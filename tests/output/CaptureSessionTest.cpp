@@ -7,7 +7,7 @@
 #include "base/Error.h"
 #include "output/CaptureSession.h"
 #include "output/HeaderStamp.h"
-#include "tests/output/OutputFakes.h"
+#include "tests/output/SessionFakes.h"
 
 namespace quoralt {
 namespace {

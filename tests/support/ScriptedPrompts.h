@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/prompts/Prompts.h"
+#include "base/Prompts.h"
 
 namespace quoralt::testing {
 

@@ -1,4 +1,4 @@
-#include "output/ListCapture.h"
+#include "app/commands/ListCapture.h"
 
 #include <algorithm>
 

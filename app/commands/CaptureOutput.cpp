@@ -1,4 +1,4 @@
-#include "output/CaptureOutput.h"
+#include "app/commands/CaptureOutput.h"
 
 namespace quoralt {
 

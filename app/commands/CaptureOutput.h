@@ -1,11 +1,11 @@
 #pragma once
 
-#include "output/ListCapture.h"
-#include "output/MessagePump.h"
+#include "app/commands/ListCapture.h"
+#include "app/commands/MessagePump.h"
+#include "app/commands/OutputContext.h"
+#include "app/commands/PdfCommands.h"
+#include "app/commands/SavePipeline.h"
 #include "output/OpenPdfDocument.h"
-#include "output/OutputContext.h"
-#include "output/PdfCommands.h"
-#include "output/SavePipeline.h"
 
 namespace quoralt {
 

@@ -12,7 +12,7 @@
 #include "app/mainwindow/Timer.h"
 #include "app/mainwindow/WebKitPageBrowser.h"
 #include "controls/prompts/GtkPrompts.h"
-#include "tests/output/OutputFakes.h"
+#include "tests/commands/OutputFakes.h"
 #include "tests/support/GuiPump.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/MainWindowProbe.h"

@@ -1,4 +1,4 @@
-#include "output/SavePipeline.h"
+#include "app/commands/SavePipeline.h"
 
 #include "output/OutputNames.h"
 #include "output/OutputTexts.h"
@@ -26,38 +26,39 @@ void SavePipeline::OnSaveClicked() {
         context_.prompts.ShowNotice(kNoPdfOpenNotice);
         return;
     }
-    // Refused before the preview changes, so the whole capture stays there to be
-    // saved another way.
-    const PageToSave page = PreviewPage();
-    session_.CheckFormatHolds(page, settings, format);
-    PageText placed;
-    if (std::optional<RasterImage> prepared = session_.Prepared(page, settings, &placed)) {
-        window.SetPreviewImage(std::move(*prepared));
+    SaveDestination destination;
+    destination.Format = format;
+    if (format != OutputFormat::Pdf) {
+        destination.FileName = [this, format] { return SingleFileName(format); };
+        // An automatic name gives way when another program took it in the meantime.
+        destination.Naming = settings.AutomaticNaming() ? FileNaming::ByProgram : FileNaming::ByUser;
     }
-    // The text follows the picture (and keeps to it), so a second Save finds both as
-    // they are now.
-    if (page.Text != nullptr) {
-        window.SetPreviewText(std::move(placed));
+    const bool stampsHeader = window.HeaderPending() && !settings.Header().empty();
+    // After a Save the preview holds exactly what was written, also when the name is
+    // not given or the write fails: the crop and the header stay applied.
+    const auto keep = [&window, stampsHeader](std::optional<RasterImage>&& picture,
+                                              std::optional<PageText>&& text) {
+        if (picture) {
+            window.SetPreviewImage(std::move(*picture));
+        }
+        if (text) {
+            window.SetPreviewText(std::move(*text));
+        }
+        if (stampsHeader) {
+            window.SetHeaderPending(false);
+        }
+        return KeptPage{&window.PreviewImage(), window.PreviewText()};
+    };
+    const std::optional<SavedPage> saved = session_.Save(PreviewPage(), settings, destination, keep);
+    if (!saved) {
+        return;
     }
-    if (page.HeaderPending && !settings.Header().empty()) {
-        window.SetHeaderPending(false);
-    }
-
     if (format == OutputFormat::Pdf) {
-        session_.AddToPdf(window.PreviewImage(), settings, window.PreviewText());
         window.Report(OutputEvent::PdfPageAdded);
         context_.log.AppendLine("Page " + window.PageTitle() + " has been added to PDF file");
         return;
     }
-    const std::string name = SingleFileName(format);
-    if (name.empty() || format == OutputFormat::None) {
-        return;
-    }
-    // An automatic name gives way when another program took it in the meantime.
-    const FileNaming naming = settings.AutomaticNaming() ? FileNaming::ByProgram : FileNaming::ByUser;
-    const SavedPage saved =
-        session_.WriteFile(window.PreviewImage(), settings, format, name, nullptr, &page, naming);
-    context_.log.AppendLine("File " + saved.FileName + " saved...");
+    context_.log.AppendLine("File " + saved->FileName + " saved...");
 }
 
 std::string SavePipeline::SingleFileName(OutputFormat format) {

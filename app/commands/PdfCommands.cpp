@@ -1,4 +1,4 @@
-#include "output/PdfCommands.h"
+#include "app/commands/PdfCommands.h"
 
 #include "base/Error.h"
 #include "output/OutputNames.h"

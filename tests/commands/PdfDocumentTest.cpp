@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <set>
 
+#include "app/commands/CaptureOutput.h"
 #include "base/Error.h"
-#include "output/CaptureOutput.h"
 #include "output/OutputTexts.h"
-#include "tests/output/OutputFakes.h"
+#include "tests/commands/OutputFakes.h"
 
 namespace quoralt {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "output/CaptureOutput.h"
+#include "app/commands/CaptureOutput.h"
 #include "output/HeaderStamp.h"
 #include "output/HeaderText.h"
-#include "tests/output/OutputFakes.h"
+#include "tests/commands/OutputFakes.h"
 
 namespace quoralt {
 namespace {

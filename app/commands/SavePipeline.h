@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "app/commands/OutputContext.h"
 #include "output/CaptureSession.h"
-#include "output/OutputContext.h"
 
 namespace quoralt {
 

@@ -9,11 +9,11 @@
 #include <csignal>
 #include <random>
 
+#include "app/commands/CaptureOutput.h"
 #include "base/Error.h"
-#include "output/CaptureOutput.h"
 #include "output/OpenPdfDocument.h"
 #include "output/OutputNames.h"
-#include "tests/output/OutputFakes.h"
+#include "tests/commands/OutputFakes.h"
 
 namespace quoralt {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/commands/OutputContext.h"
 #include "output/CaptureSession.h"
-#include "output/OutputContext.h"
 
 namespace quoralt {
 

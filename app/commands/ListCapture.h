@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/MessagePump.h"
+#include "app/commands/OutputContext.h"
+#include "app/commands/SavePipeline.h"
 #include "output/CaptureSession.h"
-#include "output/MessagePump.h"
-#include "output/OutputContext.h"
-#include "output/SavePipeline.h"
 
 namespace quoralt {
 

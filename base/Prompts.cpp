@@ -1,4 +1,4 @@
-#include "controls/prompts/Prompts.h"
+#include "base/Prompts.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "output/MessagePump.h"
+#include "app/commands/MessagePump.h"
 
 #include <glib.h>
 

@@ -4,11 +4,11 @@
 #include <ctime>
 #include <filesystem>
 
+#include "app/commands/CaptureOutput.h"
 #include "base/Error.h"
 #include "image/readers/ImageReaders.h"
-#include "output/CaptureOutput.h"
 #include "output/OutputNames.h"
-#include "tests/output/OutputFakes.h"
+#include "tests/commands/OutputFakes.h"
 #include "writers/pdf/PdfPaper.h"
 
 namespace quoralt {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "controls/prompts/Prompts.h"
+#include "app/commands/LogSink.h"
+#include "app/commands/OutputWindow.h"
+#include "base/Prompts.h"
 #include "output/Clock.h"
-#include "output/LogSink.h"
 #include "output/OutputSettings.h"
-#include "output/OutputWindow.h"
 
 namespace quoralt {
 
