@@ -10,12 +10,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 
 #include "base/Error.h"
 #include "cli/common/CommandLine.h"
 #include "cli/grab/FileNameTemplate.h"
+#include "cli/grab/LocalInput.h"
 
 namespace quoralt {
 namespace {
@@ -157,6 +159,62 @@ void CheckNaming(const GrabOptions& options) {
     }
 }
 
+// "[url]", "[title]", "[date]" and "[time]" in any letter case; anything else in
+// brackets is a mistyped field, said before any page loads.
+void CheckHeaderFields(const std::string& header) {
+    static const char* const Known[] = {"[url]", "[title]", "[date]", "[time]"};
+    for (std::size_t open = header.find('['); open != std::string::npos; open = header.find('[', open + 1)) {
+        const std::size_t close = header.find(']', open);
+        if (close == std::string::npos) {
+            return;
+        }
+        const std::string field = header.substr(open, close - open + 1);
+        const bool known = std::any_of(std::begin(Known), std::end(Known), [&](const char* name) {
+            return g_ascii_strcasecmp(field.c_str(), name) == 0;
+        });
+        if (!known && field.find('[', 1) == std::string::npos) {
+            throw Error("--header has no field " + field +
+                        "; its fields are [url], [title], [date] and [time]");
+        }
+    }
+}
+
+// An argument that can only be meant as a file of this machine: a path from the root,
+// the current or the home folder, or a saved page (".html", ".htm") or "folder/name"
+// whose first part is no host name.
+bool LooksLikeAPath(const std::string& argument) {
+    if (argument.find("://") != std::string::npos || argument == StandardInputArgument) {
+        return false;
+    }
+    if (argument.starts_with('/') || argument.starts_with("./") || argument.starts_with("../") ||
+        argument.starts_with("~/")) {
+        return true;
+    }
+    const std::size_t slash = argument.find('/');
+    const std::string first = argument.substr(0, slash);
+    const bool hostLike = first.find('.') != std::string::npos || first.find(':') != std::string::npos ||
+                          g_ascii_strcasecmp(first.c_str(), "localhost") == 0;
+    const auto endsWith = [&argument](const char* suffix) {
+        const std::size_t length = std::strlen(suffix);
+        return argument.size() >= length &&
+               g_ascii_strcasecmp(argument.c_str() + argument.size() - length, suffix) == 0;
+    };
+    const bool savedPage = endsWith(".html") || endsWith(".htm");
+    if (slash == std::string::npos) {
+        return savedPage && !first.empty();
+    }
+    return !hostLike;
+}
+
+void CheckFileArguments(const std::vector<std::string>& addresses) {
+    for (const std::string& argument : addresses) {
+        std::error_code error;
+        if (LooksLikeAPath(argument) && !std::filesystem::is_regular_file(argument, error)) {
+            throw Error("no such file: " + argument + " (an address needs its scheme, such as https://)");
+        }
+    }
+}
+
 // --shard K/N: this machine's share of a list that N machines split.
 void ParseShard(const std::string& text, GrabOptions& options) {
     const std::size_t slash = text.find('/');
@@ -181,7 +239,7 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
     const std::map<std::string, Setter> valued{
         {"--viewport", [&](const std::string& v) { ParseViewport(v, options); }},
         {"--format", [&](const std::string& v) { options.Format = FormatOption(v); }},
-        {"--quality", [&](const std::string& v) { options.Quality = ClampedNumber("--quality", v, 1, 100); }},
+        {"--quality", [&](const std::string& v) { options.Quality = NumberIn("--quality", v, 1, 100); }},
         {"--paper", [&](const std::string& v) { options.PaperSizeIndex = PaperOption(v); }},
         {"--header", [&](const std::string& v) { options.Header = v; }},
         {"--font",
@@ -417,6 +475,8 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
         throw Error("no address given");
     }
     CheckNaming(options);
+    CheckHeaderFields(options.Header);
+    CheckFileArguments(options.Addresses);
     return options;
 }
 

@@ -47,6 +47,13 @@ OutputPlan PlanOutput(const GrabOptions& options, std::size_t addressCount) {
     } else if (!output.empty() && !folderGiven) {
         plan.Format = FormatOfFileName(output).value_or(OutputFormat::Jpg);
     }
+    if (options.Format && !output.empty() && !folderGiven) {
+        const std::optional<OutputFormat> named = FormatOfFileName(output);
+        if (named && *named != *options.Format) {
+            throw Error("--format " + FormatExtension(*options.Format) + " disagrees with -o " + output +
+                        ", whose extension says " + FormatExtension(*named));
+        }
+    }
     if (options.Lossless && plan.Format != OutputFormat::Webp) {
         // Said at once rather than writing a lossy file the user asked to be exact.
         throw Error("--lossless is for WebP files (-o NAME.webp or --format webp)");
@@ -79,6 +86,11 @@ OutputPlan PlanOutput(const GrabOptions& options, std::size_t addressCount) {
     }
     if (plan.Format != OutputFormat::Pdf && addressCount != 1) {
         throw Error("-o must be a folder when more than one address is given (or use --format pdf)");
+    }
+    // A folder that is not there is said now, not after the page has loaded.
+    const std::filesystem::path parent = std::filesystem::path(output).parent_path();
+    if (!parent.empty() && !IsFolder(parent.string())) {
+        throw Error("no such folder: " + parent.string() + " (for -o " + output + ")");
     }
     plan.File = output;
     return plan;

@@ -50,7 +50,7 @@ TEST(GrabOptions, EveryOptionInBothSpellings) {
                                                     "800X600",
                                                     "--format=GIF",
                                                     "--quality",
-                                                    "150",
+                                                    "90",
                                                     "--paper=A5",
                                                     "--header",
                                                     "[url] at [time]",
@@ -74,7 +74,7 @@ TEST(GrabOptions, EveryOptionInBothSpellings) {
     EXPECT_EQ(options.ViewportWidth, 800);
     EXPECT_EQ(options.ViewportHeight, 600);
     EXPECT_EQ(options.Format, OutputFormat::Gif);
-    EXPECT_EQ(options.Quality, 100);  // moved to the nearer bound, as the setting is
+    EXPECT_EQ(options.Quality, 90);
     EXPECT_EQ(options.PaperSizeIndex, 3);
     EXPECT_EQ(options.Header, "[url] at [time]");
     EXPECT_EQ(options.FontName, "DejaVu Sans");
@@ -197,7 +197,7 @@ TEST(GrabOptions, WebpQualityAndLossless) {
         {{"--format", "WEBP", "a"}, 75, false},
         {{"--format=webp", "--quality=40", "a"}, 40, false},
         {{"--lossless", "--format", "webp", "a"}, 75, true},
-        {{"--format", "webp", "--quality", "0", "--lossless", "a"}, 1, true},
+        {{"--format", "webp", "--quality", "1", "--lossless", "a"}, 1, true},
     };
     for (const auto& c : cases) {
         const GrabOptions options = ParseGrabArguments(c.Arguments);
@@ -328,8 +328,7 @@ TEST_F(GrabPlanInFolder, ArgumentsNamingFilesAreThoseFilesButListLinesAreNot) {
         Args Addresses;
     } cases[] = {
         {{"saved page.html"}, {fileAddress}},
-        {{"./saved page.html", "example.org", "folder.html", "missing.html", "-"},
-         {fileAddress, "example.org", "folder.html", "missing.html", "-"}},
+        {{"./saved page.html", "example.org", "-"}, {fileAddress, "example.org", "-"}},
         {{"http://saved page.html"}, {"http://saved page.html"}},
         {{"--list", "list.txt"}, {"saved page.html"}},
     };
@@ -343,6 +342,25 @@ TEST_F(GrabPlanInFolder, ArgumentsNamingFilesAreThoseFilesButListLinesAreNot) {
             addresses.push_back(address.Address);
         }
         EXPECT_EQ(addresses, expected) << arguments[0];
+    }
+    // A saved page's name that names no file (a folder, a typing mistake) is said before
+    // any page loads.
+    for (const char* mistaken : {"folder.html", "missing.html"}) {
+        GrabOptions options;
+        std::vector<FedAddress> numbered;
+        OutputPlan plan;
+        EXPECT_EQ(PrepareGrab({mistaken}, options, numbered, plan), GrabBadCommandLine) << mistaken;
+    }
+}
+
+// Addresses without a scheme stay addresses where their first part can be a host; the
+// header's fields are taken in any letter case, and brackets that hold no field name.
+TEST(GrabOptions, AddressesWithoutASchemeAndHeaderFieldsThatAreTaken) {
+    const Args addresses{"example.org/docs/index.html", "localhost/a", "127.0.0.1:8080/x.htm", "a",
+                         "https://example.org/saved.html"};
+    EXPECT_EQ(ParseGrabArguments(addresses).Addresses, addresses);
+    for (const char* header : {"[URL] [Title] [date] [TIME]", "[[url]] costs [", "no fields"}) {
+        EXPECT_EQ(ParseGrabArguments({"--header", header, "a"}).Header, header);
     }
 }
 
@@ -413,6 +431,20 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownOption", {"--colour", "red", "a"}, "unknown option --colour"},
         UsageCase{"MissingValue", {"a", "--quality"}, "--quality wants a value"},
         UsageCase{"QualityNotANumber", {"--quality", "high", "a"}, "--quality wants a whole number"},
+        UsageCase{
+            "QualityAbove100", {"--quality", "150", "a"}, "--quality wants a whole number from 1 to 100"},
+        UsageCase{"QualityZero", {"--quality", "0", "a"}, "--quality wants a whole number from 1 to 100"},
+        UsageCase{"FormatDisagreesWithTheFile",
+                  {"--format", "png", "-o", "DIR/x.jpg", "a"},
+                  "--format png disagrees with -o"},
+        UsageCase{"FileInAMissingFolder", {"-o", "DIR/no/such/x.png", "a"}, "no such folder: "},
+        UsageCase{"UnknownHeaderField", {"--header", "[url] [dat]", "a"}, "--header has no field [dat]"},
+        UsageCase{"MistypedSavedPage",
+                  {"-o", "DIR/t.png", "./nothere/saved-page.html"},
+                  "no such file: ./nothere/saved-page.html"},
+        UsageCase{"MissingPageFile", {"saved-page.htm"}, "no such file: saved-page.htm"},
+        UsageCase{"MissingFileInAFolder", {"nothere/page"}, "no such file: nothere/page"},
+        UsageCase{"MissingAbsoluteFile", {"/no/such/page"}, "no such file: /no/such/page"},
         UsageCase{"BadViewport", {"--viewport", "800", "a"}, "--viewport wants WIDTHxHEIGHT"},
         UsageCase{"TinyViewport", {"--viewport", "4x4", "a"}, "--viewport wants WIDTHxHEIGHT"},
         UsageCase{"BadFormat", {"--format", "tiff", "a"}, "--format wants jpg, png, bmp, gif, webp or pdf"},
