@@ -49,4 +49,9 @@ PreparedPage PagePreparer::PrepareLoadedPage(std::chrono::milliseconds actionLim
     return prepared;
 }
 
+CookiePopupOutcome PagePreparer::AnswerLateCookiePopups(std::chrono::milliseconds bound) {
+    return cookiePopups_ ? cookiePopups_->WaitForAnswers(std::min(CookiePopupBound, bound))
+                         : CookiePopupOutcome{};
+}
+
 }  // namespace quoralt

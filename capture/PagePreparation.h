@@ -35,6 +35,11 @@ public:
     // (WaitForPage); the rest never fails the page.
     PreparedPage PrepareLoadedPage(std::chrono::milliseconds actionLimit = std::chrono::seconds(10));
 
+    // Just before the capture: answers a cookie pop-up that came after the preparation
+    // (during the preload, say), within bound; at once where none did. Nothing is
+    // answered when the pop-ups are kept.
+    CookiePopupOutcome AnswerLateCookiePopups(std::chrono::milliseconds bound = CookiePopupBound);
+
 private:
     WebBrowser& browser_;
     PagePreparation what_;

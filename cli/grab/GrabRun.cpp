@@ -156,10 +156,10 @@ bool Retryable(const std::string& kind) {
 }
 
 // Captures the page the browser shows and saves it; a failure becomes the reason.
-void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& report, StageWatch& watch,
-                    std::chrono::milliseconds preloadBound, const ElementChoice& element, bool keepAlpha,
-                    const CaptureCeiling& ceiling, const SaveWhen& saveWhen, const GivenAddress& given,
-                    std::string& cutText) {
+void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& output, AddressReport& report,
+                    StageWatch& watch, std::chrono::milliseconds preloadBound, const ElementChoice& element,
+                    bool keepAlpha, const CaptureCeiling& ceiling, const SaveWhen& saveWhen,
+                    const GivenAddress& given, std::string& cutText) {
     WholePage page;
     watch.Enter("capturing");
     // Device pixels, so --scale 2 gives twice the pixels; nobody looks at the page
@@ -183,6 +183,9 @@ void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& repo
             box = ElementBox(browser, *element.Picker, element.Selector, element.Inset,
                              std::max(left, std::chrono::milliseconds::zero()));
         }
+        // The consent watch ran beside the preload; a pop-up that came meanwhile is
+        // answered now.
+        preparer.AnswerLateCookiePopups();
         page = CaptureWholePage(browser, capture);
         if (capture.CollectText) {
             TextPlacement placement;
@@ -364,7 +367,7 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
                                         started + std::chrono::seconds(options.MaxWaitSeconds),
                                         options.Scale};
             std::string cutText;
-            CaptureAndSave(browser, output, report, watch, preloadBound, element, keepAlpha,
+            CaptureAndSave(browser, *preparer, output, report, watch, preloadBound, element, keepAlpha,
                            CaptureCeiling{options.MaxWidth, options.MaxHeight},
                            SaveWhen{lastAttempt, stopped}, given, cutText);
             if (report.Captured) {
