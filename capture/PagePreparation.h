@@ -12,6 +12,8 @@ namespace quoralt {
 // What the preparation of one page did.
 struct PreparedPage {
     CookiePopupOutcome CookiePopups;
+    // When the wait for the cookie pop-ups ended and the user's steps began.
+    std::chrono::steady_clock::time_point CookiePopupsEnded;
 };
 
 // The longest a page's cookie pop-ups are waited for, inside the page's own bound.

@@ -30,6 +30,7 @@
 #include "cli/grab/InterruptRelay.h"
 #include "cli/grab/ListAddressRule.h"
 #include "cli/grab/LocalInput.h"
+#include "cli/grab/PhaseTimes.h"
 #include "cli/grab/RunChannel.h"
 #include "cli/grab/RunReport.h"
 #include "output/AddressList.h"
@@ -105,10 +106,14 @@ private:
 
 // Readies the loaded page: its cookie pop-ups answered, then the user's clicks and
 // script within actionLimit. A failing click or script becomes the reason.
-bool PreparePage(PagePreparer& preparer, AddressReport& report, StageWatch& watch,
+bool PreparePage(PagePreparer& preparer, AddressReport& report, StageWatch& watch, PhaseClock& phases,
                  std::chrono::milliseconds actionLimit) {
     watch.Enter("preparing");
-    if (!Attempt(report, "preparing the page", [&] { preparer.PrepareLoadedPage(actionLimit); })) {
+    const bool prepared = Attempt(report, "preparing the page", [&] {
+        phases.MarkAt("consent", preparer.PrepareLoadedPage(actionLimit).CookiePopupsEnded);
+    });
+    phases.Mark("preparation");
+    if (!prepared) {
         report.ErrorKind = ErrorKinds::Page;
         return false;
     }
@@ -157,9 +162,9 @@ bool Retryable(const std::string& kind) {
 
 // Captures the page the browser shows and saves it; a failure becomes the reason.
 void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& output, AddressReport& report,
-                    StageWatch& watch, std::chrono::milliseconds preloadBound, const ElementChoice& element,
-                    bool keepAlpha, const CaptureCeiling& ceiling, const SaveWhen& saveWhen,
-                    const GivenAddress& given, std::string& cutText) {
+                    StageWatch& watch, PhaseClock& phases, std::chrono::milliseconds preloadBound,
+                    const ElementChoice& element, bool keepAlpha, const CaptureCeiling& ceiling,
+                    const SaveWhen& saveWhen, const GivenAddress& given, std::string& cutText) {
     WholePage page;
     watch.Enter("capturing");
     // Device pixels, so --scale 2 gives twice the pixels; nobody looks at the page
@@ -175,6 +180,7 @@ void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& out
     const auto takePage = [&] {
         if (preloadBound > std::chrono::milliseconds::zero()) {
             BringPageToRest(browser, preloadBound);
+            phases.Mark("preload");
         }
         std::optional<PixelRect> box;
         if (element.Picker != nullptr) {
@@ -182,11 +188,14 @@ void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& out
                 std::chrono::duration_cast<std::chrono::milliseconds>(element.Deadline - Steady::now());
             box = ElementBox(browser, *element.Picker, element.Selector, element.Inset,
                              std::max(left, std::chrono::milliseconds::zero()));
+            phases.Mark("element");
         }
         // The consent watch ran beside the preload; a pop-up that came meanwhile is
         // answered now.
         preparer.AnswerLateCookiePopups();
+        phases.Mark("consent");
         page = CaptureWholePage(browser, capture);
+        phases.Mark("drawing");
         if (capture.CollectText) {
             TextPlacement placement;
             placement.Scale = page.TextScale;
@@ -198,13 +207,16 @@ void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& out
                     PixelRect{box->X1 * scale, box->Y1 * scale, box->X2 * scale, box->Y2 * scale};
             }
             text = PlacePageText(page.Text, placement);
+            phases.Mark("page text");
         }
         if (box) {
             page.Image = CutOut(page.Image, *box, element.Scale);
             page.Alpha = CutOut(page.Alpha, *box, element.Scale);
         }
     };
-    if (!Attempt(report, "capturing the page", takePage)) {
+    const bool taken = Attempt(report, "capturing the page", takePage);
+    phases.Mark("drawing");
+    if (!taken) {
         report.ErrorKind = browser.PageProcessEnded() ? ErrorKinds::ProcessEnded : ErrorKinds::Save;
         return;
     }
@@ -241,6 +253,7 @@ void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& out
             report.Bytes = unknown ? 0 : size;
         }
     });
+    phases.Mark("saving");
     if (!report.Captured) {
         report.ErrorKind = ErrorKinds::Save;
     } else if (report.Blank) {
@@ -306,7 +319,7 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
     // The page on standard input can be read once; a retry takes it again from here.
     std::optional<std::string> standardInput;
 
-    const auto attemptAddress = [&](const FedAddress& fed, bool lastAttempt) {
+    const auto attemptAddress = [&](const FedAddress& fed, bool lastAttempt, PhaseClock& phases) {
         const std::string& address = fed.Address;
         const auto started = Steady::now();
         WorkerChannel::Tell("address " + std::to_string(fed.Number) + " " + AddressForLog(address));
@@ -338,6 +351,7 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
         } else {
             loaded = loader.Load(address);
         }
+        phases.Mark("load");
         report.HttpStatus = loaded.HttpStatus;
         const auto stopped = [&] { return stop.Count > 0; };
         if (loaded.Result == LoadOutcome::Kind::Failed) {
@@ -352,7 +366,7 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
                             soup_status_get_phrase(static_cast<unsigned>(loaded.HttpStatus)) +
                             ", and --fail-on-http-error is given";
         } else if (!stopped() && !watch.Overdue(report) &&
-                   PreparePage(*preparer, report, watch,
+                   PreparePage(*preparer, report, watch, phases,
                                std::max(MaxWaitLeft(options, started), LeastActionTime)) &&
                    !stopped()) {
             // The preload counts inside the address's hard limit.
@@ -367,8 +381,8 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
                                         started + std::chrono::seconds(options.MaxWaitSeconds),
                                         options.Scale};
             std::string cutText;
-            CaptureAndSave(browser, *preparer, output, report, watch, preloadBound, element, keepAlpha,
-                           CaptureCeiling{options.MaxWidth, options.MaxHeight},
+            CaptureAndSave(browser, *preparer, output, report, watch, phases, preloadBound, element,
+                           keepAlpha, CaptureCeiling{options.MaxWidth, options.MaxHeight},
                            SaveWhen{lastAttempt, stopped}, given, cutText);
             if (report.Captured) {
                 // A page taken as it stood, or only its top, says so.
@@ -406,6 +420,7 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
             break;  // End, or the owner is gone
         }
         const auto started = Steady::now();
+        PhaseClock phases(started);
         AddressReport report;
         for (int attempt = 1; attempt <= options.Retries + 1; ++attempt) {
             if (attempt > 1) {
@@ -413,8 +428,9 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
                 const auto pause = std::min<std::chrono::milliseconds>(
                     std::chrono::milliseconds(500) * (1 << (attempt - 2)), std::chrono::seconds(4));
                 RunMainLoopUntil([&] { return stop.Count > 0; }, pause);
+                phases.Mark("retry pause");
             }
-            report = attemptAddress(*fed, attempt == options.Retries + 1);
+            report = attemptAddress(*fed, attempt == options.Retries + 1, phases);
             report.Attempts = attempt;
             if (report.Captured || stop.Count > 0 || !Retryable(report.ErrorKind)) {
                 break;
@@ -422,7 +438,13 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
         }
         report.Number = fed->Number;
         report.Address = fed->Address;
-        report.Seconds = SecondsSince(started);
+        const auto ended = Steady::now();
+        report.Seconds = std::chrono::duration<double>(ended - started).count();
+        if (options.Timings) {
+            // The rest: what ends the address (its page process, the loader's settling).
+            phases.MarkAt("ending", ended);
+            report.Timings = phases.Phases();
+        }
         WorkerChannel::Tell(RecordPrefix + EncodeRecord(report));
     }
     return 0;
