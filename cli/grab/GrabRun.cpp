@@ -56,6 +56,21 @@ std::chrono::milliseconds MaxWaitLeft(const GrabOptions& options, Steady::time_p
 // The clicks and the script of a page taken as it stood at --max-wait still get this
 // long, out of the grace beyond it.
 constexpr std::chrono::milliseconds LeastActionTime{3000};
+// After its load a page is asked whether its script still answers, until --max-wait
+// ends and at least this long: one whose script never yields would let each later
+// step wait out its own bound (measured: a busy loop with --max-wait 30 ended after
+// 38 s, the capture's first script call waiting 10 s and the check at the end 2 s).
+// A page still in one task half a second past its --max-wait counts as stuck.
+constexpr std::chrono::milliseconds LeastAnswerTime{500};
+
+bool PageAnswers(WebBrowser& browser, std::chrono::milliseconds limit) {
+    try {
+        browser.EvaluateScript("0", limit);
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
 
 // Runs one step of an address (what it does: "preparing the page"); its failure
 // becomes the address's reason. Our own errors are sentences already; a library's
@@ -351,10 +366,15 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
         } else {
             loaded = loader.Load(address);
         }
-        phases.Mark("load");
         report.HttpStatus = loaded.HttpStatus;
         const auto stopped = [&] { return stop.Count > 0; };
-        if (loaded.Result == LoadOutcome::Kind::Failed) {
+        const bool stuck = loaded.Result != LoadOutcome::Kind::Failed &&
+                           !PageAnswers(browser, std::max(MaxWaitLeft(options, started), LeastAnswerTime));
+        phases.Mark("load");
+        if (stuck) {
+            report.ErrorKind = ErrorKinds::Page;
+            report.Reason = "The page did not answer in time (script)";
+        } else if (loaded.Result == LoadOutcome::Kind::Failed) {
             report.Reason = loaded.Reason;
             report.ErrorKind = notAnAddress                                    ? ErrorKinds::Refused
                                : browser.PageProcessEnded()                    ? ErrorKinds::ProcessEnded
@@ -401,7 +421,9 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
             report.Reason = "Stopped before the capture was saved";
         }
         report.Seconds = SecondsSince(started);
-        if (!report.Captured) {
+        if (stuck) {
+            browser.EndPageProcess();
+        } else if (!report.Captured) {
             // A page whose script never returns would leave every later address unanswered.
             browser.EndPageProcessIfUnresponsive();
         }

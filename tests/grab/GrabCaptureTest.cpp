@@ -782,6 +782,33 @@ TEST_F(GrabTool, APageThatFreezesFailsAtItsBoundAndTheNextPageIsCaptured) {
     EXPECT_LT(result.Seconds, 60.0);
 }
 
+// The address's own time, from its line "ADDRESS failed after 1.23 s: ...".
+double FailedAfter(const std::string& line) {
+    const std::size_t at = line.find(" failed after ");
+    return at == std::string::npos ? -1 : std::atof(line.c_str() + at + 14);
+}
+
+// A script that never yields, in the load or just after it: each later step would wait
+// out a bound of its own. The address ends within its --max-wait and 2 s, with the
+// plain message, and the next address is captured.
+TEST_F(GrabTool, APageWhoseScriptNeverYieldsEndsWithinItsMaxWait) {
+    for (const char* path : {"/busy", "/frozen"}) {
+        SCOPED_TRACE(path);
+        const std::string stuck = server_.Url(path);
+        const std::string after = server_.Url("/page/after");
+        const ToolResult result =
+            RunGrabTool({"--viewport", "640x480", "--max-wait", "4", "-o", "pages.pdf", stuck, after}, run_);
+        EXPECT_EQ(result.ExitCode, 1) << result.Err;
+        ASSERT_EQ(result.ErrLines.size(), 2u) << result.Err;
+        const std::string& line = result.ErrLines[0];
+        EXPECT_EQ(line.rfind(stuck + " failed after ", 0), 0u) << line;
+        EXPECT_NE(line.find(": The page did not answer in time (script)"), std::string::npos) << line;
+        EXPECT_GT(FailedAfter(line), 0) << line;
+        EXPECT_LE(FailedAfter(line), 6.0) << line;
+        EXPECT_EQ(result.ErrLines[1].rfind(after + " -> ", 0), 0u) << result.ErrLines[1];
+    }
+}
+
 TEST_F(GrabTool, InterruptAbandonsTheCurrentAddressAndKeepsTheDocument) {
     std::ofstream(dir_ / "list.txt") << server_.Url("/page/one") << "\n"
                                      << server_.Url("/stream") << "\n"
