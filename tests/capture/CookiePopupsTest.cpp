@@ -242,7 +242,13 @@ TEST_F(CookiePopups, AManagerThatStartsLateIsAnsweredBeforeTheCapture) {
     EXPECT_FALSE(prepared.CookiePopups.Unfinished);
 
     // The preload of a long page runs meanwhile; the manager starts during it.
-    window_.WaitUntil([] { return false; }, std::chrono::milliseconds(2500));
+    for (int tick = 0; tick < 100; ++tick) {
+        if (window_.Browser.EvaluateScript("document.querySelector('.cc-window') !== null") == "true") {
+            break;
+        }
+        window_.WaitUntil([] { return false; }, std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(window_.Browser.EvaluateScript("document.querySelector('.cc-window') !== null"), "true");
     const CookiePopupOutcome late = preparer.AnswerLateCookiePopups();
     EXPECT_EQ(late.Answered.size(), 1u);
     EXPECT_FALSE(late.Unfinished);
