@@ -71,13 +71,15 @@ const Manager Managers[] = {
 };
 
 // Osano's cookieconsent again, started 2 s after the load (a tag manager's late
-// start): the watch no longer holds the capture up, and must still answer it.
+// start): the watch no longer holds the capture up, and must still answer it. Its
+// choice goes into a cookie of its own, so a refusal stored by another test (the
+// browser's cookies outlive a test) does not keep its pop-up away.
 constexpr char LateManager[] = R"(<link rel="stylesheet" href="/consent/cookieconsent/cookieconsent.min.css">
 <script>window.addEventListener('load', () => setTimeout(() => {
   const script = document.createElement('script');
   script.src = '/consent/cookieconsent/cookieconsent.min.js';
   script.onload = () => window.cookieconsent.initialise({
-    type: 'opt-in', revokable: false,
+    type: 'opt-in', revokable: false, cookie: { name: 'late_consent' },
     palette: { popup: { background: '#252e39' }, button: { background: '#14a7d0' } },
     content: { message: 'This site uses cookies.', deny: 'Decline', allow: 'Allow cookies' } });
   document.head.append(script);
@@ -256,8 +258,7 @@ TEST_F(CookiePopups, AManagerThatStartsLateIsAnsweredBeforeTheCapture) {
     EXPECT_GE(left.SameShare, 0.995);
     EXPECT_LE(left.Width, 120);
     EXPECT_LE(left.Height, 120);
-    EXPECT_NE(window_.Browser.EvaluateScript("document.cookie").find("cookieconsent_status=deny"),
-              std::string::npos);
+    EXPECT_NE(window_.Browser.EvaluateScript("document.cookie").find("late_consent=deny"), std::string::npos);
 }
 
 // Our page-process extension lets our world, and only it, ask the page's own world.
