@@ -64,9 +64,18 @@ constexpr char BridgeStart[] = R"JS((() => {
     prehideTimeout: 600000,
     logs: { lifecycle: false, rulesteps: false, detectionsteps: false, evals: false, errors: false,
             messages: false, waits: false } };
-  const rules = )JS";
+  // The rules come as JSON text: JSON.parse reads it much faster than the script
+  // parser reads an object literal of the same size, at the start of every document.
+  const rules = JSON.parse()JS";
 
-constexpr char BridgeEnd[] = R"JS(;
+constexpr char BridgeEnd[] = R"JS();
+  // Three in four rules are for one site each; those for other sites are left out
+  // here rather than tested against the address at every look.
+  rules.autoconsent = rules.autoconsent.filter((rule) => {
+    const pattern = rule.runContext && rule.runContext.urlPattern;
+    if (!pattern) return true;
+    try { return new RegExp(pattern).test(location.href); } catch (e) { return false; }
+  });
   // A pop-up is answered a moment after it is found: some managers ignore a
   // choice made while their pop-up is still appearing.
   const popupSettleMs = 250;
@@ -112,6 +121,31 @@ constexpr char KnownPopupShown[] = R"JS((() => {
     catch (e) { return false; }
   });
 })())JS";
+
+// The text as a JavaScript string literal in single quotes.
+std::string ScriptStringLiteral(const std::string& text) {
+    std::string literal = "'";
+    literal.reserve(text.size() + text.size() / 8 + 2);
+    for (const char c : text) {
+        switch (c) {
+            case '\\':
+                literal += "\\\\";
+                break;
+            case '\'':
+                literal += "\\'";
+                break;
+            case '\n':
+                literal += "\\n";
+                break;
+            case '\r':
+                literal += "\\r";
+                break;
+            default:
+                literal += c;
+        }
+    }
+    return literal + "'";
+}
 
 std::string ReadDataFile(const std::string& name) {
     const std::string path = ProgramDataFile(name);
@@ -255,7 +289,7 @@ CookiePopupAnswers::CookiePopupAnswers(WebBrowser& browser)
     const std::string engine = ReadDataFile("autoconsent/autoconsent.playwright.js");
     state_->View = browser.View();
     state_->Manager = webkit_web_view_get_user_content_manager(state_->View);
-    for (const std::string& source : {BridgeStart + rules + BridgeEnd, engine}) {
+    for (const std::string& source : {BridgeStart + ScriptStringLiteral(rules) + BridgeEnd, engine}) {
         WebKitUserScript* script = webkit_user_script_new_for_world(
             source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, OurScriptWorld, nullptr, nullptr);
