@@ -4,16 +4,28 @@
 : "${BENCH_OUT:?run the rows through bench/run.sh}"
 CONVERT=$QUORALT_BUILD/cli/convert/quoralt-convert
 BENCH_IMAGE=$QUORALT_BUILD/bench/image-helper/quoralt-bench-image
-RUNS=${BENCH_RUNS:-3}
+# BENCH_QUICK=1 (bench/quick.sh): one run of each row on its smallest input, so that a
+# change that breaks a row shows at once; its figures are no goals.
+QUICK=${BENCH_QUICK:-0}
+if [ "$QUICK" = 1 ]; then
+    RUNS=${BENCH_RUNS:-1}
+else
+    RUNS=${BENCH_RUNS:-3}
+fi
+
+# sized FULL QUICK: the full row's figure, or the quick mode's.
+sized() { if [ "$QUICK" = 1 ]; then echo "$2"; else echo "$1"; fi; }
+# The capture-like picture's height: a long page, or a short one in quick mode.
+CAPTURE_HEIGHT=$(sized 20000 2000)
 
 for tool in "$CONVERT" "$BENCH_IMAGE"; do
     [ -x "$tool" ] || { echo "missing $tool: build the project first" >&2; exit 1; }
 done
 
-# The 1280 x 20000 capture-like picture as PPM, made once per output folder.
+# The 1280 x CAPTURE_HEIGHT capture-like picture as PPM, made once per output folder.
 capture_image() {
-    local image=$BENCH_OUT/capture-1280x20000.ppm
-    [ -s "$image" ] || "$BENCH_IMAGE" 1280 20000 "$image"
+    local image=$BENCH_OUT/capture-1280x$CAPTURE_HEIGHT.ppm
+    [ -s "$image" ] || "$BENCH_IMAGE" 1280 "$CAPTURE_HEIGHT" "$image"
     echo "$image"
 }
 

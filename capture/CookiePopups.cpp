@@ -20,14 +20,15 @@ using Clock = std::chrono::steady_clock;
 
 constexpr char HandlerName[] = "quoraltConsent";
 
-// A frame watches for a pop-up at least this long, from its first report, before
-// "nothing found yet" counts as nothing to answer.
-constexpr auto WatchAtLeast = std::chrono::milliseconds(1000);
-// A pop-up put in place before the load completed is seen by the next look, which
-// comes within half a second of the change.
-constexpr auto LookAfterLoad = std::chrono::milliseconds(700);
-// A page whose frames report nothing in this time runs no rules (not HTML, say).
-constexpr auto SilentPageAfter = std::chrono::milliseconds(1000);
+// The watch runs beside the load, the preparation and the preload, and the capture
+// waits for it only where it has something to do: a manager found and not yet
+// answered, or a known pop-up in the document that the rules have not looked at yet.
+// Until then the rules' pre-hiding keeps the known pop-ups out of the picture, so a
+// page without a manager is not held up at all.
+//
+// A known pop-up in the document is found by the rules' next look, which comes
+// within half a second of a change to the document.
+constexpr auto FoundWithin = std::chrono::milliseconds(1500);
 // A manager found shows its pop-up soon (some fade it in) or not at all (an answer
 // stored before).
 constexpr auto PopupShowsWithin = std::chrono::milliseconds(1500);
@@ -56,12 +57,25 @@ constexpr char BridgeStart[] = R"JS((() => {
   const config = {
     enabled: true, autoAction: null, disabledCmps: [], enablePrehide: true,
     enableCosmeticRules: true, enableGeneratedRules: true, enableHeuristicDetection: false,
-    detectRetries: 20, isMainWorld: false, prehideTimeout: 2000, visualTest: false,
+    detectRetries: 20, isMainWorld: false, visualTest: false,
+    // Known pop-ups stay hidden until the rules answer them or stop looking (some
+    // ten seconds after the start), not only for two seconds: the capture no longer
+    // waits for the look, so a pop-up that comes late must not show in it.
+    prehideTimeout: 600000,
     logs: { lifecycle: false, rulesteps: false, detectionsteps: false, evals: false, errors: false,
             messages: false, waits: false } };
-  const rules = )JS";
+  // The rules come as JSON text: JSON.parse reads it much faster than the script
+  // parser reads an object literal of the same size, at the start of every document.
+  const rules = JSON.parse()JS";
 
-constexpr char BridgeEnd[] = R"JS(;
+constexpr char BridgeEnd[] = R"JS();
+  // Three in four rules are for one site each; those for other sites are left out
+  // here rather than tested against the address at every look.
+  rules.autoconsent = rules.autoconsent.filter((rule) => {
+    const pattern = rule.runContext && rule.runContext.urlPattern;
+    if (!pattern) return true;
+    try { return new RegExp(pattern).test(location.href); } catch (e) { return false; }
+  });
   // A pop-up is answered a moment after it is found: some managers ignore a
   // choice made while their pop-up is still appearing.
   const popupSettleMs = 250;
@@ -89,13 +103,48 @@ bool OneOf(const std::string& stage, std::initializer_list<const char*> stages) 
     return std::any_of(stages.begin(), stages.end(), [&](const char* known) { return stage == known; });
 }
 
-bool IsFinal(const std::string& stage) {
-    return OneOf(stage, {"nothingDetected", "optOutSucceeded", "optOutFailed", "optInSucceeded",
-                         "optInFailed", "done"});
-}
-
 bool IsAnswering(const std::string& stage) {
     return OneOf(stage, {"openPopupDetected", "runningOptOut", "runningOptIn"});
+}
+
+// Whether a frame's rules are still looking for a manager (or have not begun).
+bool IsLooking(const std::string& stage) {
+    return OneOf(stage, {"", "loading", "initialized", "waitingForInitResponse", "started"});
+}
+
+// Whether the document holds a pop-up that the rules pre-hide as a known one.
+constexpr char KnownPopupShown[] = R"JS((() => {
+  const style = document.getElementById('autoconsent-prehide');
+  if (!style || !style.sheet) return false;
+  return [...style.sheet.cssRules].some((rule) => {
+    try { return rule.selectorText && document.querySelector(rule.selectorText) !== null; }
+    catch (e) { return false; }
+  });
+})())JS";
+
+// The text as a JavaScript string literal in single quotes.
+std::string ScriptStringLiteral(const std::string& text) {
+    std::string literal = "'";
+    literal.reserve(text.size() + text.size() / 8 + 2);
+    for (const char c : text) {
+        switch (c) {
+            case '\\':
+                literal += "\\\\";
+                break;
+            case '\'':
+                literal += "\\'";
+                break;
+            case '\n':
+                literal += "\\n";
+                break;
+            case '\r':
+                literal += "\\r";
+                break;
+            default:
+                literal += c;
+        }
+    }
+    return literal + "'";
 }
 
 std::string ReadDataFile(const std::string& name) {
@@ -156,17 +205,14 @@ struct CookiePopupAnswers::State {
     struct Frame {
         std::string Stage;
         Clock::time_point Since;  // when it entered the stage
-        int Attempts = 0;         // how often it has looked for a manager
     };
     // By the frame's own identifier.
     std::map<std::string, Frame> Frames;
-    std::optional<Clock::time_point> FirstReport;
     std::optional<Clock::time_point> LastAnswer;
     CookiePopupOutcome Outcome;
 
     void Forget() {
         Frames.clear();
-        FirstReport.reset();
         LastAnswer.reset();
         Outcome = {};
     }
@@ -181,18 +227,8 @@ struct CookiePopupAnswers::State {
                 frame.Stage = stage;
                 frame.Since = now;
             }
-            JSCValue* attempts = Property(state, "findCmpAttempts");
-            if (attempts != nullptr && jsc_value_is_number(attempts)) {
-                frame.Attempts = jsc_value_to_int32(attempts);
-            }
-            if (attempts != nullptr) {
-                g_object_unref(attempts);
-            }
             if (state != nullptr) {
                 g_object_unref(state);
-            }
-            if (!FirstReport) {
-                FirstReport = now;
             }
         } else if (type == "optOutResult" || type == "autoconsentDone") {
             const std::string manager = TextProperty(message, "cmp");
@@ -202,31 +238,26 @@ struct CookiePopupAnswers::State {
         }
     }
 
-    // Whether the capture may go on: no frame is answering a pop-up, every frame has
-    // answered or looked long enough to have found nothing, and a pop-up just
-    // answered has had time to close.
-    bool Settled(Clock::time_point waitStart) const {
+    // Whether the capture may go on: no frame is answering a pop-up or has found a
+    // manager whose pop-up may still show, a pop-up just answered has had time to
+    // close, and a known pop-up seen in the document (popupSeen) has been found by
+    // the rules or has had its time. Frames still looking hold nothing up.
+    bool Settled(Clock::time_point waitStart, bool popupSeen) const {
         const Clock::time_point now = Clock::now();
-        if (!FirstReport) {
-            return now - waitStart >= SilentPageAfter;
-        }
         if (LastAnswer && now - *LastAnswer < AfterAnswer) {
             return false;
         }
-        const bool lookedLongEnough = now - *FirstReport >= WatchAtLeast && now - waitStart >= LookAfterLoad;
-        return std::all_of(Frames.begin(), Frames.end(), [&](const auto& entry) {
-            const Frame& frame = entry.second;
-            if (IsFinal(frame.Stage)) {
-                return true;
-            }
-            if (IsAnswering(frame.Stage) || !lookedLongEnough) {
+        bool found = false;
+        for (const auto& [id, frame] : Frames) {
+            if (IsAnswering(frame.Stage)) {
                 return false;
             }
-            if (frame.Stage == "cmpDetected") {
-                return now - frame.Since >= PopupShowsWithin;
+            if (frame.Stage == "cmpDetected" && now - frame.Since < PopupShowsWithin) {
+                return false;
             }
-            return frame.Attempts >= 2;
-        });
+            found = found || !IsLooking(frame.Stage);
+        }
+        return !popupSeen || found || now - waitStart >= FoundWithin;
     }
 
     static gboolean OnMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -258,7 +289,7 @@ CookiePopupAnswers::CookiePopupAnswers(WebBrowser& browser)
     const std::string engine = ReadDataFile("autoconsent/autoconsent.playwright.js");
     state_->View = browser.View();
     state_->Manager = webkit_web_view_get_user_content_manager(state_->View);
-    for (const std::string& source : {BridgeStart + rules + BridgeEnd, engine}) {
+    for (const std::string& source : {BridgeStart + ScriptStringLiteral(rules) + BridgeEnd, engine}) {
         WebKitUserScript* script = webkit_user_script_new_for_world(
             source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, OurScriptWorld, nullptr, nullptr);
@@ -301,15 +332,25 @@ void CookiePopupAnswers::WaitForClosingAnimations(std::chrono::milliseconds boun
     }
 }
 
+bool CookiePopupAnswers::KnownPopupInDocument() {
+    try {
+        return browser_.EvaluateInOurWorld(KnownPopupShown, Tick * 4) == "true";
+    } catch (const Error&) {
+        return false;  // a page too busy to answer is captured as it stands
+    }
+}
+
 CookiePopupOutcome CookiePopupAnswers::WaitForAnswers(std::chrono::milliseconds bound) {
     const Clock::time_point start = Clock::now();
     State& state = *state_;
+    const bool popupSeen = KnownPopupInDocument();
     // Settling is a matter of time as well as of reports: the loop wakes to look.
     const guint tick = g_timeout_add(
         static_cast<guint>(Tick.count()), [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     // A page whose process ended reports nothing more; its failure is told by the next call.
-    const bool settled = RunMainLoopUntil([&] { return state.Settled(start) || browser_.PageProcessEnded(); },
-                                          browser_.Bound().Cap(bound));
+    const bool settled =
+        RunMainLoopUntil([&] { return state.Settled(start, popupSeen) || browser_.PageProcessEnded(); },
+                         browser_.Bound().Cap(bound));
     g_source_remove(tick);
     CookiePopupOutcome outcome = state.Outcome;
     outcome.Unfinished = !settled;

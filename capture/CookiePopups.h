@@ -31,12 +31,16 @@ public:
     CookiePopupAnswers(const CookiePopupAnswers&) = delete;
     CookiePopupAnswers& operator=(const CookiePopupAnswers&) = delete;
 
-    // After a load: returns once every frame has answered its pop-up or found none,
-    // or when bound has passed (further capped by the browser's own bound).
+    // Returns once no frame has a pop-up left to answer: at once where the rules found
+    // no manager and no known pop-up is in the document (the rules go on looking, and
+    // keep the known pop-ups hidden meanwhile); otherwise once it is answered and has
+    // closed, or when bound has passed (further capped by the browser's own bound).
+    // Called after the load, and again before the capture for what came since.
     CookiePopupOutcome WaitForAnswers(std::chrono::milliseconds bound);
 
 private:
     struct State;
+    bool KnownPopupInDocument();
     void WaitForClosingAnimations(std::chrono::milliseconds bound);
     WebBrowser& browser_;
     std::shared_ptr<State> state_;

@@ -38,6 +38,7 @@ PreparedPage PagePreparer::PrepareLoadedPage(std::chrono::milliseconds actionLim
     if (cookiePopups_) {
         prepared.CookiePopups = cookiePopups_->WaitForAnswers(std::min(CookiePopupBound, actionLimit));
     }
+    prepared.CookiePopupsEnded = std::chrono::steady_clock::now();
     // The clicks, the script and the waits share one limit.
     const auto end = std::chrono::steady_clock::now() + actionLimit;
     if (HasPageActions(what_.Changes)) {
@@ -47,6 +48,11 @@ PreparedPage PagePreparer::PrepareLoadedPage(std::chrono::milliseconds actionLim
         WaitForPage(browser_, what_.Waits, LeftOf(end));
     }
     return prepared;
+}
+
+CookiePopupOutcome PagePreparer::AnswerLateCookiePopups(std::chrono::milliseconds bound) {
+    return cookiePopups_ ? cookiePopups_->WaitForAnswers(std::min(CookiePopupBound, bound))
+                         : CookiePopupOutcome{};
 }
 
 }  // namespace quoralt

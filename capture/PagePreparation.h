@@ -12,6 +12,8 @@ namespace quoralt {
 // What the preparation of one page did.
 struct PreparedPage {
     CookiePopupOutcome CookiePopups;
+    // When the wait for the cookie pop-ups ended and the user's steps began.
+    std::chrono::steady_clock::time_point CookiePopupsEnded;
 };
 
 // The longest a page's cookie pop-ups are waited for, inside the page's own bound.
@@ -34,6 +36,11 @@ public:
     // Throws Error when a click or the script fails (RunPageActions) or a wait runs out of time
     // (WaitForPage); the rest never fails the page.
     PreparedPage PrepareLoadedPage(std::chrono::milliseconds actionLimit = std::chrono::seconds(10));
+
+    // Just before the capture: answers a cookie pop-up that came after the preparation
+    // (during the preload, say), within bound; at once where none did. Nothing is
+    // answered when the pop-ups are kept.
+    CookiePopupOutcome AnswerLateCookiePopups(std::chrono::milliseconds bound = CookiePopupBound);
 
 private:
     WebBrowser& browser_;

@@ -2,7 +2,8 @@
 # Installs the Debian packages that are missing, builds, then starts the
 # program (run; without a display it captures the welcome page with
 # quoralt-grab into the current folder instead), runs every test (test), runs
-# the benchmarks (bench), runs every test built with the address and
+# the benchmarks (bench) or each of them once on its smallest input, failing
+# when one breaks (bench-quick), runs every test built with the address and
 # undefined-behaviour sanitizers (sanitize), runs every libFuzzer target for
 # SECONDS each (fuzz [SECONDS], default 60) or checks that the sources follow the
 # committed .clang-format (format). Run as root on Debian 12.
@@ -129,6 +130,12 @@ case "${1:-}" in
         build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORALT_WERROR="$WERROR"
         bash bench/run.sh build
         ;;
+    bench-quick)
+        install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
+        install_bench_peer
+        build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORALT_WERROR="$WERROR"
+        bash bench/quick.sh build
+        ;;
     sanitize)
         install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
         build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUORALT_SANITIZE=ON -DQUORALT_WERROR="$WERROR"
@@ -177,7 +184,7 @@ case "${1:-}" in
         exit "$failed"
         ;;
     *)
-        echo "usage: $0 run|test|bench|sanitize|fuzz [SECONDS]|format" >&2
+        echo "usage: $0 run|test|bench|bench-quick|sanitize|fuzz [SECONDS]|format" >&2
         exit 2
         ;;
 esac

@@ -22,6 +22,10 @@ std::string SecondsText(double seconds) {
     return text;
 }
 
+std::string WithTimings(std::string line, const AddressReport& report) {
+    return report.Timings.empty() ? line : line + " [" + PhasesText(report.Timings) + "]";
+}
+
 }  // namespace
 
 std::string ReportLine(const AddressReport& report) {
@@ -30,8 +34,9 @@ std::string ReportLine(const AddressReport& report) {
                " is there already";
     }
     if (!report.Captured) {
-        return AddressForLog(report.Address) + " failed after " + SecondsText(report.Seconds) + ": " +
-               OneLine(report.Reason);
+        return WithTimings(AddressForLog(report.Address) + " failed after " + SecondsText(report.Seconds) +
+                               ": " + OneLine(report.Reason),
+                           report);
     }
     std::string line = AddressForLog(report.Address) + " -> " + OneLine(report.Destination) + " " +
                        std::to_string(report.Width) + "x" + std::to_string(report.Height) + " " +
@@ -42,7 +47,7 @@ std::string ReportLine(const AddressReport& report) {
     if (!report.Reason.empty()) {
         line += " (" + OneLine(report.Reason) + ")";
     }
-    return line;
+    return WithTimings(line, report);
 }
 
 }  // namespace quoralt

@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "cli/grab/PhaseTimes.h"
 
 namespace quoralt {
 
@@ -39,11 +42,13 @@ struct AddressReport {
     int HttpStatus = 0;
     // Why it failed; or, for a capture, a remark such as a page taken as it stood.
     std::string Reason;
+    // --timings: its phases in the order they ran, adding up to Seconds; empty without.
+    std::vector<PhaseTime> Timings;
 };
 
 // "ADDRESS -> FILE WxH 1.23 s, HTTP 200" with any remark in brackets,
 // "ADDRESS failed after 1.23 s: REASON", or "ADDRESS skipped: FILE is there already". Line breaks in the
-// parts become spaces.
+// parts become spaces. With timings the line ends "[load 0.21 s, consent 0.00 s, ...]".
 std::string ReportLine(const AddressReport& report);
 
 }  // namespace quoralt

@@ -440,6 +440,10 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
             options.SkipExisting = true;
             continue;
         }
+        if (argument == "--timings") {
+            options.Timings = true;
+            continue;
+        }
         auto [name, value] = SplitOptionArgument(argument);
         const auto setter = valued.find(name);
         if (setter == valued.end()) {
@@ -521,6 +525,9 @@ const char* GrabUsage() {
            "                        through it to load lazy images and content\n"
            "  --preload-wait S      longest time to load lazy content before the capture,\n"
            "                        counted inside --max-wait (default 10)\n"
+           "  --timings             end each address's line with its phases and their times\n"
+           "                        (load, consent, preparation, preload, drawing, saving);\n"
+           "                        --report records get a \"timings\" object\n"
            "  --no-sandbox          run pages unconfined; by default they run in the\n"
            "                        engine's sandbox (bubblewrap), which keeps them from\n"
            "                        the files and programs of this machine\n"

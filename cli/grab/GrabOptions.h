@@ -101,6 +101,8 @@ struct GrabOptions {
     std::string NameTemplate;
     // --skip-existing: an address whose named file is there already is not loaded.
     bool SkipExisting = false;
+    // --timings: each address's line and report record tell its phases and their times.
+    bool Timings = false;
 };
 
 // Reads the command line (without the program name) and the files --style and --script

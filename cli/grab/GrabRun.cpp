@@ -31,6 +31,7 @@
 #include "cli/grab/InterruptRelay.h"
 #include "cli/grab/ListAddressRule.h"
 #include "cli/grab/LocalInput.h"
+#include "cli/grab/PhaseTimes.h"
 #include "cli/grab/RunChannel.h"
 #include "cli/grab/RunReport.h"
 #include "output/AddressList.h"
@@ -56,6 +57,21 @@ std::chrono::milliseconds MaxWaitLeft(const GrabOptions& options, Steady::time_p
 // The clicks and the script of a page taken as it stood at --max-wait still get this
 // long, out of the grace beyond it.
 constexpr std::chrono::milliseconds LeastActionTime{3000};
+// After its load a page is asked whether its script still answers, until --max-wait
+// ends and at least this long: one whose script never yields would let each later
+// step wait out its own bound (measured: a busy loop with --max-wait 30 ended after
+// 38 s, the capture's first script call waiting 10 s and the check at the end 2 s).
+// A page still in one task half a second past its --max-wait counts as stuck.
+constexpr std::chrono::milliseconds LeastAnswerTime{500};
+
+bool PageAnswers(WebBrowser& browser, std::chrono::milliseconds limit) {
+    try {
+        browser.EvaluateScript("0", limit);
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
 
 // Runs one step of an address (what it does: "preparing the page"); its failure
 // becomes the address's reason. Our own errors are sentences already; a library's
@@ -106,10 +122,14 @@ private:
 
 // Readies the loaded page: its cookie pop-ups answered, then the user's clicks and
 // script within actionLimit. A failing click or script becomes the reason.
-bool PreparePage(PagePreparer& preparer, AddressReport& report, StageWatch& watch,
+bool PreparePage(PagePreparer& preparer, AddressReport& report, StageWatch& watch, PhaseClock& phases,
                  std::chrono::milliseconds actionLimit) {
     watch.Enter("preparing");
-    if (!Attempt(report, "preparing the page", [&] { preparer.PrepareLoadedPage(actionLimit); })) {
+    const bool prepared = Attempt(report, "preparing the page", [&] {
+        phases.MarkAt("consent", preparer.PrepareLoadedPage(actionLimit).CookiePopupsEnded);
+    });
+    phases.Mark("preparation");
+    if (!prepared) {
         report.ErrorKind = ErrorKinds::Page;
         return false;
     }
@@ -157,10 +177,10 @@ bool Retryable(const std::string& kind) {
 }
 
 // Captures the page the browser shows and saves it; a failure becomes the reason.
-void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& report, StageWatch& watch,
-                    std::chrono::milliseconds preloadBound, const ElementChoice& element, bool keepAlpha,
-                    const CaptureCeiling& ceiling, const SaveWhen& saveWhen, const GivenAddress& given,
-                    std::string& cutText) {
+void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& output, AddressReport& report,
+                    StageWatch& watch, PhaseClock& phases, std::chrono::milliseconds preloadBound,
+                    const ElementChoice& element, bool keepAlpha, const CaptureCeiling& ceiling,
+                    const SaveWhen& saveWhen, const GivenAddress& given, std::string& cutText) {
     WholePage page;
     watch.Enter("capturing");
     // Device pixels, so --scale 2 gives twice the pixels; nobody looks at the page
@@ -176,6 +196,7 @@ void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& repo
     const auto takePage = [&] {
         if (preloadBound > std::chrono::milliseconds::zero()) {
             BringPageToRest(browser, preloadBound);
+            phases.Mark("preload");
         }
         std::optional<PixelRect> box;
         if (element.Picker != nullptr) {
@@ -183,8 +204,14 @@ void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& repo
                 std::chrono::duration_cast<std::chrono::milliseconds>(element.Deadline - Steady::now());
             box = ElementBox(browser, *element.Picker, element.Selector, element.Inset,
                              std::max(left, std::chrono::milliseconds::zero()));
+            phases.Mark("element");
         }
+        // The consent watch ran beside the preload; a pop-up that came meanwhile is
+        // answered now.
+        preparer.AnswerLateCookiePopups();
+        phases.Mark("consent");
         page = CaptureWholePage(browser, capture);
+        phases.Mark("drawing");
         if (capture.CollectText) {
             TextPlacement placement;
             placement.Scale = page.TextScale;
@@ -196,13 +223,16 @@ void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& repo
                     PixelRect{box->X1 * scale, box->Y1 * scale, box->X2 * scale, box->Y2 * scale};
             }
             text = PlacePageText(page.Text, placement);
+            phases.Mark("page text");
         }
         if (box) {
             page.Image = CutOut(page.Image, *box, element.Scale);
             page.Alpha = CutOut(page.Alpha, *box, element.Scale);
         }
     };
-    if (!Attempt(report, "capturing the page", takePage)) {
+    const bool taken = Attempt(report, "capturing the page", takePage);
+    phases.Mark("drawing");
+    if (!taken) {
         report.ErrorKind = browser.PageProcessEnded() ? ErrorKinds::ProcessEnded : ErrorKinds::Save;
         return;
     }
@@ -239,6 +269,7 @@ void CaptureAndSave(WebBrowser& browser, GrabOutput& output, AddressReport& repo
             report.Bytes = unknown ? 0 : size;
         }
     });
+    phases.Mark("saving");
     if (!report.Captured) {
         report.ErrorKind = ErrorKinds::Save;
     } else if (report.Blank) {
@@ -305,7 +336,7 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
     // The page on standard input can be read once; a retry takes it again from here.
     std::optional<std::string> standardInput;
 
-    const auto attemptAddress = [&](const FedAddress& fed, bool lastAttempt) {
+    const auto attemptAddress = [&](const FedAddress& fed, bool lastAttempt, PhaseClock& phases) {
         const std::string& address = fed.Address;
         const auto started = Steady::now();
         WorkerChannel::Tell("address " + std::to_string(fed.Number) + " " + AddressForLog(address));
@@ -339,7 +370,13 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
         }
         report.HttpStatus = loaded.HttpStatus;
         const auto stopped = [&] { return stop.Count > 0; };
-        if (loaded.Result == LoadOutcome::Kind::Failed) {
+        const bool stuck = loaded.Result != LoadOutcome::Kind::Failed &&
+                           !PageAnswers(browser, std::max(MaxWaitLeft(options, started), LeastAnswerTime));
+        phases.Mark("load");
+        if (stuck) {
+            report.ErrorKind = ErrorKinds::Page;
+            report.Reason = "The page did not answer in time (script)";
+        } else if (loaded.Result == LoadOutcome::Kind::Failed) {
             report.Reason = loaded.Reason;
             report.ErrorKind = notAnAddress                                    ? ErrorKinds::Refused
                                : browser.PageProcessEnded()                    ? ErrorKinds::ProcessEnded
@@ -351,7 +388,7 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
                             soup_status_get_phrase(static_cast<unsigned>(loaded.HttpStatus)) +
                             ", and --fail-on-http-error is given";
         } else if (!stopped() && !watch.Overdue(report) &&
-                   PreparePage(*preparer, report, watch,
+                   PreparePage(*preparer, report, watch, phases,
                                std::max(MaxWaitLeft(options, started), LeastActionTime)) &&
                    !stopped()) {
             // The preload counts inside the address's hard limit.
@@ -366,8 +403,8 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
                                         started + std::chrono::seconds(options.MaxWaitSeconds),
                                         options.Scale};
             std::string cutText;
-            CaptureAndSave(browser, output, report, watch, preloadBound, element, keepAlpha,
-                           CaptureCeiling{options.MaxWidth, options.MaxHeight},
+            CaptureAndSave(browser, *preparer, output, report, watch, phases, preloadBound, element,
+                           keepAlpha, CaptureCeiling{options.MaxWidth, options.MaxHeight},
                            SaveWhen{lastAttempt, stopped}, given, cutText);
             if (report.Captured) {
                 // A page taken as it stood, or only its top, says so.
@@ -386,7 +423,9 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
             report.Reason = "Stopped before the capture was saved";
         }
         report.Seconds = SecondsSince(started);
-        if (!report.Captured) {
+        if (stuck) {
+            browser.EndPageProcess();
+        } else if (!report.Captured) {
             // A page whose script never returns would leave every later address unanswered.
             browser.EndPageProcessIfUnresponsive();
         }
@@ -405,6 +444,7 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
             break;  // End, or the owner is gone
         }
         const auto started = Steady::now();
+        PhaseClock phases(started);
         AddressReport report;
         for (int attempt = 1; attempt <= options.Retries + 1; ++attempt) {
             if (attempt > 1) {
@@ -412,8 +452,9 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
                 const auto pause = std::min<std::chrono::milliseconds>(
                     std::chrono::milliseconds(500) * (1 << (attempt - 2)), std::chrono::seconds(4));
                 RunMainLoopUntil([&] { return stop.Count > 0; }, pause);
+                phases.Mark("retry pause");
             }
-            report = attemptAddress(*fed, attempt == options.Retries + 1);
+            report = attemptAddress(*fed, attempt == options.Retries + 1, phases);
             report.Attempts = attempt;
             if (report.Captured || stop.Count > 0 || !Retryable(report.ErrorKind)) {
                 break;
@@ -421,7 +462,13 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
         }
         report.Number = fed->Number;
         report.Address = fed->Address;
-        report.Seconds = SecondsSince(started);
+        const auto ended = Steady::now();
+        report.Seconds = std::chrono::duration<double>(ended - started).count();
+        if (options.Timings) {
+            // The rest: what ends the address (its page process, the loader's settling).
+            phases.MarkAt("ending", ended);
+            report.Timings = phases.Phases();
+        }
         WorkerChannel::Tell(RecordPrefix + EncodeRecord(report));
     }
     return 0;

@@ -60,10 +60,11 @@ std::vector<std::string> Fields(const AddressReport& r) {
             std::to_string(r.Height),
             std::to_string(static_cast<long long>(r.Seconds * 1000 + 0.5)),
             std::to_string(r.HttpStatus),
-            r.Reason};
+            r.Reason,
+            EncodePhases(r.Timings)};
 }
 
-constexpr std::size_t FieldCount = 22;
+constexpr std::size_t FieldCount = 23;
 
 }  // namespace
 
@@ -110,6 +111,7 @@ AddressReport DecodeRecord(const std::string& line) {
     r.Seconds = static_cast<double>(number(19)) / 1000;  // sent as milliseconds
     r.HttpStatus = static_cast<int>(number(20));
     r.Reason = parts[21];
+    r.Timings = DecodePhases(parts[22]);
     return r;
 }
 

@@ -104,6 +104,9 @@ std::string ReportRecordJson(const AddressReport& report) {
     json += std::string(",\"blank\":") + (report.Blank ? "true" : "false");
     json += ",\"error\":" + OrNull(report.ErrorKind);
     json += ",\"message\":" + OrNull(report.Reason);
+    if (!report.Timings.empty()) {
+        json += ",\"timings\":" + PhasesJson(report.Timings);
+    }
     return json + "}";
 }
 

@@ -70,6 +70,21 @@ const Manager Managers[] = {
      "!gtag=false"},
 };
 
+// Osano's cookieconsent again, started 2 s after the load (a tag manager's late
+// start): the watch no longer holds the capture up, and must still answer it. Its
+// choice goes into a cookie of its own, so a refusal stored by another test (the
+// browser's cookies outlive a test) does not keep its pop-up away.
+constexpr char LateManager[] = R"(<link rel="stylesheet" href="/consent/cookieconsent/cookieconsent.min.css">
+<script>window.addEventListener('load', () => setTimeout(() => {
+  const script = document.createElement('script');
+  script.src = '/consent/cookieconsent/cookieconsent.min.js';
+  script.onload = () => window.cookieconsent.initialise({
+    type: 'opt-in', revokable: false, cookie: { name: 'late_consent' },
+    palette: { popup: { background: '#252e39' }, button: { background: '#14a7d0' } },
+    content: { message: 'This site uses cookies.', deny: 'Decline', allow: 'Allow cookies' } });
+  document.head.append(script);
+}, 2000));</script>)";
+
 // A page of coloured blocks with text, and the manager's set-up in its head.
 std::string ContentPage(const std::string& head) {
     std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Shop</title>" + head +
@@ -109,6 +124,9 @@ void Serve(const std::string& request, int connection) {
     } else if (path == "/secret") {
         LoopbackServer::Respond(connection, "200 OK", "text/html",
                                 "<!DOCTYPE html><title>Secret</title><script>var pageSecret = 42;</script>");
+        return;
+    } else if (path == "/late") {
+        LoopbackServer::Respond(connection, "200 OK", "text/html", ContentPage(LateManager));
         return;
     } else if (path == "/plain") {
         LoopbackServer::Respond(connection, "200 OK", "text/html", ContentPage(""));
@@ -213,6 +231,34 @@ TEST_F(CookiePopups, APageWithoutAManagerIsNotHeldUp) {
     const PreparedPage prepared = preparer.PrepareLoadedPage();
     EXPECT_FALSE(prepared.CookiePopups.Unfinished);
     EXPECT_TRUE(prepared.CookiePopups.Answered.empty());
+}
+
+TEST_F(CookiePopups, AManagerThatStartsLateIsAnsweredBeforeTheCapture) {
+    PagePreparer preparer(window_.Browser, CookiePopupsOnly());
+    const RasterImage plain = Capture("/plain", nullptr);
+    const std::string address = server_.Url("/late");
+    ASSERT_EQ(window_.Load(address), address);
+    // Nothing to answer yet, and nothing waited for.
+    const PreparedPage prepared = preparer.PrepareLoadedPage();
+    EXPECT_TRUE(prepared.CookiePopups.Answered.empty());
+    EXPECT_FALSE(prepared.CookiePopups.Unfinished);
+
+    // The preload of a long page runs meanwhile; the manager starts during it.
+    for (int tick = 0; tick < 100; ++tick) {
+        if (window_.Browser.EvaluateScript("document.querySelector('.cc-window') !== null") == "true") {
+            break;
+        }
+        window_.WaitUntil([] { return false; }, std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(window_.Browser.EvaluateScript("document.querySelector('.cc-window') !== null"), "true");
+    const CookiePopupOutcome late = preparer.AnswerLateCookiePopups();
+    EXPECT_EQ(late.Answered.size(), 1u);
+    EXPECT_FALSE(late.Unfinished);
+    const Difference left = Compare(CaptureWholePage(window_.Browser, WholePageOptions{}).Image, plain);
+    EXPECT_GE(left.SameShare, 0.995);
+    EXPECT_LE(left.Width, 120);
+    EXPECT_LE(left.Height, 120);
+    EXPECT_NE(window_.Browser.EvaluateScript("document.cookie").find("late_consent=deny"), std::string::npos);
 }
 
 // Our page-process extension lets our world, and only it, ask the page's own world.

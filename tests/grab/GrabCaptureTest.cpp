@@ -442,6 +442,68 @@ TEST_F(GrabTool, ABadCookiesFileStopsBeforeAnythingIsLoaded) {
     EXPECT_FALSE(fs::exists(dir_ / "page.bmp"));
 }
 
+// The phases of a line, "[load 0.21 s, consent 0.00 s, ...]" at its end, as name and seconds.
+std::vector<std::pair<std::string, double>> LinePhases(const std::string& line) {
+    std::vector<std::pair<std::string, double>> phases;
+    const std::size_t open = line.rfind(" [");
+    if (open == std::string::npos || !line.ends_with(" s]")) {
+        return phases;
+    }
+    std::string rest = line.substr(open + 2, line.size() - open - 3) + ",";
+    for (std::size_t comma = rest.find(" s,"); comma != std::string::npos; comma = rest.find(" s,")) {
+        const std::string part = rest.substr(0, comma);
+        const std::size_t space = part.rfind(' ');
+        phases.emplace_back(part.substr(0, space), std::atof(part.c_str() + space + 1));
+        rest = rest.substr(std::min(rest.size(), comma + 4));
+    }
+    return phases;
+}
+
+// --timings: the line ends with the phases, which add up to its time; the report's
+// record has them as an object that Python's JSON parser reads and that adds up too.
+TEST_F(GrabTool, TimingsNameEachPhaseAndAddUpToTheAddressTime) {
+    const std::string address = Bands(800, 3000);
+    const ToolResult result = RunGrabTool(
+        {"--viewport", "800x600", "--timings", "--report", "run.jsonl", "-o", "page.png", address}, run_);
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    ASSERT_EQ(result.ErrLines.size(), 1u) << result.Err;
+    const std::string& line = result.ErrLines[0];
+    const auto phases = LinePhases(line);
+    std::vector<std::string> names;
+    double sum = 0;
+    for (const auto& [name, seconds] : phases) {
+        names.push_back(name);
+        EXPECT_GE(seconds, 0) << line;
+        sum += seconds;
+    }
+    for (const char* expected : {"load", "consent", "preload", "drawing", "saving"}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected << " in " << line;
+    }
+    const std::size_t total = line.find(" 800x3000 ");
+    ASSERT_NE(total, std::string::npos) << line;
+    const double seconds = std::atof(line.c_str() + total + 10);
+    ASSERT_GT(seconds, 0) << line;
+    // Each phase is rounded to the hundredth on the line.
+    EXPECT_NEAR(sum, seconds, std::max(0.05 * seconds, 0.005 * static_cast<double>(phases.size()))) << line;
+
+    const auto [read, checked] = Shell(
+        "python3 -c 'import json,sys; r=json.loads(open(sys.argv[1]).readline()); t=r[\"timings\"]; "
+        "print(\"load\" in t and \"drawing\" in t and abs(sum(t.values()) - r[\"seconds\"]) <= "
+        "0.05 * r[\"seconds\"])' " +
+        Quoted(dir_ / "run.jsonl"));
+    ASSERT_TRUE(read) << checked;
+    EXPECT_EQ(checked, "True\n");
+
+    // Without the option neither says anything of phases.
+    const ToolResult plain =
+        RunGrabTool({"--viewport", "800x600", "--report", "plain.jsonl", "-o", "plain.png", address}, run_);
+    ASSERT_EQ(plain.ExitCode, 0) << plain.Err;
+    EXPECT_TRUE(LinePhases(plain.Err).empty()) << plain.Err;
+    std::ifstream record(dir_ / "plain.jsonl");
+    const std::string json((std::istreambuf_iterator<char>(record)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(json.find("timings"), std::string::npos) << json;
+}
+
 // PNG through a list: automatic names end in .png and netpbm's decoder reads exactly
 // the page WebKit shows.
 TEST_F(GrabTool, PngFromAListHoldsExactlyThePage) {
@@ -718,6 +780,33 @@ TEST_F(GrabTool, APageThatFreezesFailsAtItsBoundAndTheNextPageIsCaptured) {
     EXPECT_EQ(PdfPages(dir_ / "pages.pdf"), 1);
     // The frozen page may take its 4 s and the grace; a hang guard, not a speed test.
     EXPECT_LT(result.Seconds, 60.0);
+}
+
+// The address's own time, from its line "ADDRESS failed after 1.23 s: ...".
+double FailedAfter(const std::string& line) {
+    const std::size_t at = line.find(" failed after ");
+    return at == std::string::npos ? -1 : std::atof(line.c_str() + at + 14);
+}
+
+// A script that never yields, in the load or just after it: each later step would wait
+// out a bound of its own. The address ends within its --max-wait and 2 s, with the
+// plain message, and the next address is captured.
+TEST_F(GrabTool, APageWhoseScriptNeverYieldsEndsWithinItsMaxWait) {
+    for (const char* path : {"/busy", "/frozen"}) {
+        SCOPED_TRACE(path);
+        const std::string stuck = server_.Url(path);
+        const std::string after = server_.Url("/page/after");
+        const ToolResult result =
+            RunGrabTool({"--viewport", "640x480", "--max-wait", "4", "-o", "pages.pdf", stuck, after}, run_);
+        EXPECT_EQ(result.ExitCode, 1) << result.Err;
+        ASSERT_EQ(result.ErrLines.size(), 2u) << result.Err;
+        const std::string& line = result.ErrLines[0];
+        EXPECT_EQ(line.rfind(stuck + " failed after ", 0), 0u) << line;
+        EXPECT_NE(line.find(": The page did not answer in time (script)"), std::string::npos) << line;
+        EXPECT_GT(FailedAfter(line), 0) << line;
+        EXPECT_LE(FailedAfter(line), 6.0) << line;
+        EXPECT_EQ(result.ErrLines[1].rfind(after + " -> ", 0), 0u) << result.ErrLines[1];
+    }
 }
 
 TEST_F(GrabTool, InterruptAbandonsTheCurrentAddressAndKeepsTheDocument) {

@@ -172,6 +172,11 @@ void GrabPages::Serve(const std::string& path, int connection) {
                 "<!DOCTYPE html><html><head><title>Frozen</title></head><body style=\"height:3000px\">"
                 "<script>addEventListener('load', () => setTimeout(() => { for (;;) {} }, 0));</script>"
                 "<h1>Frozen</h1></body></html>");
+    } else if (path == "/busy") {
+        // Its script never yields while it loads: the load never completes.
+        Respond(connection, "200 OK",
+                "<!DOCTYPE html><html><head><title>Busy</title></head><body>"
+                "<p>Before the loop</p><script>for (;;) {}</script><p>Never</p></body></html>");
     } else if (path.rfind("/redirect/", 0) == 0) {
         SendAll(connection, "HTTP/1.1 302 Found\r\nLocation: /page/" + path.substr(10) +
                                 "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
