@@ -157,11 +157,16 @@ std::optional<SavedPage> CaptureSession::Save(const PageToSave& page, const Outp
     if (page.Text != nullptr) {
         text = std::move(placed);
     }
+    KeptPage kept{prepared ? &*prepared : &page.Image, text ? &*text : nullptr};
     if (keep) {
-        const KeptPage kept = keep(std::move(prepared), std::move(text));
-        return SaveTo(page, *kept.Picture, kept.Text, settings, destination);
+        kept = keep(std::move(prepared), std::move(text));
     }
-    return SaveTo(page, prepared ? *prepared : page.Image, text ? &*text : nullptr, settings, destination);
+    std::optional<SavedPage> saved = SaveTo(page, *kept.Picture, kept.Text, settings, destination);
+    if (saved) {
+        saved->Width = kept.Picture->Width();
+        saved->Height = kept.Picture->Height();
+    }
+    return saved;
 }
 
 std::optional<SavedPage> CaptureSession::SaveTo(const PageToSave& page, const RasterImage& picture,

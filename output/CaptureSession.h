@@ -44,6 +44,9 @@ struct SavedPage {
     // Sheets of the document, counted from 1; both 0 for a file of its own.
     std::size_t FirstSheet = 0;
     std::size_t LastSheet = 0;
+    // The picture as written, after the selection and the header line (set by Save).
+    int Width = 0;
+    int Height = 0;
 
     // "name", "name, page 3" or "name, pages 3-7".
     std::string Describe() const;

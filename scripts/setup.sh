@@ -19,7 +19,7 @@ BUILD_PACKAGES=(build-essential cmake pkg-config libgtkmm-3.0-dev libwebkit2gtk-
                 libjpeg62-turbo-dev libpng-dev libwebp-dev libgtest-dev libgmock-dev adwaita-icon-theme
                 python3 webext-ublock-origin-firefox bubblewrap)
 # jq reads qpdf's JSON of the PDF tests; pngcheck lists the PNG text chunks (ImageMagick 6 skips iTXt).
-TEST_PACKAGES=(xvfb xauth fonts-dejavu-core fonts-wine libjpeg-turbo-progs qpdf poppler-utils giflib-tools
+TEST_PACKAGES=(xvfb xauth groff-base fonts-dejavu-core fonts-wine libjpeg-turbo-progs qpdf poppler-utils giflib-tools
                imagemagick libgif-dev python3 netpbm openssl webp python3-hypothesis parallel jq pngcheck
                fonts-droid-fallback)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev python3-hypothesis)

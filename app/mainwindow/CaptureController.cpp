@@ -36,6 +36,8 @@ void CaptureController::CaptureWholePage() {
     if (parts_.Settings.Preload() && preloadBound > std::chrono::milliseconds::zero()) {
         parts_.Browser.BringPageToRest(preloadBound);
     }
+    // The consent watch ran beside the preload: a pop-up that came meanwhile goes now.
+    parts_.Browser.AnswerLatePopups(parts_.PreloadBound.Cap(PrepareBound));
     const PixelPoint size = parts_.Browser.PageScrollSize();
     // Taken before the drawing, as the page is when it is captured.
     parts_.PreviewText.reset();

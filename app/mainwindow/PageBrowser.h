@@ -77,6 +77,9 @@ public:
     // Readies the loaded page for its capture (its cookie pop-up answered, say),
     // waiting at most limit for what it waits for.
     virtual void PreparePage(std::chrono::milliseconds limit) { (void)limit; }
+    // Just before the drawing: answers a cookie pop-up that came after PreparePage (during
+    // the preload, say), waiting at most limit; at once where none came.
+    virtual void AnswerLatePopups(std::chrono::milliseconds limit) { (void)limit; }
     // Loads what the page holds back until it is scrolled to (lazy images,
     // content added on scrolling), within bound; the page is left as it was.
     virtual void BringPageToRest(std::chrono::milliseconds bound) { (void)bound; }

@@ -80,6 +80,12 @@ void WebKitPageBrowser::PreparePage(std::chrono::milliseconds limit) {
     }
 }
 
+void WebKitPageBrowser::AnswerLatePopups(std::chrono::milliseconds limit) {
+    if (preparer_) {
+        preparer_->AnswerLateCookiePopups(limit);
+    }
+}
+
 void WebKitPageBrowser::BringPageToRest(std::chrono::milliseconds bound) {
     // A page whose scripts watch the scroll is shown a screen at a time; meanwhile
     // the user sees the view as it was. Without a picture of it, the page shows.

@@ -42,6 +42,7 @@ public:
     PixelPoint PageScrollSize() override;
     void SetPreparation(const PagePreparation& preparation) override;
     void PreparePage(std::chrono::milliseconds limit) override;
+    void AnswerLatePopups(std::chrono::milliseconds limit) override;
     void BringPageToRest(std::chrono::milliseconds bound) override;
     RasterImage RenderWholePage(PixelPoint size) override;
     PageText TakePageText() override;

@@ -44,6 +44,9 @@ std::string ReportLine(const AddressReport& report) {
     if (report.HttpStatus != 0) {
         line += ", HTTP " + std::to_string(report.HttpStatus);
     }
+    if (report.PageWidth != report.Width || report.PageHeight != report.Height) {
+        line += ", page " + std::to_string(report.PageWidth) + "x" + std::to_string(report.PageHeight);
+    }
     if (!report.Reason.empty()) {
         line += " (" + OneLine(report.Reason) + ")";
     }

@@ -35,8 +35,10 @@ struct AddressReport {
     bool Skipped = false;
     // Why it failed, in one word (see ErrorKinds in RunReport.h); empty when captured.
     std::string ErrorKind;
-    int Width = 0;  // the captured page or element, before selection and header
+    int Width = 0;  // the picture written: after the selection and the header line
     int Height = 0;
+    int PageWidth = 0;  // the captured page or element (its top part when cut)
+    int PageHeight = 0;
     double Seconds = 0;
     // The HTTP status of the page's main document; 0: none (file:, data:, not loaded).
     int HttpStatus = 0;

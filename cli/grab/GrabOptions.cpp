@@ -620,6 +620,7 @@ const char* GrabUsage() {
            "                        a PNG is transparent (other formats stay on white),\n"
            "                        e.g. --no-default-background -o logo.png URL\n"
            "  --version             print the version and stop\n"
+           "  -h, --help            show this text\n"
            "\n"
            "An argument without :// that names an existing file is that file; - reads the\n"
            "page's HTML from standard input. One line per address goes to standard error,\n"

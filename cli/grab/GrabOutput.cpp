@@ -2,12 +2,26 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "base/Error.h"
 #include "cli/grab/PageHandOver.h"
 #include "controls/preview/PreviewModel.h"
 #include "output/OutputNames.h"
 
 namespace quoralt {
+namespace {
+
+// Whether any pixel of the rectangle, corners in any order, lies on the picture.
+bool Overlaps(const PixelRect& rect, int width, int height) {
+    const int left = std::min(rect.X1, rect.X2);
+    const int right = std::max(rect.X1, rect.X2);
+    const int top = std::min(rect.Y1, rect.Y2);
+    const int bottom = std::max(rect.Y1, rect.Y2);
+    return left < width && right > 0 && top < height && bottom > 0;
+}
+
+}  // namespace
 
 GrabOutput::GrabOutput(const GrabOptions& options, const OutputPlan& plan, const Clock& clock)
     : options_(options), plan_(plan), clock_(clock), settings_(options, plan.Format), session_(clock) {}
@@ -35,7 +49,15 @@ SavedPage GrabOutput::SavePage(RasterImage page, const AlphaPlane& alpha, const 
         throw Error("The page has no pixels", ErrorKind::InvalidInput);
     }
     // The selection is taken as the preview takes a drawn one: corners in any order,
-    // held inside the picture.
+    // held inside the picture; one wholly outside it would give a pixel of its edge.
+    if (options_.Selection && !Overlaps(*options_.Selection, page.Width(), page.Height())) {
+        const PixelRect& s = *options_.Selection;
+        throw Error("--selection " + std::to_string(s.X1) + "," + std::to_string(s.Y1) + "," +
+                        std::to_string(s.X2) + "," + std::to_string(s.Y2) + " lies outside the page of " +
+                        std::to_string(page.Width()) + "x" + std::to_string(page.Height()) +
+                        " pixels; nothing was written",
+                    ErrorKind::InvalidInput);
+    }
     PreviewModel preview;
     preview.TakeBitmap(std::move(page));
     if (options_.Selection) {

@@ -63,6 +63,8 @@ constexpr std::chrono::milliseconds LeastActionTime{3000};
 // 38 s, the capture's first script call waiting 10 s and the check at the end 2 s).
 // A page still in one task half a second past its --max-wait counts as stuck.
 constexpr std::chrono::milliseconds LeastAnswerTime{500};
+// What a page's capture may take past --max-wait when its load took all of it.
+constexpr std::chrono::seconds PastMaxWait{2};
 
 bool PageAnswers(WebBrowser& browser, std::chrono::milliseconds limit) {
     try {
@@ -239,8 +241,8 @@ void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& out
     if (watch.Overdue(report)) {
         return;
     }
-    report.Width = page.Image.Width();
-    report.Height = page.Image.Height();
+    report.PageWidth = report.Width = page.Image.Width();
+    report.PageHeight = report.Height = page.Image.Height();
     report.FinalAddress = page.Url;
     report.Title = page.Title;
     report.Cut = page.Cut.Why != CaptureCut::Reason::None;
@@ -259,6 +261,8 @@ void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& out
     report.Captured = Attempt(report, "saving the page", [&] {
         const SavedPage saved = output.SavePage(std::move(page.Image), page.Alpha, page.Url, page.Title,
                                                 given, text ? &*text : nullptr);
+        report.Width = saved.Width;
+        report.Height = saved.Height;
         if (output.WritesDocument()) {
             report.HandOverFile = saved.FileName;
         } else {
@@ -373,6 +377,11 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
         const bool stuck = loaded.Result != LoadOutcome::Kind::Failed &&
                            !PageAnswers(browser, std::max(MaxWaitLeft(options, started), LeastAnswerTime));
         phases.Mark("load");
+        // From the load on, every wait ends by --max-wait, or a moment past the load for a
+        // page taken as it stood there: a page whose script stops answering later (its
+        // load handler freezes it, say) must not hold each later step to its own bound.
+        browser.SetWaitBound(WaitBound(
+            std::max(started + std::chrono::seconds(options.MaxWaitSeconds), Steady::now()) + PastMaxWait));
         if (stuck) {
             report.ErrorKind = ErrorKinds::Page;
             report.Reason = "The page did not answer in time (script)";

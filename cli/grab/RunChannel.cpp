@@ -61,10 +61,12 @@ std::vector<std::string> Fields(const AddressReport& r) {
             std::to_string(static_cast<long long>(r.Seconds * 1000 + 0.5)),
             std::to_string(r.HttpStatus),
             r.Reason,
-            EncodePhases(r.Timings)};
+            EncodePhases(r.Timings),
+            std::to_string(r.PageWidth),
+            std::to_string(r.PageHeight)};
 }
 
-constexpr std::size_t FieldCount = 23;
+constexpr std::size_t FieldCount = 25;
 
 }  // namespace
 
@@ -112,6 +114,8 @@ AddressReport DecodeRecord(const std::string& line) {
     r.HttpStatus = static_cast<int>(number(20));
     r.Reason = parts[21];
     r.Timings = DecodePhases(parts[22]);
+    r.PageWidth = static_cast<int>(number(23));
+    r.PageHeight = static_cast<int>(number(24));
     return r;
 }
 

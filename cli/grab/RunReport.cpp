@@ -96,6 +96,8 @@ std::string ReportRecordJson(const AddressReport& report) {
     json += ",\"pdf_last_page\":" + (inPdf ? std::to_string(report.LastSheet) : "null");
     json += ",\"width\":" + std::to_string(report.Width);
     json += ",\"height\":" + std::to_string(report.Height);
+    json += ",\"page_width\":" + std::to_string(report.PageWidth);
+    json += ",\"page_height\":" + std::to_string(report.PageHeight);
     // A page's share of a PDF document is no file of its own.
     json += ",\"bytes\":" + (report.File.empty() ? std::string("null") : std::to_string(report.Bytes));
     json += ",\"seconds\":" + std::string(seconds);

@@ -390,6 +390,26 @@ TEST_F(GrabTool, SelectionAndHeaderAsTheMainWindowsSave) {
     EXPECT_EQ(FirstDifferentRow(page, WebKitSnapshot(address, 800, 600), 100, 50), -1);
 }
 
+// The address's line tells the size of the file written, after the selection, with the
+// page's own size beside it; a selection wholly outside the page writes nothing.
+TEST_F(GrabTool, TheLineTellsTheSizeWrittenAndASelectionOffThePageIsRefused) {
+    const std::string address = Bands(640, 1000);
+    const ToolResult part =
+        RunGrabTool({"--viewport", "640x480", "--selection", "0,0,600,200", "-o", "part.png", address}, run_);
+    ASSERT_EQ(part.ExitCode, 0) << part.Err;
+    EXPECT_NE(part.Err.find(" -> part.png 600x200 "), std::string::npos) << part.Err;
+    EXPECT_NE(part.Err.find("page 640x1000"), std::string::npos) << part.Err;
+    EXPECT_EQ(ReadImageFile((dir_ / "part.png").string()).Width(), 600);
+
+    const ToolResult off = RunGrabTool(
+        {"--viewport", "640x480", "--selection", "2000,2000,3000,3000", "-o", "off.png", address}, run_);
+    EXPECT_EQ(off.ExitCode, 1) << off.Err;
+    EXPECT_NE(off.Err.find("--selection 2000,2000,3000,3000 lies outside the page of 640x1000 pixels"),
+              std::string::npos)
+        << off.Err;
+    EXPECT_FALSE(fs::exists(dir_ / "off.png"));
+}
+
 TEST_F(GrabTool, CookiesAndUserAgentOpenPagesThatNeedThem) {
     {
         std::ofstream cookies(dir_ / "cookies.txt");
@@ -680,6 +700,8 @@ TEST_F(GrabTool, ListWithFailuresGivesAPageForEveryLoadedAddressInBoundedTime) {
     const ToolResult result = RunGrabTool(
         {"--viewport", "640x480", "--max-wait", "3", "--list", "list.txt", "-o", "all.pdf"}, run_);
     EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    // The empty line names no address: it is skipped without a line.
+    std::erase(addresses, std::string());
     ASSERT_EQ(result.ErrLines.size(), addresses.size()) << result.Err;
     for (std::size_t i = 0; i < addresses.size(); ++i) {
         const std::string& line = result.ErrLines[i];
@@ -744,13 +766,14 @@ TEST_F(GrabTool, HostileListEndsFastWithAPageForEveryGoodAddressAndALineForEvery
         {longLine, longLine.substr(0, 200) + "\xe2\x80\xa6", " -> all.pdf, page 2"},
         {closed, closed, " failed after "},
         {"http://127.0.0.1:9/", "http://127.0.0.1:9/", " failed after "},
-        {"", "", " failed after "},
-        {"   ", "   ", " failed after "},
         {server_.Url("/page/last"), server_.Url("/page/last"), " -> all.pdf, page 3"},
     };
     std::ofstream list(dir_ / "list.txt", std::ios::binary);
     for (const Line& line : lines) {
         list << line.Text << "\r\n";
+        if (line.Text == "http://127.0.0.1:9/") {
+            list << "\r\n   \r\n";  // blank lines name no address: skipped without a line
+        }
     }
     list.close();
 

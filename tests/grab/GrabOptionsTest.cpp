@@ -369,8 +369,8 @@ TEST(GrabReport, OneLinePerAddress) {
     report.Address = "http://a/";
     report.Captured = true;
     report.Destination = "out/QOR_x.jpg";
-    report.Width = 1280;
-    report.Height = 6000;
+    report.PageWidth = report.Width = 1280;
+    report.PageHeight = report.Height = 6000;
     report.Seconds = 1.234;
     EXPECT_EQ(ReportLine(report), "http://a/ -> out/QOR_x.jpg 1280x6000 1.23 s");
     report.Reason = "not complete after 2 s";
@@ -378,6 +378,11 @@ TEST(GrabReport, OneLinePerAddress) {
     report.HttpStatus = 404;
     EXPECT_EQ(ReportLine(report),
               "http://a/ -> out/QOR_x.jpg 1280x6000 1.23 s, HTTP 404 (not complete after 2 s)");
+    // A selection or a header line: the size written, and the page's beside it.
+    report.Width = 600;
+    report.Height = 218;
+    EXPECT_EQ(ReportLine(report),
+              "http://a/ -> out/QOR_x.jpg 600x218 1.23 s, HTTP 404, page 1280x6000 (not complete after 2 s)");
     AddressReport failed;
     failed.Address = "http://b/\nc";
     failed.Seconds = 0.5;

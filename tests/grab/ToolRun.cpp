@@ -19,6 +19,9 @@ extern char** environ;
 namespace quoralt::grabtest {
 namespace {
 
+// How the tool notes a failure it drops on purpose (base/IgnoredFailure).
+constexpr const char* IgnoredNote = "quoralt: ignored (";
+
 std::vector<std::string> ChildEnvironment(const ToolRunOptions& options) {
     std::map<std::string, std::string> variables;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -131,7 +134,9 @@ ToolResult RunGrabTool(const std::vector<std::string>& arguments, const ToolRunO
         for (std::size_t end; (end = partial.find('\n')) != std::string::npos;) {
             const std::string line = partial.substr(0, end);
             partial.erase(0, end + 1);
-            result.ErrLines.push_back(line);
+            if (line.rfind(IgnoredNote, 0) != 0) {
+                result.ErrLines.push_back(line);
+            }
             if (options.OnErrLine) {
                 options.OnErrLine(pid, line);
             }

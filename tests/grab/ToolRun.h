@@ -13,6 +13,8 @@ namespace quoralt::grabtest {
 struct ToolResult {
     int ExitCode = -1;  // -1 when it had to be killed
     std::string Err;
+    // Standard error's lines, but for the notes of failures dropped on purpose
+    // ("quoralt: ignored (...)"), which come and go with timing; Err keeps them.
     std::vector<std::string> ErrLines;
     double Seconds = 0;
 };
