@@ -38,6 +38,13 @@ struct PageHeading {
     double Row = 0;
 };
 
+// A place a link from another page can name after "#": an element's id (or an a's
+// name) and the row of the picture it starts on.
+struct PageAnchor {
+    std::string Name;
+    double Row = 0;
+};
+
 // What a captured page says, placed on the picture it comes with: the words in the
 // document's order, its links and headings, and its title. Coordinates are in the
 // picture's own pixels, after any crop and header, so a writer needs only to map the
@@ -47,6 +54,8 @@ struct PageText {
     std::vector<PageWord> Words;
     std::vector<PageLink> Links;
     std::vector<PageHeading> Headings;
+    // Taken only where links between captured pages are followed (a crawl).
+    std::vector<PageAnchor> Anchors;
 
     bool Empty() const { return Title.empty() && Words.empty() && Links.empty() && Headings.empty(); }
 };

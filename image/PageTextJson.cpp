@@ -410,6 +410,22 @@ void ReadHeadings(JsonReader& reader, std::vector<PageHeading>& headings) {
     });
 }
 
+// [["name", row], ...]: the places other pages' links may name.
+void ReadAnchors(JsonReader& reader, std::vector<PageAnchor>& anchors) {
+    reader.ReadArray([&] {
+        reader.Expect('[');
+        PageAnchor anchor;
+        anchor.Name = reader.ReadString();
+        reader.Expect(',');
+        const std::optional<double> row = reader.ReadNumberOrNull();
+        reader.Expect(']');
+        if (row && std::fabs(*row) <= MaxCoordinate && !anchor.Name.empty()) {
+            anchor.Row = *row;
+            anchors.push_back(std::move(anchor));
+        }
+    });
+}
+
 }  // namespace
 
 PageText ParsePageTextJson(std::string_view json) {
@@ -424,6 +440,8 @@ PageText ParsePageTextJson(std::string_view json) {
             ReadLinks(reader, text.Links);
         } else if (key == "headings") {
             ReadHeadings(reader, text.Headings);
+        } else if (key == "anchors") {
+            ReadAnchors(reader, text.Anchors);
         } else {
             reader.SkipValue();
         }
@@ -523,7 +541,20 @@ std::string PageTextToJson(const PageText& text) {
         WriteJsonNumber(out, heading.Row);
         out += ']';
     }
-    out += "]}";
+    out += ']';
+    // Only a crawl's pages have anchors; other pages' text stays as it was.
+    if (!text.Anchors.empty()) {
+        out += ",\"anchors\":[";
+        for (std::size_t i = 0; i < text.Anchors.size(); ++i) {
+            out += i > 0 ? ",[" : "[";
+            WriteJsonString(out, text.Anchors[i].Name);
+            out += ',';
+            WriteJsonNumber(out, text.Anchors[i].Row);
+            out += ']';
+        }
+        out += ']';
+    }
+    out += '}';
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "base/Error.h"
+#include "output/SitemapList.h"
 
 namespace quoralt {
 namespace {
@@ -211,7 +212,12 @@ std::vector<std::string> ReadAddressListFile(const std::string& fileName) {
         ThrowInputOutputError(ENOENT);
     }
     const ReadOnlyFile file(fileName);
-    return ParseAddressList(file.ReadAll());
+    const std::string text = file.ReadAll();
+    // A site's sitemap.xml lists its pages as well as lines do.
+    if (LooksLikeSitemap(text)) {
+        return ParseSitemap(text).Pages;
+    }
+    return ParseAddressList(text);
 }
 
 }  // namespace quoralt

@@ -14,8 +14,9 @@ namespace quoralt {
 // gives one empty address.
 std::vector<std::string> ParseAddressList(std::string_view text);
 
-// Reads the whole list file and parses it. A file that cannot be opened or read throws
-// Error with the input/output error's text ("File not found", "File access denied",
+// Reads the whole list file and parses it; a sitemap.xml (see LooksLikeSitemap) gives
+// its pages' addresses instead, and throws Error (BadData) when it does not parse. A file that cannot be
+// opened or read throws Error with the input/output error's text ("File not found", "File access denied",
 // "I/O error <number>").
 std::vector<std::string> ReadAddressListFile(const std::string& fileName);
 

@@ -90,6 +90,12 @@ PageText PlacePageText(const PageText& text, const TextPlacement& placement) {
             placed.Headings.push_back(PageHeading{heading.Level, heading.Text, row - area.Top + shift});
         }
     }
+    for (const PageAnchor& anchor : text.Anchors) {
+        const double row = anchor.Row * placement.Scale;
+        if (RowInside(row, area)) {
+            placed.Anchors.push_back(PageAnchor{anchor.Name, row - area.Top + shift});
+        }
+    }
     return placed;
 }
 

@@ -29,6 +29,10 @@ std::string WithTimings(std::string line, const AddressReport& report) {
 }  // namespace
 
 std::string ReportLine(const AddressReport& report) {
+    if (report.Skipped && report.Destination.empty()) {
+        // Left out for what it is (a crawl's download or a page taken already).
+        return AddressForLog(report.Address) + " skipped: " + OneLine(report.Reason);
+    }
     if (report.Skipped) {
         return AddressForLog(report.Address) + " skipped: " + OneLine(report.Destination) +
                " is there already";

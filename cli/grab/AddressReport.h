@@ -46,6 +46,11 @@ struct AddressReport {
     std::string Reason;
     // --timings: its phases in the order they ran, adding up to Seconds; empty without.
     std::vector<PhaseTime> Timings;
+    // A crawl's page: the pages it links to (from the worker), and its depth from the
+    // start page and the page it was found on (filled in by the run's owner; -1: no crawl).
+    std::vector<std::string> Links;
+    int Depth = -1;
+    std::string FoundOn;
 };
 
 // "ADDRESS -> FILE WxH 1.23 s, HTTP 200" with any remark in brackets,

@@ -230,6 +230,28 @@ void ParseShard(const std::string& text, GrabOptions& options) {
     options.ShardCount = static_cast<int>(*count);
 }
 
+// A crawl takes its pages from the links, not from addresses or a list.
+void CheckCrawl(const GrabOptions& options, bool listGiven) {
+    if (options.CrawlStart.empty()) {
+        for (const bool given :
+             {options.CrawlWholeHost, options.MaxPages != 500, options.MaxDepth >= 0, options.IgnoreRobots}) {
+            if (given) {
+                throw Error("--crawl-scope, --max-pages, --max-depth and --ignore-robots go with --crawl");
+            }
+        }
+        return;
+    }
+    if (listGiven || !options.Addresses.empty()) {
+        throw Error("--crawl takes the place of addresses and --list; give one of them");
+    }
+    if (options.ShardCount != 1) {
+        throw Error("--shard splits a list; a crawl cannot be split");
+    }
+    if (options.SkipExisting) {
+        throw Error("--skip-existing cannot go with --crawl: a page left out would hide its links");
+    }
+}
+
 }  // namespace
 
 GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
@@ -363,6 +385,25 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
              options.ReportFile = v;
          }},
         {"--shard", [&](const std::string& v) { ParseShard(v, options); }},
+        // A crawl.
+        {"--crawl",
+         [&](const std::string& v) {
+             if (v.empty()) {
+                 throw Error("--crawl wants the address to start from");
+             }
+             options.CrawlStart = v;
+         }},
+        {"--crawl-scope",
+         [&](const std::string& v) {
+             if (v != "folder" && v != "host") {
+                 throw Error("--crawl-scope wants folder or host, not \"" + v + "\"");
+             }
+             options.CrawlWholeHost = v == "host";
+         }},
+        {"--max-pages",
+         [&](const std::string& v) { options.MaxPages = NumberIn("--max-pages", v, 1, 1000000); }},
+        {"--max-depth",
+         [&](const std::string& v) { options.MaxDepth = NumberIn("--max-depth", v, 0, 1000000); }},
     };
 
     bool optionsEnded = false;
@@ -444,6 +485,10 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
             options.Timings = true;
             continue;
         }
+        if (argument == "--ignore-robots") {
+            options.IgnoreRobots = true;
+            continue;
+        }
         auto [name, value] = SplitOptionArgument(argument);
         const auto setter = valued.find(name);
         if (setter == valued.end()) {
@@ -475,7 +520,8 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
     if (listGiven && !options.Addresses.empty()) {
         throw Error("give addresses or --list, not both");
     }
-    if (!listGiven && options.Addresses.empty()) {
+    CheckCrawl(options, listGiven);
+    if (!listGiven && options.Addresses.empty() && options.CrawlStart.empty()) {
         throw Error("no address given");
     }
     CheckNaming(options);
@@ -485,7 +531,7 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
 }
 
 const char* GrabUsage() {
-    return "Usage: quoralt-grab [options] (URL... | FILE... | - | --list FILE)\n"
+    return "Usage: quoralt-grab [options] (URL... | FILE... | - | --list FILE | --crawl URL)\n"
            "Captures whole web pages without a window, as the Save of Quoralt writes them.\n"
            "\n"
            "  --viewport WxH        size of the browser's client area (default 1280x800)\n"
@@ -544,8 +590,20 @@ const char* GrabUsage() {
            "                        date, time and title); e.g. --name \"[n]-[host]\"\n"
            "  --skip-existing       leave out an address whose file is there already; needs\n"
            "                        a --name of [host], [path] and [n] only\n"
-           "  --list FILE           the addresses, one per line; - reads them from standard\n"
-           "                        input\n"
+           "  --list FILE           the addresses, one per line, or a sitemap.xml; - reads\n"
+           "                        them from standard input\n"
+           "  --crawl URL           capture URL and every page reached from it by links, on\n"
+           "                        its host and at or below its folder, each page once,\n"
+           "                        breadth-first; in a PDF the links between the pages\n"
+           "                        jump inside it; robots.txt is obeyed and sitemap.xml\n"
+           "                        read; e.g. --crawl https://example.org/manual/ -o m.pdf\n"
+           "  --crawl-scope folder|host\n"
+           "                        how far a crawl goes: the start's folder and below\n"
+           "                        (default) or the whole host\n"
+           "  --max-pages N         a crawl takes at most N pages (default 500)\n"
+           "  --max-depth N         a crawl follows links at most N steps from the start\n"
+           "                        page (default: no limit)\n"
+           "  --ignore-robots       a crawl goes where robots.txt bars quoralt-grab too\n"
            "  --jobs N              capture up to N addresses at once, each in a worker\n"
            "                        process of its own (default 1, at most 32); a PDF keeps\n"
            "                        the order of the list\n"

@@ -103,6 +103,15 @@ struct GrabOptions {
     bool SkipExisting = false;
     // --timings: each address's line and report record tell its phases and their times.
     bool Timings = false;
+
+    // A crawl (--crawl URL): the start page and the pages reached from it by links,
+    // in place of addresses; empty: no crawl.
+    std::string CrawlStart;
+    // --crawl-scope host: the whole host, not only the start's folder and below.
+    bool CrawlWholeHost = false;
+    int MaxPages = 500;
+    int MaxDepth = -1;  // -1: unbounded
+    bool IgnoreRobots = false;
 };
 
 // Reads the command line (without the program name) and the files --style and --script

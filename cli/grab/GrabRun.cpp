@@ -19,6 +19,7 @@
 #include "capture/HiddenBrowser.h"
 #include "capture/MainLoopWait.h"
 #include "capture/PageChanges.h"
+#include "capture/PageLinks.h"
 #include "capture/PagePreload.h"
 #include "capture/PagePreparation.h"
 #include "capture/Sandbox.h"
@@ -182,7 +183,8 @@ bool Retryable(const std::string& kind) {
 void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& output, AddressReport& report,
                     StageWatch& watch, PhaseClock& phases, std::chrono::milliseconds preloadBound,
                     const ElementChoice& element, bool keepAlpha, const CaptureCeiling& ceiling,
-                    const SaveWhen& saveWhen, const GivenAddress& given, std::string& cutText) {
+                    const SaveWhen& saveWhen, const GivenAddress& given, std::string& cutText,
+                    std::optional<PageLinks>* crawlLinks) {
     WholePage page;
     watch.Enter("capturing");
     // Device pixels, so --scale 2 gives twice the pixels; nobody looks at the page
@@ -212,8 +214,19 @@ void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& out
         // answered now.
         preparer.AnswerLateCookiePopups();
         phases.Mark("consent");
+        // A crawl's links and anchors, taken as the page is drawn.
+        if (crawlLinks != nullptr) {
+            *crawlLinks = CollectPageLinks(browser);
+            phases.Mark("links");
+            if (!(*crawlLinks)->IsWebPage()) {
+                return;
+            }
+        }
         page = CaptureWholePage(browser, capture);
         phases.Mark("drawing");
+        if (crawlLinks != nullptr) {
+            page.Text.Anchors = std::move((*crawlLinks)->Anchors);
+        }
         if (capture.CollectText) {
             TextPlacement placement;
             placement.Scale = page.TextScale;
@@ -240,6 +253,15 @@ void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& out
     }
     if (watch.Overdue(report)) {
         return;
+    }
+    if (crawlLinks != nullptr && !(*crawlLinks)->IsWebPage()) {
+        report.Skipped = true;
+        report.ErrorKind = ErrorKinds::Skipped;
+        report.Reason = "Not a web page (" + (*crawlLinks)->ContentType + "); a crawl leaves it out";
+        return;
+    }
+    if (crawlLinks != nullptr) {
+        report.Links = std::move((*crawlLinks)->Addresses);
     }
     report.PageWidth = report.Width = page.Image.Width();
     report.PageHeight = report.Height = page.Image.Height();
@@ -335,6 +357,7 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
         loader.AnswerSignInWith(*options.Secrets.Authentication, "--authentication");
     }
 
+    const bool crawling = !options.CrawlStart.empty();
     const auto perAddress = std::chrono::seconds(options.MaxWaitSeconds + options.GraceSeconds);
     const std::string limitText = std::to_string(perAddress.count()) + " s";
     // The page on standard input can be read once; a retry takes it again from here.
@@ -385,17 +408,24 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
         if (stuck) {
             report.ErrorKind = ErrorKinds::Page;
             report.Reason = "The page did not answer in time (script)";
+        } else if (crawling && loaded.Result == LoadOutcome::Kind::Failed &&
+                   loaded.Reason.starts_with("The address is not a page")) {
+            // A link to a download: no page of the site, left out rather than failed.
+            report.Skipped = true;
+            report.ErrorKind = ErrorKinds::Skipped;
+            report.Reason = loaded.Reason + "; a crawl leaves it out";
         } else if (loaded.Result == LoadOutcome::Kind::Failed) {
             report.Reason = loaded.Reason;
             report.ErrorKind = notAnAddress                                    ? ErrorKinds::Refused
                                : browser.PageProcessEnded()                    ? ErrorKinds::ProcessEnded
                                : loaded.Reason.starts_with("No answer within") ? ErrorKinds::Timeout
                                                                                : ErrorKinds::Network;
-        } else if (options.FailOnHttpError && loaded.HttpStatus >= 400) {
+        } else if ((options.FailOnHttpError || crawling) && loaded.HttpStatus >= 400) {
+            // A crawl takes the site's pages, not its error pages.
             report.ErrorKind = ErrorKinds::Http;
             report.Reason = "The server answered HTTP " + std::to_string(loaded.HttpStatus) + " " +
                             soup_status_get_phrase(static_cast<unsigned>(loaded.HttpStatus)) +
-                            ", and --fail-on-http-error is given";
+                            (crawling ? "" : ", and --fail-on-http-error is given");
         } else if (!stopped() && !watch.Overdue(report) &&
                    PreparePage(*preparer, report, watch, phases,
                                std::max(MaxWaitLeft(options, started), LeastActionTime)) &&
@@ -412,9 +442,10 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
                                         started + std::chrono::seconds(options.MaxWaitSeconds),
                                         options.Scale};
             std::string cutText;
+            std::optional<PageLinks> links;
             CaptureAndSave(browser, *preparer, output, report, watch, phases, preloadBound, element,
                            keepAlpha, CaptureCeiling{options.MaxWidth, options.MaxHeight},
-                           SaveWhen{lastAttempt, stopped}, given, cutText);
+                           SaveWhen{lastAttempt, stopped}, given, cutText, crawling ? &links : nullptr);
             if (report.Captured) {
                 // A page taken as it stood, or only its top, says so.
                 std::string remarks = loaded.Reason;

@@ -9,7 +9,9 @@
 #include "base/Version.h"
 #include "cli/grab/CookieFile.h"
 #include "cli/grab/LocalInput.h"
+#include "cli/grab/crawl/CrawlAddress.h"
 #include "output/AddressList.h"
+#include "output/SitemapList.h"
 
 namespace quoralt {
 namespace {
@@ -17,7 +19,8 @@ namespace {
 std::vector<std::string> ReadList(const std::string& fileName) {
     try {
         if (fileName == StandardInputArgument) {
-            return ParseAddressList(ReadStandardInput());
+            const std::string text = ReadStandardInput();
+            return LooksLikeSitemap(text) ? ParseSitemap(text).Pages : ParseAddressList(text);
         }
         return ReadAddressListFile(fileName);
     } catch (const Error& error) {
@@ -50,8 +53,15 @@ std::optional<int> PrepareGrab(const std::vector<std::string>& arguments, GrabOp
         if (!options.CookiesFile.empty()) {
             ReadCookieFile(options.CookiesFile);  // a bad file stops the run before it starts
         }
+        if (!options.CrawlStart.empty()) {
+            // The start as an argument would be taken: a file's path becomes its address.
+            options.CrawlStart = AddressesOfArguments({options.CrawlStart}).front();
+            CrawlScope(options.CrawlStart, options.CrawlWholeHost);  // no address to crawl stops here
+        }
         const std::vector<std::string> all =
-            options.ListFile.empty() ? AddressesOfArguments(options.Addresses) : ReadList(options.ListFile);
+            !options.CrawlStart.empty() ? std::vector<std::string>{options.CrawlStart}
+            : options.ListFile.empty()  ? AddressesOfArguments(options.Addresses)
+                                        : ReadList(options.ListFile);
         addresses.clear();
         // Numbered by their lines in the list as it stands, remarks and blank lines counted.
         for (std::size_t i = 0; i < all.size(); ++i) {
@@ -62,7 +72,9 @@ std::optional<int> PrepareGrab(const std::vector<std::string>& arguments, GrabOp
                 addresses.push_back(FedAddress{static_cast<int>(i + 1), all[i]});
             }
         }
-        plan = PlanOutput(options, addresses.size());
+        // A crawl's pages are many, as those of a list.
+        plan = PlanOutput(options, options.CrawlStart.empty() ? addresses.size()
+                                                              : static_cast<std::size_t>(options.MaxPages));
     } catch (const Error& error) {
         std::cerr << "quoralt-grab: " << error.what() << " (see --help)\n";
         return GrabBadCommandLine;

@@ -11,6 +11,7 @@
 
 #include "base/Error.h"
 #include "cli/grab/PageHandOver.h"
+#include "cli/grab/crawl/CrawlAddress.h"
 #include "image/PageTextJson.h"
 #include "image/readers/ImageReaders.h"
 #include "output/OutputNames.h"
@@ -21,7 +22,21 @@ OwnedDocument::OwnedDocument(const GrabOptions& options, const OutputPlan& plan,
     : settings_(options, plan.Format),
       plan_(plan),
       clock_(clock),
-      session_(clock, PdfDocumentSeams{{}, {}, true}) {}
+      session_(clock, PdfDocumentSeams{{}, {}, true, LinkTargets(options)}) {}
+
+PdfLinkTargets OwnedDocument::LinkTargets(const GrabOptions& options) {
+    if (options.CrawlStart.empty()) {
+        return {};
+    }
+    return [this](const std::string& uri) -> std::optional<PdfLinkTarget> {
+        const std::optional<std::string> key = SamePageKey(uri);
+        const auto picture = key ? pictureOf_.find(*key) : pictureOf_.end();
+        if (picture == pictureOf_.end()) {
+            return std::nullopt;
+        }
+        return PdfLinkTarget{picture->second, FragmentOf(uri)};
+    };
+}
 
 OwnedDocument::~OwnedDocument() {
     if (!handOverFolder_.empty()) {
@@ -46,7 +61,7 @@ void OwnedDocument::Open() {
     handOverFolder_ = pattern;
 }
 
-SavedPage OwnedDocument::Add(const std::string& handOverFile) {
+SavedPage OwnedDocument::Add(const std::string& handOverFile, const std::vector<std::string>& pageAddresses) {
     // Only a page of our own folder is read, and removed.
     if (handOverFolder_.empty() || !handOverFile.starts_with(handOverFolder_ + "/")) {
         throw Error("A worker handed over a page from outside the run's folder", ErrorKind::InvalidInput);
@@ -63,7 +78,14 @@ SavedPage OwnedDocument::Add(const std::string& handOverFile) {
         std::filesystem::remove(textFile, ignored);
         text = ParsePageTextJson(json);
     }
-    return session_.AddToPdf(page, settings_, text ? &*text : nullptr);
+    const SavedPage saved = session_.AddToPdf(page, settings_, text ? &*text : nullptr);
+    for (const std::string& address : pageAddresses) {
+        if (const std::optional<std::string> key = SamePageKey(address)) {
+            pictureOf_.emplace(*key, pictures_);
+        }
+    }
+    ++pictures_;
+    return saved;
 }
 
 bool OwnedDocument::Finish() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "cli/grab/CommandLineSettings.h"
 #include "cli/grab/GrabOptions.h"
@@ -28,15 +30,23 @@ public:
     const std::string& HandOverFolder() const { return handOverFolder_; }
     // Adds the page handed over in the file, then removes the file. Throws Error when
     // it cannot be read or written; the document keeps its earlier pages.
-    SavedPage Add(const std::string& handOverFile);
+    // pageAddresses: the addresses that name the page (as given, after redirects); in a
+    // crawl, links to them jump to this page once the document is complete.
+    SavedPage Add(const std::string& handOverFile, const std::vector<std::string>& pageAddresses = {});
     // Completes the document. One without a page is no PDF a reader can open, so its
     // file is removed instead; returns false then. Throws Error when it cannot be written.
     bool Finish();
 
 private:
+    // For a crawl: links to the document's own pages, found by their addresses.
+    PdfLinkTargets LinkTargets(const GrabOptions& options);
+
     CommandLineSettings settings_;
     OutputPlan plan_;
     const Clock& clock_;
+    // A crawl's pages by SamePageKey, each the number of its picture in the document.
+    std::map<std::string, std::size_t> pictureOf_;
+    std::size_t pictures_ = 0;
     CaptureSession session_;
     std::string handOverFolder_;
 };

@@ -21,6 +21,7 @@
 #include "cli/grab/RunOwner.h"
 #include "cli/grab/RunResults.h"
 #include "cli/grab/ServerAccess.h"
+#include "cli/grab/crawl/CrawlRun.h"
 #include "output/Clock.h"
 
 namespace {
@@ -92,6 +93,19 @@ int RunAll(const quoralt::GrabOptions& options, const quoralt::OutputPlan& plan,
         numbers.push_back(address.Number);
     }
     quoralt::RunResults results(numbers, document.get(), report);
+    // A crawl grows the run from each page's links.
+    std::unique_ptr<quoralt::CrawlRun> crawl;
+    if (!options.CrawlStart.empty()) {
+        crawl = std::make_unique<quoralt::CrawlRun>(options);
+        run.Follow = [&](quoralt::AddressReport& record) {
+            std::vector<quoralt::FedAddress> found = crawl->Follow(record);
+            run.Pace = crawl->Pace();
+            for (const std::string& note : crawl->TakeNotes()) {
+                results.Say(note);
+            }
+            return found;
+        };
+    }
     bool stopped = false;
     int status = quoralt::RunOwnedAddresses(run, results, stopped);
     if (report != nullptr && report != stdout) {
@@ -137,7 +151,8 @@ int main(int argc, char** argv) {
         }
     }
     run.Jobs = options.Jobs;
-    run.PlannedCount = run.Addresses.size();
+    run.PlannedCount =
+        options.CrawlStart.empty() ? run.Addresses.size() : static_cast<std::size_t>(options.MaxPages);
     run.Bounds.PerAddress =
         std::chrono::seconds(options.MaxWaitSeconds + quoralt::GrabWorkerGraceSeconds + RelayGraceSeconds);
     run.Bounds.Finish = std::chrono::seconds(30);

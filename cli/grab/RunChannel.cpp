@@ -1,5 +1,6 @@
 #include "cli/grab/RunChannel.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -38,6 +39,15 @@ std::string Unescape(const std::string& text) {
 
 namespace {
 
+// A crawl's links, one a line; an address holds no line break.
+std::string JoinedLinks(const std::vector<std::string>& links) {
+    std::string joined;
+    for (const std::string& link : links) {
+        joined += (joined.empty() ? "" : "\n") + link;
+    }
+    return joined;
+}
+
 std::vector<std::string> Fields(const AddressReport& r) {
     return {std::to_string(r.Number),
             r.Address,
@@ -63,10 +73,11 @@ std::vector<std::string> Fields(const AddressReport& r) {
             r.Reason,
             EncodePhases(r.Timings),
             std::to_string(r.PageWidth),
-            std::to_string(r.PageHeight)};
+            std::to_string(r.PageHeight),
+            JoinedLinks(r.Links)};
 }
 
-constexpr std::size_t FieldCount = 25;
+constexpr std::size_t FieldCount = 26;
 
 }  // namespace
 
@@ -116,6 +127,11 @@ AddressReport DecodeRecord(const std::string& line) {
     r.Timings = DecodePhases(parts[22]);
     r.PageWidth = static_cast<int>(number(23));
     r.PageHeight = static_cast<int>(number(24));
+    for (std::size_t at = 0; at < parts[25].size();) {
+        const std::size_t end = std::min(parts[25].find('\n', at), parts[25].size());
+        r.Links.push_back(parts[25].substr(at, end - at));
+        at = end + 1;
+    }
     return r;
 }
 

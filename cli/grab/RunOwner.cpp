@@ -33,7 +33,8 @@ struct Worker {
     int Channel = -1;
     std::unique_ptr<LineReader> Reader;
     bool Ready = false;
-    bool Ended = false;  // told End, or told to stop
+    bool Ended = false;    // told End, or told to stop
+    bool Waiting = false;  // ready, with no address yet in a run that grows
     std::optional<FedAddress> Current;
     std::string Stage = "starting the browser";
     Steady::time_point Deadline;
@@ -74,7 +75,9 @@ public:
         }
         // No browser is started for addresses done before, nor more than are left.
         std::erase_if(pending_, [&](const FedAddress& address) { return SettledBefore(address); });
-        const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(run_.Jobs), pending_.size());
+        // A run that grows soon has work for every worker: they start with the first.
+        const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(run_.Jobs),
+                                                        run_.Follow ? run_.PlannedCount : pending_.size());
         for (std::size_t i = 0; i < count; ++i) {
             if (!Start()) {
                 fatal_ = 1;
@@ -84,6 +87,7 @@ public:
         while (!workers_.empty()) {
             Reap();
             EndOverdue();
+            FeedWaiting();
             if (workers_.empty()) {
                 break;
             }
@@ -134,12 +138,22 @@ private:
         while (!stopping_ && !fatal_ && !pending_.empty() && SettledBefore(pending_.front())) {
             pending_.pop_front();
         }
+        if (!stopping_ && !fatal_ && (MayGrow() || (!pending_.empty() && Steady::now() < nextFeed_))) {
+            if (pending_.empty() || Steady::now() < nextFeed_) {
+                // Addresses may yet come, or the site asked for a pause: it waits.
+                worker.Waiting = true;
+                worker.Deadline = Steady::time_point::max();
+                return;
+            }
+        }
         if (stopping_ || fatal_ || pending_.empty()) {
             Send(worker, End);
             worker.Ended = true;
             worker.Deadline = Steady::now() + run_.Bounds.Finish;
             return;
         }
+        worker.Waiting = false;
+        nextFeed_ = Steady::now() + run_.Pace;
         worker.Current = pending_.front();
         pending_.pop_front();
         worker.Stage = "loading";
@@ -148,7 +162,29 @@ private:
         Send(worker, AddressMessage(worker.Current->Number, worker.Current->Address));
     }
 
+    // Whether records still out may lead to further addresses.
+    bool MayGrow() const {
+        return run_.Follow && std::any_of(workers_.begin(), workers_.end(),
+                                          [](const auto& worker) { return worker->Current.has_value(); });
+    }
+
+    // Workers waiting get the addresses that came, or End once none can come.
+    void FeedWaiting() {
+        for (auto& worker : workers_) {
+            if (worker->Waiting && !worker->Ended) {
+                worker->Waiting = false;
+                Feed(*worker);
+            }
+        }
+    }
+
     void Take(AddressReport record) {
+        if (run_.Follow) {
+            for (FedAddress& found : run_.Follow(record)) {
+                results_.Expect(found.Number);
+                pending_.push_back(std::move(found));
+            }
+        }
         // An address skipped for its file from an earlier run is done.
         allCaptured_ = allCaptured_ && (record.Captured || record.Skipped);
         results_.Take(std::move(record));
@@ -289,6 +325,12 @@ private:
         for (const auto& worker : workers_) {
             nearest = std::min(nearest, worker->Deadline);
         }
+        // A worker waiting out the site's pause is fed when it ends.
+        const bool paused =
+            std::any_of(workers_.begin(), workers_.end(), [](const auto& w) { return w->Waiting; });
+        if (paused && !pending_.empty() && nextFeed_ > Steady::now()) {
+            nearest = std::min(nearest, nextFeed_);
+        }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(nearest - Steady::now());
         results_.ShowProgress();
         if (::poll(waits.data(), waits.size(), static_cast<int>(std::max<long>(left.count(), 0))) <= 0) {
@@ -323,6 +365,7 @@ private:
     int ordinal_ = 0;
     bool stopping_ = false;
     bool allCaptured_ = true;
+    Steady::time_point nextFeed_{};
     std::optional<int> fatal_;
 };
 

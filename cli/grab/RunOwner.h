@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,6 +29,12 @@ struct OwnedRun {
     // The record of an address an earlier run has done already (--skip-existing), asked
     // just before the address would go to a worker; unset or nullopt: it goes.
     std::function<std::optional<AddressReport>(const FedAddress&)> DoneBefore;
+    // A run that grows as it goes (a crawl): told each record before it is taken, and
+    // returns the further addresses it leads to. While addresses are out, a worker with
+    // nothing to do waits for them rather than ending. Unset: the addresses are all.
+    std::function<std::vector<FedAddress>(AddressReport&)> Follow;
+    // The least time between two addresses fed (a site's Crawl-delay).
+    std::chrono::milliseconds Pace{0};
 };
 
 // Runs the addresses on up to Jobs workers, feeding each the next address as it answers

@@ -14,6 +14,8 @@ public:
     void Show(int done, int failed);
     // Clears the line, so a report line can take its place.
     void Clear();
+    // A run that grows (a crawl) has more addresses than it started with.
+    void Grow(int more) { total_ += more; }
 
 private:
     bool terminal_;

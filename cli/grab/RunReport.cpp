@@ -106,6 +106,11 @@ std::string ReportRecordJson(const AddressReport& report) {
     json += std::string(",\"blank\":") + (report.Blank ? "true" : "false");
     json += ",\"error\":" + OrNull(report.ErrorKind);
     json += ",\"message\":" + OrNull(report.Reason);
+    // A crawl's page: how many links from the start page, and the page it was found on.
+    if (report.Depth >= 0) {
+        json += ",\"depth\":" + std::to_string(report.Depth);
+        json += ",\"found_on\":" + OrNull(report.FoundOn);
+    }
     if (!report.Timings.empty()) {
         json += ",\"timings\":" + PhasesJson(report.Timings);
     }

@@ -30,6 +30,16 @@ void RunResults::Take(AddressReport record) {
     }
 }
 
+void RunResults::Expect(int number) {
+    numbers_.push_back(number);
+    progress_.Grow(1);
+}
+
+void RunResults::Say(const std::string& line) {
+    progress_.Clear();
+    std::cerr << "quoralt-grab: " << line << '\n' << std::flush;
+}
+
 void RunResults::Flush() {
     for (auto& [number, record] : waiting_) {
         Emit(record);
@@ -41,7 +51,8 @@ void RunResults::Flush() {
 void RunResults::Emit(AddressReport& record) {
     if (!record.HandOverFile.empty() && document_ != nullptr) {
         try {
-            const SavedPage saved = document_->Add(record.HandOverFile);
+            const SavedPage saved =
+                document_->Add(record.HandOverFile, {record.Address, record.FinalAddress});
             record.PdfFile = saved.FileName;
             record.FirstSheet = saved.FirstSheet;
             record.LastSheet = saved.LastSheet;

@@ -23,6 +23,10 @@ public:
     RunResults(std::vector<int> numbers, OwnedDocument* document, std::FILE* report);
 
     void Take(AddressReport record);
+    // A further address of a run that grows, after all before it in the run's order.
+    void Expect(int number);
+    // A line for the user between the records' lines.
+    void Say(const std::string& line);
     // Lets out what still waits for records that never came (the run was stopped).
     void Flush();
     // While nothing else is written: the progress line on a terminal.

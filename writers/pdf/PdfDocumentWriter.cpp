@@ -278,11 +278,14 @@ void AddPdfPage(PdfDocument& document, RowSource& image, ImageIoParams& params, 
         objectCount += sheet.Strips.size() + 2;
         pageNumbers.push_back(static_cast<std::int32_t>(document.Objects.size() + objectCount));
     }
+    PdfPlacedPicture placed{MapSheets(sheets, image.Width()), pageNumbers, {}};
     PdfPageTextParts textParts;
     if (text != nullptr) {
-        textParts =
-            BuildPageText(*text, MapSheets(sheets, image.Width()), pageNumbers, document.TextFont.get(),
-                          TextFontName, static_cast<std::int32_t>(document.Pages.size() + 1));
+        textParts = BuildPageText(*text, placed.Sheets, pageNumbers, document.TextFont.get(), TextFontName,
+                                  static_cast<std::int32_t>(document.Pages.size() + 1));
+        for (const PageAnchor& anchor : text->Anchors) {
+            placed.Anchors.emplace(anchor.Name, anchor.Row);  // the first of a name, as a browser takes it
+        }
     }
     std::size_t linkCount = 0;
     for (const auto& links : textParts.Links) {
@@ -298,6 +301,7 @@ void AddPdfPage(PdfDocument& document, RowSource& image, ImageIoParams& params, 
     document.Images.reserve(document.Images.size() + coded.size());
     document.Contents.reserve(document.Contents.size() + sheets.size());
     document.Pages.reserve(document.Pages.size() + sheets.size());
+    document.Pictures.reserve(document.Pictures.size() + 1);
     xObjects.Entries.reserve(xObjects.Entries.size() + coded.size());
 
     // Objects of one sheet, numbered as listed: its images, its content, its page.
@@ -378,6 +382,7 @@ void AddPdfPage(PdfDocument& document, RowSource& image, ImageIoParams& params, 
         }
     }
     std::move(textParts.Outline.begin(), textParts.Outline.end(), std::back_inserter(document.Outline));
+    document.Pictures.push_back(std::move(placed));
     if (document.Seams.WriteAsAdded) {
         WritePageData(document, firstImage, firstContent);
     }
@@ -425,6 +430,9 @@ void ClosePdfDocument(std::unique_ptr<PdfDocument>& document, const ImageIoParam
         }
     } undo{closing, listed, catalogEntries, pageEntries};
 
+    if (closing.Seams.LinkTargets) {
+        JumpWithinDocument(closing, closing.Seams.LinkTargets);
+    }
     const std::unique_ptr<PdfDictionaryObject> pageTree = PageTree(closing);
     const PdfOutlineObjects outline = BuildPdfOutline(closing.Outline, closing.Objects);
     if (outline.Root) {

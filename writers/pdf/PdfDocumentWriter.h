@@ -12,6 +12,7 @@
 #include "image/RasterImage.h"
 #include "image/RowSource.h"
 #include "writers/pdf/PdfClock.h"
+#include "writers/pdf/PdfInternalLinks.h"
 #include "writers/pdf/PdfObjects.h"
 #include "writers/pdf/PdfTextFont.h"
 #include "writers/pdf/PdfTextLayer.h"
@@ -31,6 +32,9 @@ struct PdfDocumentSeams {
     // close. For a long run of pages: the document never holds them all. The file's
     // object numbers are as without it, their order in the file is not.
     bool WriteAsAdded = false;
+    // Set: at close, web links to pages the document holds become jumps inside it
+    // (JumpWithinDocument). A crawled site reads as one document.
+    PdfLinkTargets LinkTargets = {};
 };
 
 // A multi-page document of raster pages, held in memory until it is closed.
@@ -49,6 +53,8 @@ struct PdfDocument {
     std::unique_ptr<PdfTextFont> TextFont;           // from the first page with words on
     std::vector<std::unique_ptr<PdfDictionaryObject>> Annotations;
     std::vector<PdfOutlineEntry> Outline;
+    // Each picture added, in order: where it lies, for links that lead to it.
+    std::vector<PdfPlacedPicture> Pictures;
 
     // The output file: created empty when the document opens, written only at close.
     std::unique_ptr<FileOutputStream> Output;

@@ -84,7 +84,8 @@ std::string UriBytes(const std::string& address) {
     return out;
 }
 
-// The sheet and height in points where a row of the picture is drawn.
+}  // namespace
+
 std::pair<std::size_t, double> PlaceOfRow(const std::vector<PdfSheetMapping>& sheets, double row) {
     const double last = sheets.back().EndRow - 1;
     const double held = std::isfinite(row) ? std::clamp(row, 0.0, std::max(0.0, last)) : 0.0;
@@ -93,7 +94,7 @@ std::pair<std::size_t, double> PlaceOfRow(const std::vector<PdfSheetMapping>& sh
     return {static_cast<std::size_t>(index), sheet.Top - (held - sheet.FirstRow) * sheet.ScaleY};
 }
 
-std::unique_ptr<PdfArrayObject> Destination(std::int32_t page, double top) {
+std::unique_ptr<PdfArrayObject> PdfDestination(std::int32_t page, double top) {
     auto destination = std::make_unique<PdfArrayObject>();
     destination->Append(PdfRef(page));
     destination->Append(PdfName("XYZ"));
@@ -103,6 +104,8 @@ std::unique_ptr<PdfArrayObject> Destination(std::int32_t page, double top) {
     destination->Append(PdfNumber(0));
     return destination;
 }
+
+namespace {
 
 std::unique_ptr<PdfDictionaryObject> LinkAnnotation(const PageLink& link, const PdfRect& rect,
                                                     const std::vector<PdfSheetMapping>& sheets,
@@ -127,7 +130,7 @@ std::unique_ptr<PdfDictionaryObject> LinkAnnotation(const PageLink& link, const 
         annotation->Append("A", Owned(std::move(action)));
     } else {
         const auto [sheet, top] = PlaceOfRow(sheets, *link.TargetRow);
-        annotation->Append("Dest", Owned(Destination(pages[sheet], top)));
+        annotation->Append("Dest", Owned(PdfDestination(pages[sheet], top)));
     }
     return annotation;
 }

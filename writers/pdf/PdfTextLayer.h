@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image/PageText.h"
@@ -38,6 +39,11 @@ std::vector<PdfSheetMapping> MapSheets(const std::vector<PdfSheet>& sheets, int 
 // box has no height); -1 when no sheet holds any of it.
 int SheetHolding(const std::vector<PdfSheetMapping>& sheets, double top, double height);
 PdfRect MapBox(const PdfSheetMapping& sheet, const TextBox& box);
+// The sheet (its index) and the height in points where a row of the picture is drawn;
+// a row off the picture is taken as its nearest edge.
+std::pair<std::size_t, double> PlaceOfRow(const std::vector<PdfSheetMapping>& sheets, double row);
+// [page /XYZ 0 top 0]: the left edge at that height, the reader's zoom kept.
+std::unique_ptr<PdfArrayObject> PdfDestination(std::int32_t page, double top);
 
 // One entry of the document outline: a captured page (level 0) or one of its headings (1 to 3).
 struct PdfOutlineEntry {
