@@ -72,5 +72,24 @@ TEST(AddressListFile, ReadErrorsCarryTheInputOutputText) {
     }
 }
 
+// "Grab from list" and --list take a site's sitemap.xml as the list of its pages.
+TEST(AddressListFile, ASitemapListsItsPages) {
+    TempFolder folder;
+    const std::string name = folder.File("sitemap.xml");
+    WriteWholeFile(name,
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n"
+                   "<url><loc>https://example.org/</loc></url>\n"
+                   "<url><loc>https://example.org/a?x=1&amp;y=2</loc><priority>0.5</priority></url>\n"
+                   "</urlset>\n");
+    EXPECT_EQ(ReadAddressListFile(name), (Lines{"https://example.org/", "https://example.org/a?x=1&y=2"}));
+    // One that starts as a sitemap and breaks off is said, not half taken.
+    WriteWholeFile(name, "<urlset><url><loc>https://example.org/</loc></url><url>");
+    EXPECT_THROW(ReadAddressListFile(name), Error);
+    // A list that merely mentions XML stays a list.
+    WriteWholeFile(name, "https://example.org/feed.xml\n<not a tag\n");
+    EXPECT_EQ(ReadAddressListFile(name), (Lines{"https://example.org/feed.xml", "<not a tag"}));
+}
+
 }  // namespace
 }  // namespace quoralt
