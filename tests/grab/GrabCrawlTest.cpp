@@ -291,5 +291,90 @@ TEST_F(GrabCrawl, ASiteBecomesOneDocumentWhoseLinksJumpInsideIt) {
     EXPECT_TRUE(Shell("qpdf --check " + Quoted(pdf.string())).first);
 }
 
+TEST_F(GrabCrawl, WithOutputDirEachPageIsAFileNamedByItsNumber) {
+    const fs::path shots = fs::path(folder_.Path()) / "shots";
+    const fs::path report = fs::path(folder_.Path()) / "report.jsonl";
+    const ToolResult run =
+        RunGrabTool({"--crawl", site_.Url("/guide/"), "--output-dir", shots.string(), "--name", "[n]",
+                     "--format", "png", "--max-depth", "1", "--report", report.string()});
+    EXPECT_EQ(run.ExitCode, 1) << run.Err;  // the missing page
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator(shots)) {
+        files.insert(entry.path().filename().string());
+    }
+    // The index, the two chapters; the old address was chapter two again, and section
+    // one's intro is two links away.
+    EXPECT_EQ(files, (std::set<std::string>{"1.png", "2.png", "3.png", "7.png"})) << run.Err;
+    EXPECT_NE(run.Err.find("--max-depth 1"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("old-chapter skipped: Left out: the same page as 3"), std::string::npos)
+        << run.Err;
+    std::ifstream in(report);
+    const std::string records((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(records.find("\"file\":\"" + (shots / "2.png").string() + "\""), std::string::npos) << records;
+    EXPECT_NE(records.find("\"depth\":0,\"found_on\":null"), std::string::npos) << records;
+}
+
+// What a site may throw at a crawl: each said in one line, nothing waits for ever.
+class AwkwardSite {
+public:
+    std::string Url(const std::string& path) const { return server_.Url(path); }
+
+private:
+    static void Serve(const std::string& path, int connection) {
+        if (path == "/robots.txt") {
+            // A picture where the rules should be.
+            LoopbackServer::Respond(connection, "200 OK", "image/png",
+                                    std::string("\x89PNG\r\n\x1a\n\0\0", 10));
+        } else if (path == "/sitemap.xml") {
+            LoopbackServer::Respond(connection, "200 OK", "application/xml", "<urlset><url><loc>broken");
+        } else if (path == "/many/") {
+            // Ten thousand pages, each linking to the next thousand.
+            std::string links;
+            for (int i = 0; i < 10000; ++i) {
+                links += "<a href=\"p" + std::to_string(i) + ".html\">" + std::to_string(i) + "</a> ";
+            }
+            LoopbackServer::Respond(connection, "200 OK", "text/html", Page("Many", links));
+        } else if (path.starts_with("/many/p")) {
+            LoopbackServer::Respond(connection, "200 OK", "text/html", Page(path, "<p>One of many</p>"));
+        } else {
+            LoopbackServer::Respond(connection, "404 Not Found", "text/html", Page("Not found", ""));
+        }
+    }
+
+    LoopbackServer server_{Serve};
+};
+
+TEST_F(GrabCrawl, BadInputIsSaidAndBounded) {
+    AwkwardSite site;
+    const fs::path pdf = fs::path(folder_.Path()) / "many.pdf";
+    const ToolResult many =
+        RunGrabTool({"--crawl", site.Url("/many/"), "--max-pages", "4", "-o", pdf.string()});
+    EXPECT_EQ(many.ExitCode, 0) << many.Err;
+    EXPECT_NE(many.Err.find("robots.txt of 127.0.0.1:"), std::string::npos) << many.Err;
+    EXPECT_NE(many.Err.find("is not text (image/png); it is taken as allowing everything"), std::string::npos)
+        << many.Err;
+    EXPECT_NE(many.Err.find("sitemap.xml is left out: not a sitemap"), std::string::npos) << many.Err;
+    EXPECT_NE(many.Err.find("the crawl reached --max-pages 4"), std::string::npos) << many.Err;
+    const auto [info, pages] = Shell("pdfinfo " + Quoted(pdf.string()) + " | grep '^Pages:'");
+    EXPECT_NE(pages.find(" 4"), std::string::npos) << pages;
+
+    // A start address that fails ends the crawl with its reason and no document.
+    const fs::path none = fs::path(folder_.Path()) / "none.pdf";
+    const ToolResult closed =
+        RunGrabTool({"--crawl", "http://127.0.0.1:" + std::to_string(testing::ClosedPort()) + "/docs/", "-o",
+                     none.string()});
+    EXPECT_EQ(closed.ExitCode, 1) << closed.Err;
+    EXPECT_NE(closed.Err.find("/docs/ failed after"), std::string::npos) << closed.Err;
+    EXPECT_NE(closed.Err.find("no page was captured, so no PDF file was written"), std::string::npos)
+        << closed.Err;
+    EXPECT_FALSE(fs::exists(none));
+
+    // Not an address a crawl can follow: said before anything loads.
+    const ToolResult mail = RunGrabTool({"--crawl", "mailto:someone@example.org"});
+    EXPECT_EQ(mail.ExitCode, 2);
+    EXPECT_NE(mail.Err.find("--crawl wants an http:, https: or file: address"), std::string::npos)
+        << mail.Err;
+}
+
 }  // namespace
 }  // namespace quoralt

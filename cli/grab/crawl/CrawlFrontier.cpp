@@ -111,6 +111,8 @@ std::vector<FedAddress> CrawlFrontier::Take(AddressReport& record) {
             }
             record.HandOverFile.clear();
             record.File.clear();
+            record.Destination.clear();
+            record.Bytes = 0;
             record.Captured = false;
             record.Skipped = true;
             record.ErrorKind = ErrorKinds::Skipped;
