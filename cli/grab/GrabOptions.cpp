@@ -247,9 +247,6 @@ void CheckCrawl(const GrabOptions& options, bool listGiven) {
     if (options.ShardCount != 1) {
         throw Error("--shard splits a list; a crawl cannot be split");
     }
-    if (options.SkipExisting) {
-        throw Error("--skip-existing cannot go with --crawl: a page left out would hide its links");
-    }
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "cli/grab/InterruptRelay.h"
 #include "cli/grab/ListAddressRule.h"
 #include "cli/grab/LocalInput.h"
+#include "cli/grab/OutputPlan.h"
 #include "cli/grab/PhaseTimes.h"
 #include "cli/grab/RunChannel.h"
 #include "cli/grab/RunReport.h"
@@ -430,6 +431,22 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
                    PreparePage(*preparer, report, watch, phases,
                                std::max(MaxWaitLeft(options, started), LeastActionTime)) &&
                    !stopped()) {
+            // A crawl taken up again: a page whose file an earlier run wrote is not captured
+            // again, but its links are still followed.
+            if (std::optional<AddressReport> done =
+                    crawling && plan.SkipExisting ? SkippedAsExisting(plan, FedAddress{fed.Number, address})
+                                                  : std::nullopt) {
+                Attempt(report, "reading the page's links",
+                        [&] { done->Links = CollectPageLinks(browser).Addresses; });
+                done->HttpStatus = report.HttpStatus;
+                done->FinalAddress = browser.LocationURL();
+                report = std::move(*done);
+                phases.Mark("links");
+                loader.Settle();
+                browser.SetWaitBound({});
+                report.Seconds = SecondsSince(started);
+                return report;
+            }
             // The preload counts inside the address's hard limit.
             std::chrono::milliseconds preloadBound{0};
             if (options.Preload) {

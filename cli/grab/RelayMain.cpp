@@ -163,7 +163,8 @@ int main(int argc, char** argv) {
                   << quoralt::LargestHandOver / 1024 << " KB (see --help)\n";
         return quoralt::GrabBadCommandLine;
     }
-    if (plan.SkipExisting) {
+    // A crawl's workers load such a page all the same, for its links.
+    if (plan.SkipExisting && options.CrawlStart.empty()) {
         run.DoneBefore = [&plan](const quoralt::FedAddress& address) {
             return SkippedAsExisting(plan, address);
         };

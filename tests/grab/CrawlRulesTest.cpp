@@ -31,7 +31,8 @@ TEST(CrawlAddress, SamePageKeysJoinWhatIsOnePage) {
         {"http://h:8080/a", "http://h/a", false},
         {"HTTP://H.Example.ORG./a", "http://h.example.org/a", true},
         {"http://h/docs/index.html", "http://h/docs/", true},
-        {"http://h/docs/INDEX.HTM", "http://h/docs/", true},
+        {"http://h/docs/index.htm", "http://h/docs/", true},
+        {"http://h/docs/Index.html", "http://h/docs/", false},
         {"http://h/docs/index.html", "http://h/docs", false},
         {"http://h/a?utm_source=x&utm_medium=y", "http://h/a", true},
         {"http://h/a?b=2&fbclid=z&a=1", "http://h/a?a=1&b=2", true},
@@ -279,8 +280,7 @@ TEST(CrawlOptions, ACrawlTakesThePlaceOfAddresses) {
           {"--crawl", "https://h/", "--shard", "0/2"},
           {"--crawl", "https://h/", "--crawl-scope", "site"},
           {"--crawl", "https://h/", "--max-pages", "0"},
-          {"--max-pages", "5", "https://h/"},
-          {"--crawl", "https://h/", "--skip-existing", "--name", "[n]", "--output-dir", "x"}}) {
+          {"--max-pages", "5", "https://h/"}}) {
         EXPECT_THROW(ParseGrabArguments(wrong), Error) << wrong.back();
     }
 }

@@ -3,6 +3,7 @@
 // the links between the pages as jumps inside the PDF and every page in its outline,
 // read back with poppler and qpdf.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -312,6 +313,49 @@ TEST_F(GrabCrawl, WithOutputDirEachPageIsAFileNamedByItsNumber) {
     const std::string records((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(records.find("\"file\":\"" + (shots / "2.png").string() + "\""), std::string::npos) << records;
     EXPECT_NE(records.find("\"depth\":0,\"found_on\":null"), std::string::npos) << records;
+}
+
+// Ctrl+C ends a crawl with a sound document of the pages done; a crawl into a folder
+// is taken up again with --skip-existing, from the pages an earlier run wrote.
+TEST_F(GrabCrawl, AStoppedCrawlLeavesASoundDocumentAndIsTakenUpAgain) {
+    const fs::path pdf = fs::path(folder_.Path()) / "stopped.pdf";
+    grabtest::ToolRunOptions stopping;
+    stopping.OwnProcessGroup = true;
+    stopping.OnErrLine = [](int pid, const std::string& line) {
+        if (line.find("chapter1.html ->") != std::string::npos) {
+            ::kill(-pid, SIGINT);
+        }
+    };
+    const ToolResult stopped = RunGrabTool({"--crawl", site_.Url("/guide/"), "-o", pdf.string()}, stopping);
+    EXPECT_EQ(stopped.ExitCode, 1) << stopped.Err;
+    EXPECT_NE(stopped.Err.find("stopped; the remaining addresses were not captured"), std::string::npos)
+        << stopped.Err;
+    EXPECT_TRUE(Shell("qpdf --check " + Quoted(pdf.string())).first);
+    const auto [read, text] = Shell("pdftotext " + Quoted(pdf.string()) + " -");
+    EXPECT_EQ(Count(text, "Markerindex"), 1) << text;
+    EXPECT_EQ(Count(text, "Markerchapterone"), 1) << text;
+
+    // A run that ended after two pages, then the same command without the bound.
+    const fs::path shots = fs::path(folder_.Path()) / "shots";
+    const std::vector<std::string> command{
+        "--crawl", site_.Url("/guide/"), "--output-dir", shots.string(),   "--name",
+        "[n]",     "--format",           "png",          "--skip-existing"};
+    std::vector<std::string> first = command;
+    first.insert(first.end(), {"--max-pages", "2"});
+    EXPECT_EQ(RunGrabTool(first).ExitCode, 0);
+    const auto written = fs::last_write_time(shots / "1.png");
+    const ToolResult again = RunGrabTool(command);
+    EXPECT_NE(again.Err.find("/guide/ skipped: " + (shots / "1.png").string() + " is there already"),
+              std::string::npos)
+        << again.Err;
+    EXPECT_NE(again.Err.find("chapter1.html skipped: " + (shots / "2.png").string() + " is there already"),
+              std::string::npos)
+        << again.Err;
+    EXPECT_EQ(fs::last_write_time(shots / "1.png"), written);
+    // Their links were followed all the same.
+    for (const char* file : {"3.png", "7.png", "8.png"}) {
+        EXPECT_TRUE(fs::exists(shots / file)) << file << "\n" << again.Err;
+    }
 }
 
 // What a site may throw at a crawl: each said in one line, nothing waits for ever.

@@ -96,7 +96,8 @@ std::string KeyQuery(const std::string& query) {
 std::string KeyPath(std::string path) {
     for (const char* index : {"index.html", "index.htm"}) {
         const std::string name = std::string("/") + index;
-        if (path.size() >= name.size() && Lower(path.substr(path.size() - name.size())) == name) {
+        // Exactly so: Index.html is another file where names keep their case.
+        if (path.ends_with(name)) {
             path.erase(path.size() - name.size() + 1);
             break;
         }
