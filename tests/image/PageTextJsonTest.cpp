@@ -134,6 +134,7 @@ TEST(PageTextJsonWriter, WhatItWritesReadsBackTheSame) {
     text.Links = {{{{1, 2, 3, 4}, {5, 6, 7, 8}}, "https://example.org/?a=1&b=\"x\"", std::nullopt},
                   {{{9, 10, 11, 12}}, "", 4321.5}};
     text.Headings = {{1, "Top", 0}, {3, "Deep — heading", 12345.75}};
+    text.Anchors = {{"sec-2.1", 880.5}, {"名前 \"q\"", 0}};
     const PageText back = ParsePageTextJson(PageTextToJson(text));
     EXPECT_EQ(back.Title, text.Title);
     ASSERT_EQ(back.Words.size(), text.Words.size());
@@ -151,6 +152,13 @@ TEST(PageTextJsonWriter, WhatItWritesReadsBackTheSame) {
     EXPECT_EQ(back.Headings[1].Level, 3);
     EXPECT_EQ(back.Headings[1].Text, "Deep — heading");
     EXPECT_EQ(back.Headings[1].Row, 12345.75);
+    ASSERT_EQ(back.Anchors.size(), 2u);
+    EXPECT_EQ(back.Anchors[0].Name, "sec-2.1");
+    EXPECT_EQ(back.Anchors[0].Row, 880.5);
+    EXPECT_EQ(back.Anchors[1].Name, "名前 \"q\"");
+    // A page without anchors is written as before they were known.
+    text.Anchors.clear();
+    EXPECT_EQ(PageTextToJson(text).find("anchors"), std::string::npos);
 }
 
 TEST(PageTextJsonWriter, TextThatIsNotUtf8StillReadsBack) {

@@ -239,6 +239,51 @@ TEST(PdfTextLayer, LinksOpenTheirAddressOrTheirPlace) {
     EXPECT_FALSE(std::getline(lines, line)) << "one link too many: " << line;
 }
 
+// With link targets, a web link to a picture of the document jumps to it: to the row
+// of the anchor its fragment names (here on the third sheet of the first picture),
+// or to the top of the picture; others stay web links. Without them nothing changes.
+TEST(PdfTextLayer, LinksToPicturesOfTheDocumentJumpInsideIt) {
+    TempFolder folder;
+    PageText first = Fixture("First");
+    first.Links = {{{{20, 40, 100, 24}}, "https://site/second", std::nullopt},
+                   {{{20, 70, 100, 24}}, "https://elsewhere/", std::nullopt}};
+    first.Anchors = {{"late", 1850}, {"late", 10}};  // the first of a name counts
+    PageText second = Fixture("Second");
+    second.Links = {{{{20, 40, 100, 24}}, "https://site/first#late", std::nullopt},
+                    {{{20, 70, 100, 24}}, "https://site/first#nowhere", std::nullopt}};
+    const std::string path = folder.File("jumps.pdf");
+    PdfDocumentSeams seams;
+    seams.LinkTargets = [](const std::string& uri) -> std::optional<PdfLinkTarget> {
+        const std::string page = uri.substr(0, uri.find('#'));
+        const std::string fragment = uri.find('#') == std::string::npos ? "" : uri.substr(uri.find('#') + 1);
+        if (page == "https://site/first") {
+            return PdfLinkTarget{0, fragment};
+        }
+        if (page == "https://site/second") {
+            return PdfLinkTarget{1, fragment};
+        }
+        return std::nullopt;
+    };
+    auto document = CreatePdfDocument(path, seams);
+    ImageIoParams params = ParamsFor(Layouts[0]);
+    AddPdfPage(*document, Picture(first), params, &first);
+    AddPdfPage(*document, Picture(second), params, &second);
+    ClosePdfDocument(document, params);
+    EXPECT_EQ(RunCommand("qpdf --check " + Quoted(path) + " >/dev/null 2>&1").ExitCode, 0);
+    const std::string links =
+        RunCommand("qpdf --json " + Quoted(path) +
+                   R"jq( | jq -r '. as $d | [$d.pages[].object] as $p | $d.pages | to_entries[] | .key as $i
+                       | .value.object as $o | $d.qpdf[1]["obj:" + $o].value."/Annots"[]? | $d.qpdf[1]["obj:" + .].value
+                       | "\($i + 1) " + (if ."/Dest" then (."/Dest"[0] as $t | "page \(($p | index($t)) + 1) \(."/Dest"[3])")
+                                          else ."/A"."/URI" end)')jq")
+            .Output;
+    const double late = 842 - (1850 - 2 * RowsPerSheet) * ContinuedScale;
+    std::ostringstream expected;
+    expected << "1 page 4 842\n1 u:https://elsewhere/\n"
+             << "4 page 3 " << std::round(late * 100) / 100 << "\n4 page 1 842\n";
+    EXPECT_EQ(links, expected.str());
+}
+
 // "title@sheet(children)" for every outline entry, in order.
 std::string OutlineOf(const std::string& path) {
     return RunCommand(
