@@ -55,7 +55,7 @@ struct PageText {
     std::vector<PageLink> Links;
     std::vector<PageHeading> Headings;
     // Taken only where links between captured pages are followed (a crawl).
-    std::vector<PageAnchor> Anchors;
+    std::vector<PageAnchor> Anchors = {};
 
     bool Empty() const { return Title.empty() && Words.empty() && Links.empty() && Headings.empty(); }
 };

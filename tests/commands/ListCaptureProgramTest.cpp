@@ -280,6 +280,22 @@ TEST_F(ListCaptureProgram, EachPageOfTheListIsSearchableAndABookmark) {
     }
 }
 
+// A site's sitemap.xml is a list as well: its pages in its order.
+TEST_F(ListCaptureProgram, ASitemapIsTakenAsTheList) {
+    RunList(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n"
+        "  <url><loc>" +
+        server.Url("/doc/One") + "</loc><lastmod>2026-12-01</lastmod></url>\n  <url><loc>" +
+        server.Url("/doc/Two") + "</loc></url>\n</urlset>\n");
+    EXPECT_TRUE(prompts.Errors.empty()) << prompts.Errors.front();
+    EXPECT_EQ(LinesStartingWith("Page "), 2) << application->Window().LogPanelText();
+    ClosePdf();
+    ASSERT_EQ(PageCount(), "2\n");
+    const std::string text = RunCommand("pdftotext " + Quoted(pdf) + " -").Output;
+    EXPECT_LT(text.find("Words of One"), text.find("Words of Two")) << text;
+}
+
 TEST_F(ListCaptureProgram, AHostileListEndsFastWithAPageForEveryGoodAddressAndALineForEveryBadOne) {
     const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/gone";
     const std::string longLine = server.Url("/page/Long#") + std::string(200 * 1024, 'q');
