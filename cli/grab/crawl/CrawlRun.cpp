@@ -147,7 +147,10 @@ std::vector<FedAddress> CrawlRun::Follow(AddressReport& record) {
     if (record.Number == 1 && !learned_) {
         learned_ = true;
         frontier_.SetScope(CrawlFrontier::ScopeAddress(record));
-        LearnSite(frontier_.Scope()->Start());
+        // A start that gave no page leads nowhere: the site is not asked for more.
+        if (record.Captured) {
+            LearnSite(frontier_.Scope()->Start());
+        }
     }
     return frontier_.Take(record);
 }
