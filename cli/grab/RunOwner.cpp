@@ -138,8 +138,8 @@ private:
         while (!stopping_ && !fatal_ && !pending_.empty() && SettledBefore(pending_.front())) {
             pending_.pop_front();
         }
-        if (!stopping_ && !fatal_ && (MayGrow() || (!pending_.empty() && Steady::now() < nextFeed_))) {
-            if (pending_.empty() || Steady::now() < nextFeed_) {
+        if (!stopping_ && !fatal_ && (MayGrow() || (!pending_.empty() && MustPause()))) {
+            if (pending_.empty() || MustPause()) {
                 // Addresses may yet come, or the site asked for a pause: it waits.
                 worker.Waiting = true;
                 worker.Deadline = Steady::time_point::max();
@@ -153,7 +153,6 @@ private:
             return;
         }
         worker.Waiting = false;
-        nextFeed_ = Steady::now() + run_.Pace;
         worker.Current = pending_.front();
         pending_.pop_front();
         worker.Stage = "loading";
@@ -162,11 +161,19 @@ private:
         Send(worker, AddressMessage(worker.Current->Number, worker.Current->Address));
     }
 
-    // Whether records still out may lead to further addresses.
-    bool MayGrow() const {
-        return run_.Follow && std::any_of(workers_.begin(), workers_.end(),
-                                          [](const auto& worker) { return worker->Current.has_value(); });
+    bool InFlight() const {
+        return std::any_of(workers_.begin(), workers_.end(),
+                           [](const auto& worker) { return worker->Current.has_value(); });
     }
+    // With a pace, one address at a time, the next a pace after the last one ended:
+    // the site then never has two requests of ours closer than that.
+    Steady::time_point NextFeed() const { return lastEnd_ + run_.Pace; }
+    bool MustPause() const {
+        return run_.Pace > std::chrono::milliseconds::zero() && (InFlight() || Steady::now() < NextFeed());
+    }
+
+    // Whether records still out may lead to further addresses.
+    bool MayGrow() const { return run_.Follow && InFlight(); }
 
     // Workers waiting get the addresses that came, or End once none can come.
     void FeedWaiting() {
@@ -179,6 +186,7 @@ private:
     }
 
     void Take(AddressReport record) {
+        lastEnd_ = Steady::now();
         if (run_.Follow) {
             for (FedAddress& found : run_.Follow(record)) {
                 results_.Expect(found.Number);
@@ -328,8 +336,8 @@ private:
         // A worker waiting out the site's pause is fed when it ends.
         const bool paused =
             std::any_of(workers_.begin(), workers_.end(), [](const auto& w) { return w->Waiting; });
-        if (paused && !pending_.empty() && nextFeed_ > Steady::now()) {
-            nearest = std::min(nearest, nextFeed_);
+        if (paused && !pending_.empty() && !InFlight() && NextFeed() > Steady::now()) {
+            nearest = std::min(nearest, NextFeed());
         }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(nearest - Steady::now());
         results_.ShowProgress();
@@ -365,7 +373,8 @@ private:
     int ordinal_ = 0;
     bool stopping_ = false;
     bool allCaptured_ = true;
-    Steady::time_point nextFeed_{};
+    // When the last address ended; a paced run's next waits the pace after it.
+    Steady::time_point lastEnd_{};
     std::optional<int> fatal_;
 };
 

@@ -33,7 +33,8 @@ struct OwnedRun {
     // returns the further addresses it leads to. While addresses are out, a worker with
     // nothing to do waits for them rather than ending. Unset: the addresses are all.
     std::function<std::vector<FedAddress>(AddressReport&)> Follow;
-    // The least time between two addresses fed (a site's Crawl-delay).
+    // A site's Crawl-delay: above zero, one address at a time, each this long after the
+    // last one ended.
     std::chrono::milliseconds Pace{0};
 };
 

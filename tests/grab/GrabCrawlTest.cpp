@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -355,6 +356,52 @@ TEST_F(GrabCrawl, AStoppedCrawlLeavesASoundDocumentAndIsTakenUpAgain) {
     // Their links were followed all the same.
     for (const char* file : {"3.png", "7.png", "8.png"}) {
         EXPECT_TRUE(fs::exists(shots / file)) << file << "\n" << again.Err;
+    }
+}
+
+// A site that asks for a pause between pages gets it, whatever --jobs says.
+class PoliteSite {
+public:
+    std::string Url(const std::string& path) const { return server_.Url(path); }
+    std::vector<std::chrono::steady_clock::time_point> PageRequests() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return requests_;
+    }
+
+private:
+    void Serve(const std::string& path, int connection) {
+        if (path == "/robots.txt") {
+            LoopbackServer::Respond(connection, "200 OK", "text/plain", "User-agent: *\nCrawl-delay: 1\n");
+            return;
+        }
+        if (!path.starts_with("/d/")) {
+            LoopbackServer::Respond(connection, "404 Not Found", "text/html", "");
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            requests_.push_back(std::chrono::steady_clock::now());
+        }
+        LoopbackServer::Respond(
+            connection, "200 OK", "text/html",
+            Page(path, "<a href=\"/d/a\">a</a> <a href=\"/d/b\">b</a> <a href=\"/d/c\">c</a>"));
+    }
+
+    std::mutex mutex_;
+    std::vector<std::chrono::steady_clock::time_point> requests_;
+    LoopbackServer server_{[this](const std::string& path, int connection) { Serve(path, connection); }};
+};
+
+TEST_F(GrabCrawl, TheSitesCrawlDelayIsKept) {
+    PoliteSite site;
+    const ToolResult run = RunGrabTool({"--crawl", site.Url("/d/"), "--jobs", "3", "--format", "png",
+                                        "--output-dir", (fs::path(folder_.Path()) / "polite").string()});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_NE(run.Err.find("asks for 1 s between pages (Crawl-delay)"), std::string::npos) << run.Err;
+    const auto requests = site.PageRequests();
+    ASSERT_EQ(requests.size(), 4u) << run.Err;
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+        EXPECT_GE(std::chrono::duration<double>(requests[i] - requests[i - 1]).count(), 0.95) << i << run.Err;
     }
 }
 

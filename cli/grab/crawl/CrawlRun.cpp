@@ -147,8 +147,9 @@ std::vector<FedAddress> CrawlRun::Follow(AddressReport& record) {
     if (record.Number == 1 && !learned_) {
         learned_ = true;
         frontier_.SetScope(CrawlFrontier::ScopeAddress(record));
-        // A start that gave no page leads nowhere: the site is not asked for more.
-        if (record.Captured) {
+        // A start that gave no page leads nowhere: the site is not asked for more. (One
+        // skipped as written before still leads on.)
+        if (record.Captured || record.Skipped) {
             LearnSite(frontier_.Scope()->Start());
         }
     }
