@@ -1,5 +1,6 @@
 #include "capture/PageLinks.h"
 
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <sstream>
