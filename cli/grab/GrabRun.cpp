@@ -197,7 +197,7 @@ void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& out
     std::optional<PageText> text;
     const auto takePage = [&] {
         if (preloadBound > std::chrono::milliseconds::zero()) {
-            BringPageToRest(browser, preloadBound);
+            BringPageToRest(browser, preloadBound, ceiling.MaxHeight);
             phases.Mark("preload");
         }
         std::optional<PixelRect> box;
