@@ -57,7 +57,8 @@ bool Decode(jpeg_decompress_struct& info, JpegFailure& failure, std::FILE* file,
 
 bool IsJpeg(std::FILE* file) {
     unsigned char start[3] = {};
-    const bool jpeg = std::fread(start, 1, 3, file) == 3 && start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF;
+    const bool jpeg =
+        std::fread(start, 1, 3, file) == 3 && start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF;
     std::rewind(file);
     return jpeg;
 }

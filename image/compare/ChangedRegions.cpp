@@ -103,8 +103,9 @@ std::vector<PixelRect> ChangedRegions(const PictureComparison& comparison) {
             }
         }
     }
-    std::sort(boxes.begin(), boxes.end(),
-              [](const PixelRect& a, const PixelRect& b) { return a.Y1 != b.Y1 ? a.Y1 < b.Y1 : a.X1 < b.X1; });
+    std::sort(boxes.begin(), boxes.end(), [](const PixelRect& a, const PixelRect& b) {
+        return a.Y1 != b.Y1 ? a.Y1 < b.Y1 : a.X1 < b.X1;
+    });
     return boxes;
 }
 

@@ -19,11 +19,14 @@ struct Yiq {
 // Bytes are blue, green, red.
 inline Yiq ToYiq(const std::uint8_t* p) {
     const double b = p[0], g = p[1], r = p[2];
-    return {r * 0.29889531 + g * 0.58662247 + b * 0.11448223, r * 0.59597799 - g * 0.27417610 - b * 0.32180189,
+    return {r * 0.29889531 + g * 0.58662247 + b * 0.11448223,
+            r * 0.59597799 - g * 0.27417610 - b * 0.32180189,
             r * 0.21147017 - g * 0.52261711 + b * 0.31114694};
 }
 
-inline double Brightness(const std::uint8_t* p) { return p[2] * 0.29889531 + p[1] * 0.58662247 + p[0] * 0.11448223; }
+inline double Brightness(const std::uint8_t* p) {
+    return p[2] * 0.29889531 + p[1] * 0.58662247 + p[0] * 0.11448223;
+}
 
 inline double ColourDelta(const std::uint8_t* a, const std::uint8_t* b) {
     const Yiq x = ToYiq(a);
@@ -97,7 +100,8 @@ bool AntiAliased(const RasterImage& image, const RasterImage& other, int x, int 
     if (darkest == 0 || brightest == 0) {
         return false;
     }
-    return (InFlatColour(image, darkX, darkY, width, height) && InFlatColour(other, darkX, darkY, width, height)) ||
+    return (InFlatColour(image, darkX, darkY, width, height) &&
+            InFlatColour(other, darkX, darkY, width, height)) ||
            (InFlatColour(image, brightX, brightY, width, height) &&
             InFlatColour(other, brightX, brightY, width, height));
 }
@@ -112,9 +116,11 @@ bool InMask(const std::vector<PixelRect>& masks, int x, int y) {
 void PaintMasks(RasterImage& picture, const std::vector<PixelRect>& masks) {
     for (const PixelRect& mask : masks) {
         const int x1 = std::clamp(mask.X1, 0, picture.Width()), x2 = std::clamp(mask.X2, 0, picture.Width());
-        const int y1 = std::clamp(mask.Y1, 0, picture.Height()), y2 = std::clamp(mask.Y2, 0, picture.Height());
+        const int y1 = std::clamp(mask.Y1, 0, picture.Height()),
+                  y2 = std::clamp(mask.Y2, 0, picture.Height());
         for (int y = y1; y < y2 && x1 < x2; ++y) {
-            std::memset(picture.Pixel(x1, y), MaskGrey, static_cast<std::size_t>(x2 - x1) * RasterImage::BytesPerPixel);
+            std::memset(picture.Pixel(x1, y), MaskGrey,
+                        static_cast<std::size_t>(x2 - x1) * RasterImage::BytesPerPixel);
         }
     }
 }
@@ -130,8 +136,9 @@ PictureComparison ComparePictures(RasterImage& before, RasterImage& after, const
     const double limit = LargestDelta * options.Threshold * options.Threshold;
     const auto mark = [&](int x, int y, PictureComparison::Mark kind) {
         if (result.Marks.empty()) {
-            result.Marks.assign(static_cast<std::size_t>(result.Width) * static_cast<std::size_t>(result.Height),
-                                PictureComparison::Same);
+            result.Marks.assign(
+                static_cast<std::size_t>(result.Width) * static_cast<std::size_t>(result.Height),
+                PictureComparison::Same);
         }
         result.Marks[static_cast<std::size_t>(y) * static_cast<std::size_t>(result.Width) +
                      static_cast<std::size_t>(x)] = kind;

@@ -40,9 +40,10 @@ struct PictureComparison {
         return area > 0 ? static_cast<double>(ChangedPixels) / area : 0.0;
     }
     Mark At(int x, int y) const {
-        return Marks.empty() ? Same
-                             : static_cast<Mark>(Marks[static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) +
-                                                       static_cast<std::size_t>(x)]);
+        return Marks.empty()
+                   ? Same
+                   : static_cast<Mark>(Marks[static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) +
+                                             static_cast<std::size_t>(x)]);
     }
 };
 

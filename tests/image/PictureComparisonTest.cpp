@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <unistd.h>
 
 #include "base/Error.h"
 #include "image/ImageIoParams.h"
@@ -38,7 +38,8 @@ RasterImage Strokes(double left) {
     for (int bar = 0; bar < 4; ++bar) {
         const double x1 = left + bar * 12, x2 = x1 + 3;
         for (int x = 0; x < image.Width(); ++x) {
-            const double covered = std::clamp(std::min<double>(x + 1, x2) - std::max<double>(x, x1), 0.0, 1.0);
+            const double covered =
+                std::clamp(std::min<double>(x + 1, x2) - std::max<double>(x, x1), 0.0, 1.0);
             const auto level = static_cast<std::uint8_t>(std::lround(255 * (1 - covered)));
             for (int y = 4; y < 20 && covered > 0; ++y) {
                 image.SetPixel(x, y, level, level, level);
@@ -100,41 +101,105 @@ const ComparisonCase Cases[] = {
     {"Identical", [] { return Strokes(10); }, [] { return Strokes(10); }, {}, 0, {}},
     // A white pixel grown a little grey: the eye does not see it at 0.1.
     {"OnePixelBelowThreshold", [] { return WithPixel(255); }, [] { return WithPixel(246); }, {}, 0, {}},
-    {"OnePixelBelowThresholdCountsAtZero", [] { return WithPixel(255); }, [] { return WithPixel(246); },
-     Threshold(0), 1, {{20, 15, 21, 16}}},
-    {"OnePixelOverThreshold", [] { return WithPixel(255); }, [] { return WithPixel(90); }, {}, 1,
+    {"OnePixelBelowThresholdCountsAtZero",
+     [] { return WithPixel(255); },
+     [] { return WithPixel(246); },
+     Threshold(0),
+     1,
      {{20, 15, 21, 16}}},
-    {"OnePixelUnderALooseThreshold", [] { return WithPixel(255); }, [] { return WithPixel(90); },
-     Threshold(0.7), 0, {}},
+    {"OnePixelOverThreshold",
+     [] { return WithPixel(255); },
+     [] { return WithPixel(90); },
+     {},
+     1,
+     {{20, 15, 21, 16}}},
+    {"OnePixelUnderALooseThreshold",
+     [] { return WithPixel(255); },
+     [] { return WithPixel(90); },
+     Threshold(0.7),
+     0,
+     {}},
     // Text laid out a third of a pixel further right changes only its edges' greys.
-    {"AntiAliasedTextShiftedBySubpixel", [] { return Strokes(10); }, [] { return Strokes(10.3); }, {}, 0, {},
+    {"AntiAliasedTextShiftedBySubpixel",
+     [] { return Strokes(10); },
+     [] { return Strokes(10.3); },
+     {},
+     0,
+     {},
      true},
-    {"TextMovedByWholePixelsChanges", [] { return Strokes(10); }, [] { return Strokes(16); }, {}, 4 * 6 * 16,
+    {"TextMovedByWholePixelsChanges",
+     [] { return Strokes(10); },
+     [] { return Strokes(16); },
+     {},
+     4 * 6 * 16,
      {{10, 4, 55, 20}}},
-    {"MovedBlock", [] { return WithBlock(100, 40, {5, 5, 15, 15}); }, [] { return WithBlock(100, 40, {60, 5, 70, 15}); },
-     {}, 200, {{5, 5, 15, 15}, {60, 5, 70, 15}}},
+    {"MovedBlock",
+     [] {
+         return WithBlock(100, 40, {5, 5, 15, 15});
+     },
+     [] {
+         return WithBlock(100, 40, {60, 5, 70, 15});
+     },
+     {},
+     200,
+     {{5, 5, 15, 15}, {60, 5, 70, 15}}},
     // Changes a few pixels apart are one region.
-    {"NearbyChangesShareABox", [] { return White(100, 40); },
+    {"NearbyChangesShareABox",
+     [] { return White(100, 40); },
      [] {
          RasterImage image = WithBlock(100, 40, {5, 5, 10, 10});
          FillBox(image, {14, 5, 19, 10}, 0, 0, 0);
          return image;
      },
-     {}, 50, {{5, 5, 19, 10}}},
-    {"TallerPage", [] { return WithBlock(20, 10, {2, 2, 5, 5}); }, [] { return WithBlock(20, 15, {2, 2, 5, 5}); },
-     {}, 100, {{0, 10, 20, 15}}},
-    {"ShorterAndWiderPage", [] { return White(20, 15); }, [] { return White(30, 10); }, {}, 10 * 10 + 5 * 30,
+     {},
+     50,
+     {{5, 5, 19, 10}}},
+    {"TallerPage",
+     [] {
+         return WithBlock(20, 10, {2, 2, 5, 5});
+     },
+     [] {
+         return WithBlock(20, 15, {2, 2, 5, 5});
+     },
+     {},
+     100,
+     {{0, 10, 20, 15}}},
+    {"ShorterAndWiderPage",
+     [] { return White(20, 15); },
+     [] { return White(30, 10); },
+     {},
+     10 * 10 + 5 * 30,
      {{0, 0, 30, 15}}},
-    {"MaskedBlock", [] { return WithBlock(100, 40, {5, 5, 15, 15}); }, [] { return White(100, 40); },
-     Masked({{4, 4, 16, 16}}), 0, {}},
-    {"MaskLeavesOtherChanges", [] { return WithBlock(100, 40, {5, 5, 15, 15}); },
-     [] { return WithBlock(100, 40, {60, 5, 70, 15}); }, Masked({{4, 4, 16, 16}}), 100, {{60, 5, 70, 15}}},
-    {"MaskOverWhatOnlyOneHas", [] { return White(20, 10); }, [] { return White(20, 15); },
-     Masked({{0, 10, 20, 15}}), 0, {}},
+    {"MaskedBlock",
+     [] {
+         return WithBlock(100, 40, {5, 5, 15, 15});
+     },
+     [] { return White(100, 40); },
+     Masked({{4, 4, 16, 16}}),
+     0,
+     {}},
+    {"MaskLeavesOtherChanges",
+     [] {
+         return WithBlock(100, 40, {5, 5, 15, 15});
+     },
+     [] {
+         return WithBlock(100, 40, {60, 5, 70, 15});
+     },
+     Masked({{4, 4, 16, 16}}),
+     100,
+     {{60, 5, 70, 15}}},
+    {"MaskOverWhatOnlyOneHas",
+     [] { return White(20, 10); },
+     [] { return White(20, 15); },
+     Masked({{0, 10, 20, 15}}),
+     0,
+     {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pictures, ComparisonTable, testing::ValuesIn(Cases),
-                         [](const testing::TestParamInfo<ComparisonCase>& param) { return param.param.Name; });
+                         [](const testing::TestParamInfo<ComparisonCase>& param) {
+                             return param.param.Name;
+                         });
 
 TEST(DiffPicture, FadesTheNewPictureAndPaintsChangesAndTheirBox) {
     RasterImage before = White(100, 40);
@@ -150,12 +215,12 @@ TEST(DiffPicture, FadesTheNewPictureAndPaintsChangesAndTheirBox) {
         const std::uint8_t* p = diff.Pixel(x, y);
         return std::vector<int>{p[2], p[1], p[0]};  // red, green, blue
     };
-    EXPECT_EQ(colour(45, 15), (std::vector<int>{255, 0, 0}));  // changed
+    EXPECT_EQ(colour(45, 15), (std::vector<int>{255, 0, 0}));   // changed
     EXPECT_EQ(colour(38, 15), (std::vector<int>{0, 90, 255}));  // the outline, outside the box
     EXPECT_EQ(colour(39, 9), (std::vector<int>{0, 90, 255}));
     EXPECT_EQ(colour(51, 20), (std::vector<int>{0, 90, 255}));
     EXPECT_EQ(colour(80, 5), (std::vector<int>{255, 255, 255}));  // white stays white
-    const std::vector<int> faded = colour(5, 35);                  // black becomes a pale grey
+    const std::vector<int> faded = colour(5, 35);                 // black becomes a pale grey
     EXPECT_EQ(faded[0], faded[1]);
     EXPECT_GT(faded[0], 160);
     EXPECT_LT(faded[0], 220);
@@ -181,8 +246,8 @@ TEST(ComparePictures, ALargePageOfEqualRowsIsQuickAndEqual) {
 
 class CaptureFiles : public testing::Test {
 protected:
-    std::filesystem::path folder_ = std::filesystem::temp_directory_path() /
-                                    ("compare-files-" + std::to_string(::getpid()));
+    std::filesystem::path folder_ =
+        std::filesystem::temp_directory_path() / ("compare-files-" + std::to_string(::getpid()));
     void SetUp() override { std::filesystem::create_directories(folder_); }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 };
