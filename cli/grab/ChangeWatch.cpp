@@ -7,6 +7,7 @@
 #include "base/Error.h"
 #include "capture/MatchedElementBoxes.h"
 #include "image/ImageIoParams.h"
+#include "image/OutputStream.h"
 #include "image/ReplacingFile.h"
 #include "image/compare/CaptureFileReader.h"
 #include "image/compare/DiffPicture.h"
@@ -19,11 +20,16 @@ namespace {
 int FloorDiv(int value, int by) { return value >= 0 ? value / by : -((-value + by - 1) / by); }
 int CeilDiv(int value, int by) { return -FloorDiv(-value, by); }
 
-void WriteDiffPicture(const RasterImage& picture, const std::string& fileName) {
+// Encoded as it is drawn, row by row: no second copy of a long page.
+void WriteDiffPicture(const RasterImage& after, const PictureComparison& comparison,
+                      const std::string& fileName) {
     ReplacingFile file(fileName);
     bool aborted = false;
     try {
-        SavePngFile(picture, ImageIoParams{}, file.TemporaryPath(), aborted);
+        DiffIndexRows rows(after, comparison);
+        FileOutputStream stream(file.TemporaryPath());
+        WritePng(stream, rows, DiffIndexRows::Palette(), ImageIoParams{}, aborted);
+        stream.Close();
     } catch (const Error& error) {
         throw file.InTermsOfTarget(error);
     }
@@ -77,8 +83,9 @@ std::string DiffFileName(const std::string& savedFile) {
     return path.string() + ".diff.png";
 }
 
-ChangeWatch::ChangeWatch(const GrabOptions& options, WebBrowser& browser, ElementPicker* picker)
-    : options_(options), browser_(browser), picker_(picker) {}
+ChangeWatch::ChangeWatch(const GrabOptions& options, const OutputPlan& plan, WebBrowser& browser,
+                         ElementPicker* picker)
+    : options_(options), plan_(plan), browser_(browser), picker_(picker) {}
 
 void ChangeWatch::MeasureIgnored() {
     ignored_.clear();
@@ -87,13 +94,46 @@ void ChangeWatch::MeasureIgnored() {
     }
 }
 
-void ChangeWatch::Compare(AddressReport& report, const std::optional<PixelRect>& kept) const {
-    if (!Active() || report.File.empty()) {
+void ChangeWatch::CompareBeforeSaving(AddressReport& report, const RasterImage& picture,
+                                      const std::optional<PixelRect>& kept, const GivenAddress& given,
+                                      const std::string& title) {
+    comparedBeforeSaving_ = false;
+    const bool exact = options_.Format.value_or(OutputFormat::Jpg) != OutputFormat::Jpg &&
+                       !options_.Selection && options_.Header.empty() && !options_.NoDefaultBackground;
+    if (!Active() || !exact || !plan_.Names) {
         return;
     }
+    FileNameValues values = AddressFields(given.Address);
+    values.Number = given.Number;
+    values.Title = title;
+    CompareFile(report, &picture, NamedFile(plan_, values), kept);
+    comparedBeforeSaving_ = true;
+}
+
+void ChangeWatch::Compare(AddressReport& report, const std::optional<PixelRect>& kept) {
+    const bool compared = comparedBeforeSaving_;
+    comparedBeforeSaving_ = false;
+    if (!Active()) {
+        return;
+    }
+    if (!report.Captured || report.File.empty()) {
+        std::error_code ignored;
+        if (!report.Changes.DiffFile.empty()) {
+            std::filesystem::remove(report.Changes.DiffFile, ignored);
+        }
+        report.Changes = ChangeReport{};
+        return;
+    }
+    if (!compared) {
+        CompareFile(report, nullptr, report.File, kept);
+    }
+}
+
+void ChangeWatch::CompareFile(AddressReport& report, const RasterImage* after, const std::string& file,
+                              const std::optional<PixelRect>& kept) {
+    report.Changes = ChangeReport{};
     const std::string earlier =
-        (std::filesystem::path(options_.CompareWith) / std::filesystem::path(report.File).filename())
-            .string();
+        (std::filesystem::path(options_.CompareWith) / std::filesystem::path(file).filename()).string();
     std::error_code unknown;
     if (!std::filesystem::exists(earlier, unknown)) {
         report.Changes.Result = ChangeReport::State::NoEarlier;
@@ -109,8 +149,12 @@ void ChangeWatch::Compare(AddressReport& report, const std::optional<PixelRect>&
             how.Masks.push_back(frame.ToFile(box));
         }
         RasterImage before = ReadCaptureFile(earlier);
-        RasterImage after = ReadCaptureFile(report.File);
-        const PictureComparison comparison = ComparePictures(before, after, how);
+        RasterImage readBack;
+        if (after == nullptr) {
+            readBack = ReadCaptureFile(file);
+            after = &readBack;
+        }
+        const PictureComparison comparison = ComparePictures(before, *after, how);
         ChangeReport& changes = report.Changes;
         changes.Result = ChangeReport::State::Compared;
         changes.ChangedPixels = comparison.ChangedPixels;
@@ -120,8 +164,8 @@ void ChangeWatch::Compare(AddressReport& report, const std::optional<PixelRect>&
             changes.Regions.push_back(frame.ToPage(region));
         }
         if (comparison.ChangedPixels > 0) {
-            const std::string diff = DiffFileName(report.File);
-            WriteDiffPicture(DiffPicture(after, comparison), diff);
+            const std::string diff = DiffFileName(file);
+            WriteDiffPicture(*after, comparison, diff);
             changes.DiffFile = diff;
         }
     } catch (const std::bad_alloc&) {

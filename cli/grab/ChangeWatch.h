@@ -8,6 +8,8 @@
 #include "capture/WebBrowser.h"
 #include "cli/grab/AddressReport.h"
 #include "cli/grab/GrabOptions.h"
+#include "cli/grab/GrabOutput.h"
+#include "cli/grab/OutputPlan.h"
 #include "image/PixelRect.h"
 
 namespace quoralt {
@@ -17,23 +19,38 @@ namespace quoralt {
 class ChangeWatch {
 public:
     // picker: for --ignore-elements; may be null without them.
-    ChangeWatch(const GrabOptions& options, WebBrowser& browser, ElementPicker* picker);
+    ChangeWatch(const GrabOptions& options, const OutputPlan& plan, WebBrowser& browser,
+                ElementPicker* picker);
+
+    bool Active() const { return !options_.CompareWith.empty(); }
 
     // Before the capture: where the ignored elements lie. Throws Error when the page
     // does not answer.
     void MeasureIgnored();
-    // After the page was saved as report.File: fills report.Changes, writes the diff
-    // picture when something changed, or says why nothing could be compared.
+    // Just before the page is saved: where its file will hold exactly these pixels (a
+    // PNG or BMP without selection, header or transparency), the page is compared as
+    // it stands, with the earlier run's file of the name --name gives it, and the diff
+    // picture is written beside the file to be. Nothing is copied or read back.
     // kept: the box --element kept of the page, CSS pixels; nullopt: the whole page.
-    void Compare(AddressReport& report, const std::optional<PixelRect>& kept) const;
-
-    bool Active() const { return !options_.CompareWith.empty(); }
+    void CompareBeforeSaving(AddressReport& report, const RasterImage& picture,
+                             const std::optional<PixelRect>& kept, const GivenAddress& given,
+                             const std::string& title);
+    // After the save: a page not compared yet is read back from report.File and
+    // compared. Fills report.Changes, writes the diff picture when something changed,
+    // or says why nothing could be compared; a page that was not saved has no changes.
+    void Compare(AddressReport& report, const std::optional<PixelRect>& kept);
 
 private:
+    // Compares after (the picture of `file`, whose name the earlier file shares).
+    void CompareFile(AddressReport& report, const RasterImage* after, const std::string& file,
+                     const std::optional<PixelRect>& kept);
+
     const GrabOptions& options_;
+    const OutputPlan& plan_;
     WebBrowser& browser_;
     ElementPicker* picker_;
     std::vector<PixelRect> ignored_;  // CSS pixels of the page
+    bool comparedBeforeSaving_ = false;
 };
 
 // Where the picture of a page's file lies on the page: file pixel = CSS pixel x Scale

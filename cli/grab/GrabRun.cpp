@@ -261,6 +261,10 @@ void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& out
     if (saveWhen.Stopped()) {
         return;  // an abandoned capture writes nothing
     }
+    if (changes.Active()) {
+        changes.CompareBeforeSaving(report, page.Image, kept, given, page.Title);
+        phases.Mark("comparison");
+    }
     watch.Enter("saving");
     // The header's [url] is the browser's address after redirects, as in the main window.
     report.Captured = Attempt(report, "saving the page", [&] {
@@ -279,7 +283,7 @@ void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& out
         }
     });
     phases.Mark("saving");
-    if (report.Captured && changes.Active()) {
+    if (changes.Active()) {
         changes.Compare(report, kept);
         phases.Mark("comparison");
     }
@@ -333,7 +337,7 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
     if (!options.Element.empty() || !options.IgnoreElements.empty()) {
         picker = std::make_unique<ElementPicker>(browser);
     }
-    ChangeWatch changes(options, browser, picker.get());
+    ChangeWatch changes(options, plan, browser, picker.get());
     SystemClock clock;
     GrabOutput output(options, plan, clock);
     output.HandPdfPagesTo(role.HandOverFolder);

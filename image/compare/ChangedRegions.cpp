@@ -38,8 +38,8 @@ std::vector<PixelRect> ChangedRegions(const PictureComparison& comparison) {
     std::vector<PixelRect> cells(cellCount);
     std::vector<bool> changed(cellCount, false);
     for (int y = 0; y < comparison.Height; ++y) {
-        const std::uint8_t* row = comparison.Marks.data() + static_cast<std::size_t>(y) * comparison.Width;
-        for (int x = 0; x < comparison.Width; ++x) {
+        const std::uint8_t* row = comparison.MarksOfRow(y);
+        for (int x = 0; row != nullptr && x < comparison.Width; ++x) {
             if (row[x] != PictureComparison::Changed) {
                 continue;
             }

@@ -10,7 +10,6 @@ namespace {
 
 // The largest weighted YIQ distance, between black and white.
 constexpr double LargestDelta = 35215.0;
-constexpr std::uint8_t MaskGrey = 0x80;
 
 struct Yiq {
     double Y, I, Q;
@@ -113,21 +112,18 @@ bool InMask(const std::vector<PixelRect>& masks, int x, int y) {
 
 }  // namespace
 
-void PaintMasks(RasterImage& picture, const std::vector<PixelRect>& masks) {
-    for (const PixelRect& mask : masks) {
-        const int x1 = std::clamp(mask.X1, 0, picture.Width()), x2 = std::clamp(mask.X2, 0, picture.Width());
-        const int y1 = std::clamp(mask.Y1, 0, picture.Height()),
-                  y2 = std::clamp(mask.Y2, 0, picture.Height());
+PictureComparison ComparePictures(RasterImage& before, const RasterImage& after,
+                                  const ComparisonOptions& options) {
+    for (const PixelRect& mask : options.Masks) {
+        const int width = std::min(before.Width(), after.Width());
+        const int height = std::min(before.Height(), after.Height());
+        const int x1 = std::clamp(mask.X1, 0, width), x2 = std::clamp(mask.X2, 0, width);
+        const int y1 = std::clamp(mask.Y1, 0, height), y2 = std::clamp(mask.Y2, 0, height);
         for (int y = y1; y < y2 && x1 < x2; ++y) {
-            std::memset(picture.Pixel(x1, y), MaskGrey,
+            std::memcpy(before.Pixel(x1, y), after.Pixel(x1, y),
                         static_cast<std::size_t>(x2 - x1) * RasterImage::BytesPerPixel);
         }
     }
-}
-
-PictureComparison ComparePictures(RasterImage& before, RasterImage& after, const ComparisonOptions& options) {
-    PaintMasks(before, options.Masks);
-    PaintMasks(after, options.Masks);
     PictureComparison result;
     result.Width = std::max(before.Width(), after.Width());
     result.Height = std::max(before.Height(), after.Height());
@@ -136,12 +132,13 @@ PictureComparison ComparePictures(RasterImage& before, RasterImage& after, const
     const double limit = LargestDelta * options.Threshold * options.Threshold;
     const auto mark = [&](int x, int y, PictureComparison::Mark kind) {
         if (result.Marks.empty()) {
-            result.Marks.assign(
-                static_cast<std::size_t>(result.Width) * static_cast<std::size_t>(result.Height),
-                PictureComparison::Same);
+            result.Marks.resize(static_cast<std::size_t>(result.Height));
         }
-        result.Marks[static_cast<std::size_t>(y) * static_cast<std::size_t>(result.Width) +
-                     static_cast<std::size_t>(x)] = kind;
+        std::vector<std::uint8_t>& row = result.Marks[static_cast<std::size_t>(y)];
+        if (row.empty()) {
+            row.assign(static_cast<std::size_t>(result.Width), PictureComparison::Same);
+        }
+        row[static_cast<std::size_t>(x)] = kind;
         if (kind == PictureComparison::Changed) {
             ++result.ChangedPixels;
         } else {

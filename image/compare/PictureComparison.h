@@ -32,18 +32,22 @@ struct PictureComparison {
     std::size_t AntiAliasedPixels = 0;
     // Boxes around the changed pixels, each change near another sharing its box.
     std::vector<PixelRect> Regions;
-    // One mark per pixel of the area, row by row; empty when nothing differs at all.
-    std::vector<std::uint8_t> Marks;
+    // One mark per pixel of each row of the area, Width bytes; a row where nothing
+    // differs is empty (most rows of two captures of a page).
+    std::vector<std::vector<std::uint8_t>> Marks;
 
     double ChangedFraction() const {
         const double area = static_cast<double>(Width) * Height;
         return area > 0 ? static_cast<double>(ChangedPixels) / area : 0.0;
     }
+    // The marks of row y, or null when nothing differs in it.
+    const std::uint8_t* MarksOfRow(int y) const {
+        const auto row = static_cast<std::size_t>(y);
+        return row < Marks.size() && !Marks[row].empty() ? Marks[row].data() : nullptr;
+    }
     Mark At(int x, int y) const {
-        return Marks.empty()
-                   ? Same
-                   : static_cast<Mark>(Marks[static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) +
-                                             static_cast<std::size_t>(x)]);
+        const std::uint8_t* marks = MarksOfRow(y);
+        return marks == nullptr ? Same : static_cast<Mark>(marks[x]);
     }
 };
 
@@ -55,11 +59,10 @@ struct PictureComparison {
 // darkest or the brightest of them sits in flat colour (three or more neighbours of
 // its own colour) in both pictures.
 //
-// The masks are painted grey into both pictures first, so neither they nor pixels
-// beside them count.
-PictureComparison ComparePictures(RasterImage& before, RasterImage& after, const ComparisonOptions& options);
-
-// Fills each rectangle, clipped to the picture, with one grey.
-void PaintMasks(RasterImage& picture, const std::vector<PixelRect>& masks);
+// The masked pixels of the later picture are first copied into the earlier one, so
+// both show the same there: neither they nor pixels beside them count, and the later
+// picture stays as it is (it may be the capture about to be saved).
+PictureComparison ComparePictures(RasterImage& before, const RasterImage& after,
+                                  const ComparisonOptions& options);
 
 }  // namespace quoralt

@@ -169,6 +169,44 @@ TEST_F(GrabCompare, AChangedBlockFailsWithThreeAndItsBoxIsDrawn) {
     EXPECT_GT(header[0], 180);
 }
 
+// Files that do not hold the page's pixels exactly are read back: a JPEG, and a PNG
+// with a header line above the page. The region is still told in the page's CSS pixels.
+TEST_F(GrabCompare, FilesReadBackGiveTheSameRegion) {
+    const struct {
+        const char* Name;
+        Args Options;
+        int Slack;  // JPEG's 8 x 8 blocks may blur the block's edge
+    } cases[] = {
+        {"jpg", {"--format", "jpg"}, 8},
+        {"header", {"--header", "Watched: [title]"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string before = std::string(c.Name) + "-before";
+        const std::string after = std::string(c.Name) + "-after";
+        const std::string same = std::string(c.Name) + "-same";
+        pages_.AddPage("/watched", WatchedPage("#36c", "News of the day", "12:00"));
+        Args first = c.Options;
+        first.push_back("--disable-animations");
+        ASSERT_EQ(Grab(before, first).ExitCode, 0);
+        Args again = c.Options;
+        again.insert(again.end(), {"--compare-with", before});
+        const ToolResult unchanged = Grab(same, again);
+        EXPECT_EQ(unchanged.ExitCode, 0) << unchanged.Err;
+        pages_.AddPage("/watched", WatchedPage("#c63", "Other news, longer than before", "12:00"));
+        again.insert(again.end(), {"--report", after + ".jsonl"});
+        const ToolResult changed = Grab(after, again);
+        EXPECT_EQ(changed.ExitCode, 3) << changed.Err;
+        const ChangeFields fields = ReadChangeFields(dir_ / (after + ".jsonl"));
+        ASSERT_EQ(fields.Regions.size(), 1u) << changed.Err;
+        const std::array<int, 4>& box = fields.Regions[0];
+        EXPECT_NEAR(box[0], 40, c.Slack);
+        EXPECT_NEAR(box[1], 300, c.Slack);
+        EXPECT_NEAR(box[2], 400, 2 * c.Slack);
+        EXPECT_NEAR(box[3], 120, 2 * c.Slack);
+    }
+}
+
 TEST_F(GrabCompare, IgnoredElementsDoNotCountAndTheRestStill) {
     pages_.AddPage("/watched", WatchedPage("#36c", "News of the day", "12:00"));
     ASSERT_EQ(Grab("before").ExitCode, 0);

@@ -199,6 +199,14 @@ void WritePng(OutputStream& stream, RowSource& rows, const ImageIoParams& params
     WriteRows(stream, rows, PngPixelLayout{}, params, ioAborted);
 }
 
+void WritePng(OutputStream& stream, RowSource& indexRows, const std::vector<RgbColor>& palette,
+              const ImageIoParams& params, bool& ioAborted) {
+    if (palette.empty() || palette.size() > 256) {
+        throw Error("A PNG palette holds 1 to 256 colours");
+    }
+    WriteRows(stream, indexRows, PngPixelLayout{PngPixels::Palette, palette}, params, ioAborted);
+}
+
 void WritePng(OutputStream& stream, const RasterImage& image, const ImageIoParams& params, bool& ioAborted) {
     const PngPixelLayout layout = ChoosePixelLayout(image);
     if (layout.Pixels == PngPixels::Rgb) {
