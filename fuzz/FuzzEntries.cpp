@@ -253,15 +253,13 @@ int GifWriter(const std::uint8_t* data, std::size_t size) {
     const RasterImage image = SmallImage(input, 48);
 
     MemoryOutputStream stream;
-    bool ioAborted = false;
     try {
-        WriteGif(stream, image, params, ioAborted);
+        WriteGif(stream, image, params);
     } catch (const Error& error) {
         // A refusal in words (a depth the reduction cannot give) writes nothing.
         FUZZ_REQUIRE(std::strlen(error.what()) > 0 && stream.Bytes().empty());
         return 0;
     }
-    FUZZ_REQUIRE(!ioAborted);
 
     // giflib reads back what was written, record by record (its DGifSlurp reads one
     // block too many after the empty comment extension every file ends with).
@@ -333,9 +331,8 @@ int PdfWriter(const std::uint8_t* data, std::size_t size) {
     params.PdfAuthor = input.Text();
     params.PdfCreator = input.Text();
     params.PdfProducer = input.Rest();
-    bool ioAborted = false;
-    ClosePdfDocument(document, params, ioAborted);
-    FUZZ_REQUIRE(!ioAborted && document == nullptr);
+    ClosePdfDocument(document, params);
+    FUZZ_REQUIRE(document == nullptr);
     const std::string written = file.Contents();
     FUZZ_REQUIRE(written.rfind("%PDF-", 0) == 0);
     FUZZ_REQUIRE(written.find("%%EOF", written.size() < 8 ? 0 : written.size() - 8) != std::string::npos);

@@ -91,13 +91,25 @@ build() {  # build <folder> [cmake options...]
 # The virtual display must not reset when its last client leaves: a test program
 # that starts during the reset cannot open the display (measured: 8 failed
 # connections in 600 from two loops of xdpyinfo, none with -noreset).
-# A test that fails is still run once more, and both results are printed.
+# A test that fails is run once more, alone, and named: one that passes only then is
+# still a fault to find, so the run ends by listing every test that needed the rerun.
 run_tests() {  # run_tests <folder> [ctest options...]
     local folder=$1
     shift
-    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
-        ctest --test-dir "$folder" --output-on-failure --no-tests=error -j "$JOBS" \
-              --repeat until-pass:2 "$@"
+    local display=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
+    if "${display[@]}" ctest --test-dir "$folder" --output-on-failure --no-tests=error -j "$JOBS" "$@"; then
+        echo "Every test passed at its first run."
+        return 0
+    fi
+    local failed="$folder/Testing/Temporary/LastTestsFailed.log"
+    echo "Failed at the first run, run again:"
+    sed 's/^[0-9]*:/    /' "$failed"
+    local again=0
+    "${display[@]}" ctest --test-dir "$folder" --output-on-failure --rerun-failed "$@" || again=$?
+    if [ "$again" -eq 0 ]; then
+        echo "RERUN NEEDED: the tests above passed only at their second run."
+    fi
+    return "$again"
 }
 
 case "${1:-}" in

@@ -24,18 +24,13 @@ int CeilDiv(int value, int by) { return -FloorDiv(-value, by); }
 void WriteDiffPicture(const RasterImage& after, const PictureComparison& comparison,
                       const std::string& fileName) {
     ReplacingFile file(fileName);
-    bool aborted = false;
     try {
         DiffIndexRows rows(after, comparison);
         FileOutputStream stream(file.TemporaryPath());
-        WritePng(stream, rows, DiffIndexRows::Palette(), ImageIoParams{}, aborted);
+        WritePng(stream, rows, DiffIndexRows::Palette(), ImageIoParams{});
         stream.Close();
     } catch (const Error& error) {
         throw file.InTermsOfTarget(error);
-    }
-    if (aborted) {
-        throw Error("Cannot write \"" + fileName + "\": the disk took less than was written",
-                    ErrorKind::FileAccess, fileName);
     }
     file.Commit();
 }

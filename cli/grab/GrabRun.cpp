@@ -200,7 +200,7 @@ void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& out
     std::optional<PixelRect> kept;
     const auto takePage = [&] {
         if (preloadBound > std::chrono::milliseconds::zero()) {
-            BringPageToRest(browser, preloadBound);
+            BringPageToRest(browser, preloadBound, ceiling.MaxHeight);
             phases.Mark("preload");
         }
         std::optional<PixelRect> box;

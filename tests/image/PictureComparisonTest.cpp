@@ -254,14 +254,12 @@ protected:
 
 TEST_F(CaptureFiles, AJpegAndItsOwnCopyCompareEqualAndABlockShows) {
     ImageIoParams params;
-    bool aborted = false;
     const std::string first = (folder_ / "a.jpg").string();
     const std::string second = (folder_ / "b.jpg").string();
-    SaveJpegFile(first, Strokes(10), params, aborted);
+    SaveJpegFile(Strokes(10), params, first);
     RasterImage changed = Strokes(10);
     FillBox(changed, {30, 2, 50, 22}, 0, 0, 255);
-    SaveJpegFile(second, changed, params, aborted);
-    ASSERT_FALSE(aborted);
+    SaveJpegFile(changed, params, second);
     RasterImage a = ReadCaptureFile(first);
     RasterImage again = ReadCaptureFile(first);
     RasterImage b = ReadCaptureFile(second);
