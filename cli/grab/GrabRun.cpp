@@ -24,6 +24,7 @@
 #include "capture/Sandbox.h"
 #include "capture/WholePageCapture.h"
 #include "cli/grab/AddressReport.h"
+#include "cli/grab/ChangeWatch.h"
 #include "cli/grab/CookieFile.h"
 #include "cli/grab/ElementCapture.h"
 #include "cli/grab/GrabOutput.h"
@@ -182,7 +183,8 @@ bool Retryable(const std::string& kind) {
 void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& output, AddressReport& report,
                     StageWatch& watch, PhaseClock& phases, std::chrono::milliseconds preloadBound,
                     const ElementChoice& element, bool keepAlpha, const CaptureCeiling& ceiling,
-                    const SaveWhen& saveWhen, const GivenAddress& given, std::string& cutText) {
+                    const SaveWhen& saveWhen, const GivenAddress& given, std::string& cutText,
+                    ChangeWatch& changes) {
     WholePage page;
     watch.Enter("capturing");
     // Device pixels, so --scale 2 gives twice the pixels; nobody looks at the page
@@ -195,6 +197,7 @@ void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& out
     capture.Ceiling = ceiling;
     capture.CollectText = output.TakesText();
     std::optional<PageText> text;
+    std::optional<PixelRect> kept;
     const auto takePage = [&] {
         if (preloadBound > std::chrono::milliseconds::zero()) {
             BringPageToRest(browser, preloadBound, ceiling.MaxHeight);
@@ -212,6 +215,7 @@ void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& out
         // answered now.
         preparer.AnswerLateCookiePopups();
         phases.Mark("consent");
+        changes.MeasureIgnored();
         page = CaptureWholePage(browser, capture);
         phases.Mark("drawing");
         if (capture.CollectText) {
@@ -227,6 +231,7 @@ void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& out
             text = PlacePageText(page.Text, placement);
             phases.Mark("page text");
         }
+        kept = box;
         if (box) {
             page.Image = CutOut(page.Image, *box, element.Scale);
             page.Alpha = CutOut(page.Alpha, *box, element.Scale);
@@ -256,6 +261,10 @@ void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& out
     if (saveWhen.Stopped()) {
         return;  // an abandoned capture writes nothing
     }
+    if (changes.Active()) {
+        changes.CompareBeforeSaving(report, page.Image, kept, given, page.Title);
+        phases.Mark("comparison");
+    }
     watch.Enter("saving");
     // The header's [url] is the browser's address after redirects, as in the main window.
     report.Captured = Attempt(report, "saving the page", [&] {
@@ -274,6 +283,10 @@ void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& out
         }
     });
     phases.Mark("saving");
+    if (changes.Active()) {
+        changes.Compare(report, kept);
+        phases.Mark("comparison");
+    }
     if (!report.Captured) {
         report.ErrorKind = ErrorKinds::Save;
     } else if (report.Blank) {
@@ -304,6 +317,8 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
             checked.ClickElements.push_back(*selector);
         }
     }
+    checked.ClickElements.insert(checked.ClickElements.end(), options.IgnoreElements.begin(),
+                                 options.IgnoreElements.end());
     if (const std::optional<std::string> bad = FirstBadSelector(browser, checked)) {
         Print("quoralt-grab: the selector \"" + *bad + "\" does not parse (see --help)");
         return GrabBadCommandLine;
@@ -319,9 +334,10 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
         return 1;
     }
     std::unique_ptr<ElementPicker> picker;
-    if (!options.Element.empty()) {
+    if (!options.Element.empty() || !options.IgnoreElements.empty()) {
         picker = std::make_unique<ElementPicker>(browser);
     }
+    ChangeWatch changes(options, plan, browser, picker.get());
     SystemClock clock;
     GrabOutput output(options, plan, clock);
     output.HandPdfPagesTo(role.HandOverFolder);
@@ -408,13 +424,13 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
                     std::min<std::chrono::milliseconds>(std::chrono::seconds(options.PreloadWaitSeconds),
                                                         MaxWaitLeft(options, started)));
             }
-            const ElementChoice element{picker.get(), options.Element, options.Inset,
-                                        started + std::chrono::seconds(options.MaxWaitSeconds),
+            const ElementChoice element{options.Element.empty() ? nullptr : picker.get(), options.Element,
+                                        options.Inset, started + std::chrono::seconds(options.MaxWaitSeconds),
                                         options.Scale};
             std::string cutText;
             CaptureAndSave(browser, *preparer, output, report, watch, phases, preloadBound, element,
                            keepAlpha, CaptureCeiling{options.MaxWidth, options.MaxHeight},
-                           SaveWhen{lastAttempt, stopped}, given, cutText);
+                           SaveWhen{lastAttempt, stopped}, given, cutText, changes);
             if (report.Captured) {
                 // A page taken as it stood, or only its top, says so.
                 std::string remarks = loaded.Reason;

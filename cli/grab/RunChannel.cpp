@@ -63,10 +63,11 @@ std::vector<std::string> Fields(const AddressReport& r) {
             r.Reason,
             EncodePhases(r.Timings),
             std::to_string(r.PageWidth),
-            std::to_string(r.PageHeight)};
+            std::to_string(r.PageHeight),
+            EncodeChanges(r.Changes)};
 }
 
-constexpr std::size_t FieldCount = 25;
+constexpr std::size_t FieldCount = 26;
 
 }  // namespace
 
@@ -116,6 +117,7 @@ AddressReport DecodeRecord(const std::string& line) {
     r.Timings = DecodePhases(parts[22]);
     r.PageWidth = static_cast<int>(number(23));
     r.PageHeight = static_cast<int>(number(24));
+    r.Changes = DecodeChanges(parts[25]);
     return r;
 }
 

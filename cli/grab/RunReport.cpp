@@ -49,6 +49,7 @@ std::string ReportRecordJson(const AddressReport& report) {
     json += std::string(",\"blank\":") + (report.Blank ? "true" : "false");
     json += ",\"error\":" + OrNull(report.ErrorKind);
     json += ",\"message\":" + OrNull(report.Reason);
+    json += ChangeJsonFields(report.Changes, OrNull);
     if (!report.Timings.empty()) {
         json += ",\"timings\":" + PhasesJson(report.Timings);
     }

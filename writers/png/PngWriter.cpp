@@ -196,6 +196,14 @@ void WritePng(OutputStream& stream, RowSource& rows, const ImageIoParams& params
     WriteRows(stream, rows, PngPixelLayout{}, params);
 }
 
+void WritePng(OutputStream& stream, RowSource& indexRows, const std::vector<RgbColor>& palette,
+              const ImageIoParams& params) {
+    if (palette.empty() || palette.size() > 256) {
+        throw Error("A PNG palette holds 1 to 256 colours");
+    }
+    WriteRows(stream, indexRows, PngPixelLayout{PngPixels::Palette, palette}, params);
+}
+
 void WritePng(OutputStream& stream, const RasterImage& image, const ImageIoParams& params) {
     const PngPixelLayout layout = ChoosePixelLayout(image);
     if (layout.Pixels == PngPixels::Rgb) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "image/AlphaPlane.h"
 #include "image/ImageIoParams.h"
@@ -15,6 +16,9 @@ namespace quoralt {
 // DpiY, the text chunks from PngText. A short write throws ShortWriteError; a libpng error or an empty
 // picture throws Error. The compression suits screenshots: large flat areas and text.
 void WritePng(OutputStream& stream, RowSource& rows, const ImageIoParams& params);
+// Rows of one palette index a pixel (at most 256 colours), stored with that palette.
+void WritePng(OutputStream& stream, RowSource& indexRows, const std::vector<RgbColor>& palette,
+              const ImageIoParams& params);
 // The same from a whole image, stored as grey or with a palette when that keeps every
 // pixel (see PngPixelLayout.h): text pages and flat colours take a third of the bytes.
 void WritePng(OutputStream& stream, const RasterImage& image, const ImageIoParams& params);
