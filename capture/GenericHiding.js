@@ -1,12 +1,13 @@
 // Generic element hiding, in the program's own script world of every frame. The
 // table of the ad-blocking list lives in the page process (our extension answers for
-// it): this script gathers the classes and ids the document holds, as they come,
-// asks once for each name which selectors require it, and hides the elements those
-// selectors match, as the list's other hiding does (display: none). So only the few
-// selectors a page can match are ever weighed against it.
+// it): this script hands it the markup of the document once it is parsed, and then of
+// what is added to it, to find the classes and ids there; asks for the selectors those
+// names call for; and hides the elements the selectors match, as the list's other
+// hiding does (display: none). So only the few selectors a page can match are ever
+// weighed against it, and no element is visited one by one in script.
 // The program puts the table's name in front: const quoraltHidingTable = '...';
 (() => {
-  if (typeof quoraltGenericHidingSelectors !== 'function') return;
+  if (typeof quoraltGenericHidingForMarkup !== 'function') return;
   // Exceptions name the top-level page, also for its frames.
   const pageAddress = (() => {
     try {
@@ -18,108 +19,83 @@
   })();
   if (quoraltGenericHidingOff(quoraltHidingTable, pageAddress)) return;
 
-  const asked = new Set();
-  const scanned = new WeakSet();
-  const hidden = new WeakSet();
-  const test = document.createDocumentFragment();
-  let selectors = '';
-
   // A form's fields shadow its properties (an <input name="id"> is form.id), so
   // elements are read through the prototypes' own functions.
   const attribute = Element.prototype.getAttribute;
   const matches = Element.prototype.matches;
   const elementsIn = Element.prototype.querySelectorAll;
+  const markupOf = Object.getOwnPropertyDescriptor(Element.prototype, 'outerHTML').get;
   const styleGetters = [HTMLElement, SVGElement].map((kind) =>
     [kind, Object.getOwnPropertyDescriptor(kind.prototype, 'style').get]);
   const styleOf = (element) => {
     for (const [kind, get] of styleGetters) if (element instanceof kind) return get.call(element);
     return null;
   };
+  const test = document.createDocumentFragment();
+  const active = new Set();
+  let selectors = '';
 
   const hide = (element) => {
-    hidden.add(element);
     const style = styleOf(element);
-    if (style && (style.getPropertyValue('display') !== 'none' || style.getPropertyPriority('display') !== 'important')) {
+    if (style && (style.getPropertyValue('display') !== 'none' ||
+                  style.getPropertyPriority('display') !== 'important')) {
       style.setProperty('display', 'none', 'important');
     }
   };
-  const hideAll = (list, within) => {
-    if (!list) return;
-    if (within === document) {
-      for (const element of document.querySelectorAll(list)) hide(element);
-      return;
-    }
-    if (matches.call(within, list)) hide(within);
-    for (const element of elementsIn.call(within, list)) hide(element);
+  const hideIn = (list, root) => {
+    if (matches.call(root, list)) hide(root);
+    for (const element of elementsIn.call(root, list)) hide(element);
   };
-  const ask = (name, fresh) => {
-    if (!asked.has(name)) { asked.add(name); fresh.push(name); }
-  };
-  const namesOf = (element, fresh) => {
-    const id = attribute.call(element, 'id');
-    if (id) ask('#' + id.toLowerCase(), fresh);
-    const classes = attribute.call(element, 'class');
-    if (classes) {
-      for (const one of classes.split(/[ \t\n\f\r]+/)) if (one) ask('.' + one.toLowerCase(), fresh);
-    }
-  };
-  // Selectors for the names not asked before; those the engine takes join the list
-  // and hide what they match in the whole document.
-  const lookUp = (fresh) => {
-    if (!fresh.length) return;
-    const found = quoraltGenericHidingSelectors(quoraltHidingTable, pageAddress, fresh.join(' '));
+  // Selectors the table gave that are new here and that the engine takes join the
+  // list, and hide what they match in the whole document.
+  const take = (found) => {
     if (!found) return;
-    const usable = found.split('\n').filter((selector) => {
+    const fresh = found.split('\n').filter((selector) => {
+      if (active.has(selector)) return false;
+      active.add(selector);
       try { test.querySelector(selector); return true; } catch (e) { return false; }
     });
-    if (!usable.length) return;
-    const added = usable.join(',');
+    if (!fresh.length) return;
+    const added = fresh.join(',');
     selectors = selectors ? selectors + ',' + added : added;
-    hideAll(added, document);
+    for (const element of document.querySelectorAll(added)) hide(element);
   };
-  // Elements new to the document (with what they hold) and elements whose names changed.
-  const look = (roots, changed) => {
-    const fresh = [];
-    for (const root of roots) {
-      if (scanned.has(root)) continue;
-      scanned.add(root);
-      namesOf(root, fresh);
-      for (const element of elementsIn.call(root, '[id],[class]')) {
-        if (!scanned.has(element)) { scanned.add(element); namesOf(element, fresh); }
-      }
-    }
-    for (const element of changed) namesOf(element, fresh);
-    const before = selectors;
-    lookUp(fresh);
-    if (!before) return;
-    // What the list held before may match the new elements. A parser's many small
-    // insertions are cheaper to match in one pass over the document.
-    if (roots.length > 64) {
-      hideAll(before, document);
-    } else {
-      for (const root of roots) hideAll(before, root);
-      for (const element of changed) if (matches.call(element, before)) hide(element);
-    }
+  const namesOf = (element) => {
+    const names = [];
+    const id = attribute.call(element, 'id');
+    if (id) names.push('#' + id);
+    const classes = attribute.call(element, 'class');
+    if (classes) for (const one of classes.split(/[ \t\n\f\r]+/)) if (one) names.push('.' + one);
+    return names.join(' ');
   };
 
+  // What is added later, and elements whose names change.
   const observer = new MutationObserver((records) => {
-    const roots = [];
-    const changed = [];
+    const before = selectors;
     for (const record of records) {
       if (record.type === 'childList') {
         for (const node of record.addedNodes) {
-          if (node.nodeType === Node.ELEMENT_NODE) roots.push(node);
+          if (node.nodeType !== Node.ELEMENT_NODE || !node.isConnected) continue;
+          take(quoraltGenericHidingForMarkup(quoraltHidingTable, pageAddress, markupOf.call(node)));
+          if (before) hideIn(before, node);
         }
-      } else if (record.attributeName === 'style') {
-        // A page that shows a hidden element again by its style is overruled.
-        if (hidden.has(record.target)) hide(record.target);
       } else {
-        changed.push(record.target);
+        take(quoraltGenericHidingSelectors(quoraltHidingTable, pageAddress, namesOf(record.target)));
+        if (before && matches.call(record.target, before)) hide(record.target);
       }
     }
-    if (roots.length || changed.length) look(roots, changed);
   });
-  observer.observe(document, { childList: true, subtree: true, attributes: true,
-                               attributeFilter: ['id', 'class', 'style'] });
-  if (document.documentElement) look([document.documentElement], []);
+  // The parsed document in one pass; what a page's script adds to it from then on.
+  const start = () => {
+    const root = document.documentElement;
+    if (!root) return;
+    take(quoraltGenericHidingForMarkup(quoraltHidingTable, pageAddress, markupOf.call(root)));
+    observer.observe(document, { childList: true, subtree: true, attributes: true,
+                                 attributeFilter: ['id', 'class'] });
+  };
+  if (document.readyState === 'loading') {
+    document.addEventListener('DOMContentLoaded', start, { once: true });
+  } else {
+    start();
+  }
 })();

@@ -437,6 +437,12 @@ int HidingTable(const std::uint8_t* data, std::size_t size) {
     FUZZ_REQUIRE(selectors.empty() || (selectors.front() != '\n' && selectors.back() != '\n'));
     FUZZ_REQUIRE(table.SelectorsFor(names, address) == selectors && table.OffFor(address) == off);
     FUZZ_REQUIRE(table.SelectorsFor("", address).empty());
+    // A document's markup gives the selectors of the names it holds.
+    FUZZ_REQUIRE(table.SelectorsForMarkup(names, address) ==
+                 table.SelectorsFor(NamesInMarkup(names), address));
+    const std::string found = NamesInMarkup(names);
+    FUZZ_REQUIRE(found.empty() ||
+                 (found.front() != ' ' && found.back() != ' ' && found.find("  ") == found.npos));
     return 0;
 }
 

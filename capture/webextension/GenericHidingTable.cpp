@@ -86,8 +86,8 @@ bool HostIsOneOf(std::string_view host, const std::vector<std::string>& sites) {
     });
 }
 
-GenericHidingTable::GenericHidingTable(std::string_view text) {
-    for (std::string_view line : Split(text, '\n')) {
+GenericHidingTable::GenericHidingTable(std::string_view text) : text_(text) {
+    for (std::string_view line : Split(text_, '\n')) {
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
@@ -96,9 +96,10 @@ GenericHidingTable::GenericHidingTable(std::string_view text) {
         }
         const std::vector<std::string_view> fields = Split(line, '\t');
         if (fields[0] == "hide" && fields.size() >= 3 && !fields[1].empty() && !fields[2].empty()) {
-            byKey_[Lower(fields[1])].push_back(selectors_.size());
+            // The converter writes keys in lower case; another key can never be asked for.
+            byKey_[fields[1]].push_back(selectors_.size());
             selectors_.push_back(
-                {std::string(fields[2]), fields.size() > 3 ? Sites(fields[3]) : std::vector<std::string>{}});
+                {fields[2], fields.size() > 3 ? Sites(fields[3]) : std::vector<std::string>{}});
             continue;
         }
         if (fields[0] == "off" && fields.size() == 3) {
@@ -131,31 +132,93 @@ bool GenericHidingTable::OffFor(std::string_view pageAddress) const {
                        [&](const auto& exception) { return exception->Covers(pageAddress, host); });
 }
 
+void GenericHidingTable::AddSelectorsOf(std::string_view key, std::string_view host,
+                                        std::string& found) const {
+    const auto entries = byKey_.find(key);
+    if (entries == byKey_.end()) {
+        return;
+    }
+    for (const std::size_t index : entries->second) {
+        const Selector& selector = selectors_[index];
+        if (HostIsOneOf(host, selector.OffSites)) {
+            continue;
+        }
+        if (!found.empty()) {
+            found += '\n';
+        }
+        found += selector.Text;
+    }
+}
+
 std::string GenericHidingTable::SelectorsFor(std::string_view keys, std::string_view pageAddress) const {
     const std::string host = HostOfAddress(pageAddress);
     std::unordered_set<std::string> asked;
     std::string found;
     for (std::string_view key : Split(keys, ' ')) {
         std::string lower = Lower(key);
-        if (key.empty() || !asked.insert(lower).second) {
-            continue;
-        }
-        const auto entries = byKey_.find(lower);
-        if (entries == byKey_.end()) {
-            continue;
-        }
-        for (const std::size_t index : entries->second) {
-            const Selector& selector = selectors_[index];
-            if (HostIsOneOf(host, selector.OffSites)) {
-                continue;
-            }
-            if (!found.empty()) {
-                found += '\n';
-            }
-            found += selector.Text;
+        if (!key.empty() && asked.insert(lower).second) {
+            AddSelectorsOf(lower, host, found);
         }
     }
     return found;
+}
+
+std::string GenericHidingTable::SelectorsForMarkup(std::string_view markup,
+                                                   std::string_view pageAddress) const {
+    return SelectorsFor(NamesInMarkup(markup), pageAddress);
+}
+
+std::string NamesInMarkup(std::string_view markup) {
+    std::unordered_set<std::string> seen;
+    std::string names;
+    auto add = [&](char mark, std::string_view name) {
+        if (name.empty()) {
+            return;
+        }
+        std::string key = mark + Lower(name);
+        if (seen.insert(key).second) {
+            if (!names.empty()) {
+                names += ' ';
+            }
+            names += key;
+        }
+    };
+    for (std::size_t at = markup.find("=\""); at != std::string_view::npos; at = markup.find("=\"", at + 2)) {
+        // Only " class=" and " id=" start an attribute of those names.
+        char mark = 0;
+        std::size_t nameStart = 0;
+        if (at >= 6 && markup.substr(at - 5, 5) == "class") {
+            mark = '.';
+            nameStart = at - 5;
+        } else if (at >= 3 && markup.substr(at - 2, 2) == "id") {
+            mark = '#';
+            nameStart = at - 2;
+        }
+        if (mark == 0 || !g_ascii_isspace(markup[nameStart - 1])) {
+            continue;
+        }
+        const std::size_t valueStart = at + 2;
+        const std::size_t valueEnd = markup.find('"', valueStart);
+        const std::string_view value = markup.substr(
+            valueStart, valueEnd == std::string_view::npos ? std::string_view::npos : valueEnd - valueStart);
+        if (mark == '#') {
+            add(mark, value);
+            continue;
+        }
+        std::size_t start = 0;
+        while (start < value.size()) {
+            while (start < value.size() && g_ascii_isspace(value[start])) {
+                ++start;
+            }
+            std::size_t end = start;
+            while (end < value.size() && !g_ascii_isspace(value[end])) {
+                ++end;
+            }
+            add(mark, value.substr(start, end - start));
+            start = end;
+        }
+    }
+    return names;
 }
 
 }  // namespace quoralt

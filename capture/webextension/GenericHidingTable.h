@@ -30,22 +30,34 @@ public:
     // The selectors under any of the keys (separated by spaces, in any case) that
     // are not off on the page at pageAddress, each once, one a line.
     std::string SelectorsFor(std::string_view keys, std::string_view pageAddress) const;
+    // The same for the names of the elements in markup (an element's outerHTML).
+    std::string SelectorsForMarkup(std::string_view markup, std::string_view pageAddress) const;
 
     std::size_t SelectorCount() const { return selectors_.size(); }
     std::size_t UnreadLines() const { return unread_; }
 
 private:
     struct Selector {
-        std::string Text;
+        std::string_view Text;
         std::vector<std::string> OffSites;
     };
     struct PageException;
 
+    void AddSelectorsOf(std::string_view key, std::string_view host, std::string& found) const;
+
+    // The table's text, which the selectors and keys point into.
+    const std::string text_;
     std::vector<Selector> selectors_;
-    std::unordered_map<std::string, std::vector<std::size_t>> byKey_;
+    std::unordered_map<std::string_view, std::vector<std::size_t>> byKey_;
     std::vector<std::unique_ptr<PageException>> pageExceptions_;
     std::size_t unread_ = 0;
 };
+
+// The classes (".name") and ids ("#name") that the elements of markup carry, in lower
+// case, separated by spaces, each once. Markup is as an element's outerHTML gives it:
+// attributes in double quotes. Text that merely looks like an attribute adds names
+// that match nothing.
+std::string NamesInMarkup(std::string_view markup);
 
 // The host name of an address in lower case ("" when it has none), and whether it is
 // one of the sites or under one ("a.example" for a.example and www.a.example).

@@ -89,6 +89,16 @@ char* GenericHidingSelectors(const char* table, const char* address, const char*
     return g_strdup(read->SelectorsFor(names, address != nullptr ? address : "").c_str());
 }
 
+// The same for the names the elements in markup (outerHTML) carry: a document's names
+// are found here in one pass over its text, not element by element in script.
+char* GenericHidingForMarkup(const char* table, const char* address, const char* markup, gpointer) {
+    const quoralt::GenericHidingTable* read = HidingTable(table);
+    if (read == nullptr || markup == nullptr) {
+        return g_strdup("");
+    }
+    return g_strdup(read->SelectorsForMarkup(markup, address != nullptr ? address : "").c_str());
+}
+
 void AddFunction(JSCContext* context, const char* name, GCallback callback, GType returned, guint count) {
     JSCValue* function = jsc_value_new_function(context, name, callback, nullptr, nullptr, returned, count,
                                                 G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING);
@@ -101,6 +111,8 @@ void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame
     if (!hidingTableTexts.empty() || !hidingTables.empty()) {
         AddFunction(ours, "quoraltGenericHidingOff", G_CALLBACK(GenericHidingOff), G_TYPE_BOOLEAN, 2);
         AddFunction(ours, "quoraltGenericHidingSelectors", G_CALLBACK(GenericHidingSelectors), G_TYPE_STRING,
+                    3);
+        AddFunction(ours, "quoraltGenericHidingForMarkup", G_CALLBACK(GenericHidingForMarkup), G_TYPE_STRING,
                     3);
     }
     auto* link = new FrameLink;

@@ -84,6 +84,27 @@ TEST(GenericHidingTable, LeavesOutLinesItCannotRead) {
     EXPECT_FALSE(table.OffFor("https://a.example/"));
 }
 
+TEST(GenericHidingTable, FindsTheNamesInADocumentsMarkup) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(<div id="Top-Ad" class="menu  nav-ad	X"><ins class="adsbygoogle" data-ad-client="1"></ins></div>)",
+         "#top-ad .menu .nav-ad .x .adsbygoogle"},
+        // Each once; attributes that only end in the names are not them. Text that looks
+        // like one gives a name too, which only asks the table for nothing.
+        {R"(<p class="a"><b class="a" data-class="b" data-id="c" grid="d"> class="e"</b></p>)", ".a .e"},
+        {R"(<div class="" id=""><span class=" ">)", ""},
+        {R"(<div class="unclosed)", ".unclosed"},
+        {"", ""},
+    };
+    for (const auto& [markup, names] : cases) {
+        EXPECT_EQ(NamesInMarkup(markup), names) << markup;
+    }
+    const GenericHidingTable table(Table);
+    EXPECT_EQ(table.SelectorsForMarkup(R"(<html><body><ins class="adsbygoogle"></ins><div class="AD-BANNER">)"
+                                       R"(</div></body></html>)",
+                                       "https://a.example/"),
+              "ins.adsbygoogle[data-ad-client]\n.ad-banner");
+}
+
 TEST(GenericHidingTable, HostOfAddress) {
     EXPECT_EQ(HostOfAddress("https://WWW.Example.org:443/a?b#c"), "www.example.org");
     EXPECT_EQ(HostOfAddress("http://user:pw@a.example/"), "a.example");
