@@ -60,12 +60,16 @@
     selectors = selectors ? selectors + ',' + added : added;
     for (const element of document.querySelectorAll(added)) hide(element);
   };
-  const namesOf = (element) => {
+  // The names an element took that were not asked for before here (pages that change
+  // classes as they animate ask once per name).
+  const asked = new Set();
+  const newNamesOf = (element) => {
     const names = [];
+    const add = (name) => { if (!asked.has(name)) { asked.add(name); names.push(name); } };
     const id = attribute.call(element, 'id');
-    if (id) names.push('#' + id);
+    if (id) add('#' + id.toLowerCase());
     const classes = attribute.call(element, 'class');
-    if (classes) for (const one of classes.split(/[ \t\n\f\r]+/)) if (one) names.push('.' + one);
+    if (classes) for (const one of classes.split(/[ \t\n\f\r]+/)) if (one) add('.' + one.toLowerCase());
     return names.join(' ');
   };
 
@@ -80,7 +84,8 @@
           if (before) hideIn(before, node);
         }
       } else {
-        take(quoraltGenericHidingSelectors(quoraltHidingTable, pageAddress, namesOf(record.target)));
+        const names = newNamesOf(record.target);
+        if (names) take(quoraltGenericHidingSelectors(quoraltHidingTable, pageAddress, names));
         if (before && matches.call(record.target, before)) hide(record.target);
       }
     }
