@@ -13,6 +13,7 @@
 
 #include "app/settings/RegistryFile.h"
 #include "base/Error.h"
+#include "capture/webextension/GenericHidingTable.h"
 #include "cli/grab/CookieFile.h"
 #include "cli/grab/FileNameTemplate.h"
 #include "cli/grab/ServerAccess.h"
@@ -422,6 +423,26 @@ int FileNameTemplate(const std::uint8_t* data, std::size_t size) {
     return 0;
 }
 
+int HidingTable(const std::uint8_t* data, std::size_t size) {
+    FuzzInput input(data, size);
+    const std::string address = input.Text();
+    const std::string names = input.Text();
+    const GenericHidingTable table(input.Rest());
+    const bool off = table.OffFor(address);
+    const std::string selectors = table.SelectorsFor(names, address);
+    // What a page's script gets back: whole selectors, one a line, and the same again.
+    FUZZ_REQUIRE(selectors.empty() || (selectors.front() != '\n' && selectors.back() != '\n'));
+    FUZZ_REQUIRE(table.SelectorsFor(names, address) == selectors && table.OffFor(address) == off);
+    FUZZ_REQUIRE(table.SelectorsFor("", address).empty());
+    // A document's markup gives the selectors of the names it holds.
+    FUZZ_REQUIRE(table.SelectorsForMarkup(names, address) ==
+                 table.SelectorsFor(NamesInMarkup(names), address));
+    const std::string found = NamesInMarkup(names);
+    FUZZ_REQUIRE(found.empty() ||
+                 (found.front() != ' ' && found.back() != ' ' && found.find("  ") == found.npos));
+    return 0;
+}
+
 const std::vector<NamedEntry>& Entries() {
     static const std::vector<NamedEntry> entries{
         {"settings_store", SettingsStore},
@@ -436,6 +457,7 @@ const std::vector<NamedEntry>& Entries() {
         {"server_secrets", ServerSecrets},
         {"file_name_template", FileNameTemplate},
         {"page_text", PageTextJson},
+        {"hiding_table", HidingTable},
     };
     return entries;
 }

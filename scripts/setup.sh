@@ -24,7 +24,7 @@ TEST_PACKAGES=(xvfb xauth groff-base fonts-dejavu-core fonts-wine libjpeg-turbo-
                fonts-droid-fallback)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev python3-hypothesis)
 FUZZ_TARGETS=(settings_store address_list png_reader ppm_reader bmp_reader header_template gif_writer pdf_writer
-              cookie_file server_secrets file_name_template page_text)
+              cookie_file server_secrets file_name_template page_text hiding_table)
 # Only the benchmarks compare against it; no test uses it.
 BENCH_PACKAGES=(chromium)
 FORMAT_PACKAGES=(clang-format git)
