@@ -21,7 +21,7 @@ BUILD_PACKAGES=(build-essential cmake pkg-config libgtkmm-3.0-dev libwebkit2gtk-
 # jq reads qpdf's JSON of the PDF tests; pngcheck lists the PNG text chunks (ImageMagick 6 skips iTXt).
 TEST_PACKAGES=(xvfb xauth groff-base fonts-dejavu-core fonts-wine libjpeg-turbo-progs qpdf poppler-utils giflib-tools
                imagemagick libgif-dev python3 netpbm openssl webp python3-hypothesis parallel jq pngcheck
-               fonts-droid-fallback)
+               fonts-droid-fallback nodejs)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev python3-hypothesis)
 FUZZ_TARGETS=(settings_store address_list png_reader ppm_reader bmp_reader header_template gif_writer pdf_writer
               cookie_file server_secrets file_name_template page_text hiding_table)
