@@ -9,6 +9,7 @@
 
 #include "base/Error.h"
 #include "capture/ContentFilterCache.h"
+#include "capture/GenericHidingScript.h"
 #include "capture/ProgramData.h"
 
 namespace quoralt {
@@ -75,7 +76,40 @@ WebKitUserScript* BlockedPicturesScript() {
     return script;
 }
 
+constexpr char GenericHidingMark[] = "quoralt-generic-hiding";
+
+// The view's generic hiding script, kept on its content manager so that it can be taken out.
+void RemoveGenericHiding(WebKitUserContentManager* manager) {
+    auto* script = static_cast<WebKitUserScript*>(g_object_get_data(G_OBJECT(manager), GenericHidingMark));
+    if (script != nullptr) {
+        webkit_user_content_manager_remove_script(manager, script);
+        g_object_set_data(G_OBJECT(manager), GenericHidingMark, nullptr);
+    }
+}
+
+// The table's name as a string literal for the script; names are ours, plain characters.
+std::string TableNameLiteral(const std::string& table) {
+    std::string literal = "'";
+    for (const char c : table) {
+        literal += (c == '\\' || c == '\'' || static_cast<unsigned char>(c) < 0x20) ? '_' : c;
+    }
+    return literal + "'";
+}
+
 }  // namespace
+
+void AddGenericHiding(WebBrowser& browser, const std::string& table) {
+    WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(browser.View());
+    RemoveGenericHiding(manager);
+    const std::string source =
+        "const quoraltHidingTable = " + TableNameLiteral(table) + ";\n" + std::string(GenericHidingScript);
+    WebKitUserScript* script = webkit_user_script_new_for_world(
+        source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+        OurScriptWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    g_object_set_data_full(G_OBJECT(manager), GenericHidingMark, script,
+                           reinterpret_cast<GDestroyNotify>(webkit_user_script_unref));
+}
 
 void AddAdBlocking(WebBrowser& browser) {
     const std::vector<std::string> lists = AdBlockingLists();
@@ -92,6 +126,7 @@ void AddAdBlocking(WebBrowser& browser) {
         webkit_user_content_manager_add_script(manager, BlockedPicturesScript());
         g_object_set_data(G_OBJECT(manager), BlockedPicturesMark, GINT_TO_POINTER(1));
     }
+    AddGenericHiding(browser, AdBlockingHidingTableName);
 }
 
 void RemoveAdBlocking(WebBrowser& browser) {
@@ -102,6 +137,7 @@ void RemoveAdBlocking(WebBrowser& browser) {
         webkit_user_content_manager_remove_script(manager, BlockedPicturesScript());
         g_object_set_data(G_OBJECT(manager), BlockedPicturesMark, nullptr);
     }
+    RemoveGenericHiding(manager);
 }
 
 }  // namespace quoralt

@@ -8,9 +8,12 @@
 namespace quoralt {
 
 // The shipped ad-blocking lists under the program's data folder: EasyList, converted
-// to WebKit's content-blocker rules, and its generic element hiding in a list of its own.
+// to WebKit's content-blocker rules; the generic element hiding that WebKit cannot key
+// by a class or id, in a list of its own; and the table of all the rest of it, which
+// our page-process extension answers from (see GenericHiding.js).
 inline constexpr char AdBlockingListName[] = "adblock/easylist.json";
 inline constexpr char AdBlockingGenericListName[] = "adblock/easylist-generic.json";
+inline constexpr char AdBlockingHidingTableName[] = "adblock/easylist-hiding.txt";
 
 // Blocks ads in the browser's view from its next load on: requests that EasyList
 // names are not made, the elements it names are hidden, and so are pictures whose
@@ -30,6 +33,12 @@ std::vector<std::string> AdBlockingLists();
 
 // The same with another rule list and cache folder, for tests and benchmarks.
 void AddContentFilter(WebBrowser& browser, const std::string& listPath, const std::string& cacheFolder);
+
+// Hides in the view's next loads what the generic hiding table offered under this name
+// holds (OfferGenericHidingTable in PageProcessData.h; the shipped one is
+// AdBlockingHidingTableName), in place of a table added before. AddAdBlocking adds the
+// shipped one and RemoveAdBlocking takes it out again.
+void AddGenericHiding(WebBrowser& browser, const std::string& table);
 
 // The folder that keeps the compiled lists of this user.
 std::string ContentFilterCacheFolder();

@@ -295,7 +295,9 @@ std::optional<LoadOutcome> AddressLoader::Decide(Clock::time_point start) {
     const bool timedOut = limits_.Timeout.count() > 0 && navigation.FirstTransferDone &&
                           now - *navigation.FirstTransferDone >= limits_.Timeout;
     if (timedOut && navigation.Committed) {
-        return LoadOutcome{Kind::AsItStands, "no more data after " + Seconds(limits_.Timeout)};
+        // Counted from the first transfer, whatever arrives later.
+        return LoadOutcome{Kind::AsItStands,
+                           "captured " + Seconds(limits_.Timeout) + " after its first transfer completed"};
     }
     if (now - start >= limits_.MaxWait) {
         if (navigation.Committed) {

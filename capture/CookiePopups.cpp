@@ -10,6 +10,7 @@
 
 #include "base/Error.h"
 #include "base/IgnoredFailure.h"
+#include "capture/ConsentPrehideScript.h"
 #include "capture/MainLoopWait.h"
 #include "capture/ProgramData.h"
 
@@ -55,17 +56,20 @@ constexpr char BridgeStart[] = R"JS((() => {
                   window.webkit.messageHandlers.quoraltConsent;
   if (!channel) return;
   const config = {
-    enabled: true, autoAction: null, disabledCmps: [], enablePrehide: true,
+    // The known pop-ups of every site are hidden by a user style sheet that the view has
+    // from the start (see PrehideStyleSheet): a style sheet added to the document while
+    // it loads makes the engine lay some of it out again, and list markers drawn from
+    // pictures came out a few pixels higher than in the page's own drawing.
+    enabled: true, autoAction: null, disabledCmps: [], enablePrehide: false,
     enableCosmeticRules: true, enableGeneratedRules: true, enableHeuristicDetection: false,
     detectRetries: 20, isMainWorld: false, visualTest: false,
-    // Known pop-ups stay hidden until the rules answer them or stop looking (some
-    // ten seconds after the start), not only for two seconds: the capture no longer
-    // waits for the look, so a pop-up that comes late must not show in it.
-    prehideTimeout: 600000,
     logs: { lifecycle: false, rulesteps: false, detectionsteps: false, evals: false, errors: false,
             messages: false, waits: false } };
   // The rules come as JSON text: JSON.parse reads it much faster than the script
   // parser reads an object literal of the same size, at the start of every document.
+  const knownEverywhere = )JS";
+
+constexpr char BridgeRules[] = R"JS(;
   const rules = JSON.parse()JS";
 
 constexpr char BridgeEnd[] = R"JS();
@@ -76,6 +80,18 @@ constexpr char BridgeEnd[] = R"JS();
     if (!pattern) return true;
     try { return new RegExp(pattern).test(location.href); } catch (e) { return false; }
   });
+  // The known pop-ups here, for the capture's look; those of rules for this site alone
+  // are hidden here, as the site has a consent manager (the others by the user style sheet).
+  const ownSite = rules.autoconsent.filter((rule) => rule.runContext && rule.runContext.urlPattern)
+    .flatMap((rule) => rule.prehideSelectors || []);
+  window.quoraltKnownPopups = knownEverywhere.concat(ownSite);
+  if (ownSite.length && document.documentElement) {
+    const style = document.createElement('style');
+    style.id = 'quoralt-consent-prehide';
+    style.textContent = ownSite.map((selector) =>
+      selector + ' { opacity: 0 !important; z-index: -1 !important; pointer-events: none !important; }').join('\n');
+    (document.head || document.documentElement).appendChild(style);
+  }
   // A pop-up is answered a moment after it is found: some managers ignore a
   // choice made while their pop-up is still appearing.
   const popupSettleMs = 250;
@@ -112,15 +128,10 @@ bool IsLooking(const std::string& stage) {
     return OneOf(stage, {"", "loading", "initialized", "waitingForInitResponse", "started"});
 }
 
-// Whether the document holds a pop-up that the rules pre-hide as a known one.
-constexpr char KnownPopupShown[] = R"JS((() => {
-  const style = document.getElementById('autoconsent-prehide');
-  if (!style || !style.sheet) return false;
-  return [...style.sheet.cssRules].some((rule) => {
-    try { return rule.selectorText && document.querySelector(rule.selectorText) !== null; }
-    catch (e) { return false; }
-  });
-})())JS";
+// Whether the document holds a pop-up that is hidden as a known one.
+constexpr char KnownPopupShown[] = R"JS((window.quoraltKnownPopups || []).some((selector) => {
+  try { return document.querySelector(selector) !== null; } catch (e) { return false; }
+}))JS";
 
 // The text as a JavaScript string literal in single quotes.
 std::string ScriptStringLiteral(const std::string& text) {
@@ -157,6 +168,55 @@ std::string ReadDataFile(const std::string& name) {
                     ErrorKind::FileAccess);
     }
     return text.str();
+}
+
+// The known pop-ups of every site (see ConsentPrehide.js), one selector a line, found
+// once per process.
+std::vector<std::string> KnownPopups(const std::string& rules, const std::string& engine) {
+    static const std::vector<std::string> known = [&] {
+        JSCContext* context = jsc_context_new();
+        for (const auto& [name, text] : {std::pair{"rulesText", &rules}, std::pair{"engineText", &engine}}) {
+            JSCValue* value = jsc_value_new_string(context, text->c_str());
+            jsc_context_set_value(context, name, value);
+            g_object_unref(value);
+        }
+        JSCValue* result = jsc_context_evaluate(context, ConsentPrehideScript, -1);
+        std::vector<std::string> selectors;
+        if (jsc_context_get_exception(context) == nullptr && result != nullptr &&
+            jsc_value_is_string(result)) {
+            char* chars = jsc_value_to_string(result);
+            std::istringstream lines(chars != nullptr ? chars : "");
+            for (std::string line; std::getline(lines, line);) {
+                selectors.push_back(line);
+            }
+            g_free(chars);
+        }
+        if (result != nullptr) {
+            g_object_unref(result);
+        }
+        g_object_unref(context);
+        return selectors;
+    }();
+    return known;
+}
+
+// Hidden as the rules' own pre-hiding hides: one style rule each, so that a selector
+// the engine does not take costs only its own rule.
+std::string PrehideStyleSheet(const std::vector<std::string>& known) {
+    std::string sheet;
+    for (const std::string& selector : known) {
+        sheet += selector +
+                 " { opacity: 0 !important; z-index: -1 !important; pointer-events: none !important; }\n";
+    }
+    return sheet;
+}
+
+std::string ScriptArrayLiteral(const std::vector<std::string>& texts) {
+    std::string literal = "[";
+    for (const std::string& text : texts) {
+        literal += (literal.size() > 1 ? "," : "") + ScriptStringLiteral(text);
+    }
+    return literal + "]";
 }
 
 JSCValue* Property(JSCValue* object, const char* name) {
@@ -198,6 +258,7 @@ struct CookiePopupAnswers::State {
     WebKitWebView* View = nullptr;
     WebKitUserContentManager* Manager = nullptr;
     std::vector<WebKitUserScript*> Scripts;
+    WebKitUserStyleSheet* Prehide = nullptr;
     gulong MessageHandler = 0;
     gulong LoadHandler = 0;
 
@@ -289,12 +350,21 @@ CookiePopupAnswers::CookiePopupAnswers(WebBrowser& browser)
     const std::string engine = ReadDataFile("autoconsent/autoconsent.playwright.js");
     state_->View = browser.View();
     state_->Manager = webkit_web_view_get_user_content_manager(state_->View);
-    for (const std::string& source : {BridgeStart + ScriptStringLiteral(rules) + BridgeEnd, engine}) {
+    const std::vector<std::string> known = KnownPopups(rules, engine);
+    const std::string bridge =
+        BridgeStart + ScriptArrayLiteral(known) + BridgeRules + ScriptStringLiteral(rules) + BridgeEnd;
+    for (const std::string& source : {bridge, engine}) {
         WebKitUserScript* script = webkit_user_script_new_for_world(
             source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, OurScriptWorld, nullptr, nullptr);
         webkit_user_content_manager_add_script(state_->Manager, script);
         state_->Scripts.push_back(script);
+    }
+    const std::string prehide = PrehideStyleSheet(known);
+    if (!prehide.empty()) {
+        state_->Prehide = webkit_user_style_sheet_new(prehide.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                      WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+        webkit_user_content_manager_add_style_sheet(state_->Manager, state_->Prehide);
     }
     webkit_user_content_manager_register_script_message_handler_with_reply(state_->Manager, HandlerName,
                                                                            OurScriptWorld);
@@ -313,6 +383,10 @@ CookiePopupAnswers::~CookiePopupAnswers() {
     for (WebKitUserScript* script : state_->Scripts) {
         webkit_user_content_manager_remove_script(state_->Manager, script);
         webkit_user_script_unref(script);
+    }
+    if (state_->Prehide != nullptr) {
+        webkit_user_content_manager_remove_style_sheet(state_->Manager, state_->Prehide);
+        webkit_user_style_sheet_unref(state_->Prehide);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/Error.h"
 #include "capture/MainLoopWait.h"
+#include "capture/PageProcessData.h"
 #include "capture/ProgramData.h"
 
 namespace quoralt {
@@ -29,32 +30,12 @@ struct HiddenBrowser::Answers {
     static gboolean Print(WebKitWebView*, WebKitPrintOperation*, gpointer) { return TRUE; }
 };
 
-namespace {
-
-// Our page-process extension adds the headers to every request of every page. They
-// are handed over as the extension's initialization data, not by a message: each page
-// process has them from its start, before its first request goes out, and nothing has
-// to be sent again to the fresh process a later page gets.
-void GiveHeadersToPages(WebKitWebView* view, const std::vector<HttpHeader>& headers) {
-    GVariantBuilder pairs;
-    g_variant_builder_init(&pairs, G_VARIANT_TYPE("a(ss)"));
-    for (const HttpHeader& header : headers) {
-        g_variant_builder_add(&pairs, "(ss)", header.Name.c_str(), header.Value.c_str());
-    }
-    GVariantBuilder data;
-    g_variant_builder_init(&data, G_VARIANT_TYPE("a{sv}"));
-    g_variant_builder_add(&data, "{sv}", PageExtensionRequestHeaders, g_variant_builder_end(&pairs));
-    webkit_web_context_set_web_extensions_initialization_user_data(webkit_web_view_get_context(view),
-                                                                   g_variant_builder_end(&data));
-}
-
-}  // namespace
-
 HiddenBrowser::HiddenBrowser(int width, int height, const ServerContact& contact, bool confined)
     : browser_("about:blank", SiteDataStore{SiteDataStore::Kind::Private, {}, confined}) {
     WebKitWebView* webView = browser_.View();
     if (!contact.Headers.empty()) {
-        GiveHeadersToPages(webView, contact.Headers);
+        // Every request of the page carries them: our page-process extension adds them.
+        GiveDataToPageProcesses(webkit_web_view_get_context(webView), contact.Headers);
     }
     if (contact.AcceptAnyCertificate) {
         webkit_website_data_manager_set_tls_errors_policy(webkit_web_view_get_website_data_manager(webView),

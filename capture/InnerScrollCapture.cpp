@@ -5,6 +5,7 @@
 
 #include "base/Error.h"
 #include "base/IgnoredFailure.h"
+#include "capture/InnerScrollerFinderSource.h"
 #include "capture/ScrollIndicators.h"
 #include "capture/SurfaceCopy.h"
 
@@ -79,22 +80,7 @@ int Device(int css, double scale) { return static_cast<int>(std::lround(css * sc
 
 }  // namespace
 
-const char* InnerScrollerFinderScript() {
-    return R"JS((() => {
-  const se = document.scrollingElement || document.documentElement;
-  if (se.scrollHeight > se.clientHeight + 1 || !document.body) return null;
-  const vw = innerWidth, vh = innerHeight;
-  let best = null, bestArea = 0;
-  for (const el of document.body.querySelectorAll('*')) {
-    if (el.scrollHeight <= el.clientHeight + 1 || !/auto|scroll/.test(getComputedStyle(el).overflowY)) continue;
-    const r = el.getBoundingClientRect();
-    const area = Math.max(0, Math.min(r.right, vw) - Math.max(r.left, 0)) *
-                 Math.max(0, Math.min(r.bottom, vh) - Math.max(r.top, 0));
-    if (area > bestArea) { bestArea = area; best = el; }
-  }
-  return best && bestArea >= vw * vh / 2 ? best : null;
-}))JS";
-}
+const char* InnerScrollerFinderScript() { return InnerScrollerFinderSource; }
 
 std::optional<InnerScroller> FindInnerScroller(WebBrowser& browser) {
     const std::optional<ScrollerGeometry> geometry = Find(browser, false);

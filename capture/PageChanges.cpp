@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "base/Error.h"
+#include "base/JsonString.h"
 #include "capture/MainLoopWait.h"
 #include "capture/ProgramData.h"
 #include "capture/WebBrowser.h"
@@ -225,22 +226,7 @@ void Click(WebBrowser& browser, const std::string& selector, std::chrono::steady
 
 }  // namespace
 
-std::string ScriptString(const std::string& text) {
-    std::string literal = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            literal += '\\';
-            literal += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-            literal += escaped;
-        } else {
-            literal += c;
-        }
-    }
-    return literal + "\"";
-}
+std::string ScriptString(const std::string& text) { return JsonString(text); }
 
 bool HasPageActions(const PageChanges& changes) {
     return !changes.ClickElements.empty() || !changes.Script.empty();

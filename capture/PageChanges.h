@@ -25,7 +25,8 @@ struct PageChanges {
     bool DarkMode = false;
 };
 
-// text as a JavaScript string literal, for text of the user's put into our scripts.
+// text as a JavaScript string literal, for text of the user's put into our scripts: the
+// JSON string of base/JsonString.h, which every JavaScript engine reads.
 std::string ScriptString(const std::string& text);
 
 // Whether there is anything for RunPageActions to do.

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <sstream>
 
-#include "scripts/PageLinksScript.h"
+#include "capture/PageLinksScript.h"
 
 namespace quoralt {
 namespace {

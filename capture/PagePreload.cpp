@@ -1,5 +1,6 @@
 #include "capture/PagePreload.h"
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 
@@ -48,9 +49,9 @@ constexpr char UnwrapRequestsScript[] =
 
 // The body of an async function, run in our own world, where the page cannot redefine
 // what it measures and scrolls with. BOUND is replaced by the bound in milliseconds,
-// WATCHED by the page's hint.
+// WATCHED by the page's hint, CEILING by the tallest page the capture keeps.
 constexpr char PreloadScript[] = R"JS(
-const bound = BOUND, quiet = 250, t0 = performance.now();
+const bound = BOUND, quiet = 250, ceiling = CEILING, t0 = performance.now();
 const left = () => bound - (performance.now() - t0);
 const sleep = ms => new Promise(r => setTimeout(r, Math.max(0, Math.min(ms, left()))));
 // One rendered frame lets intersection observers and scroll handlers run; the
@@ -60,6 +61,10 @@ const frame = () => new Promise(r => { requestAnimationFrame(() => setTimeout(r,
 const se = document.scrollingElement || document.documentElement;
 const fetched = () => performance.getEntriesByType('resource').length;
 const loading = () => { let n = 0; for (const i of document.images) if (!i.complete) ++n; return n; };
+// Below the ceiling nothing is kept: once the page reaches it, only pictures still
+// loading are waited for, not the growth or the requests of an endless feed.
+const full = () => se.scrollHeight >= ceiling;
+const bottom = () => Math.min(se.scrollHeight, ceiling);
 const startX = scrollX, startY = scrollY;
 // The page's requests, as its own world tells them: a page that forges them only keeps
 // the pass waiting until its bound.
@@ -85,7 +90,7 @@ while (go()) {
       window.scrollTo({left: 0, top: y, behavior: 'instant'});
       ++steps;
       await frame();
-      if (y + innerHeight >= se.scrollHeight) break;
+      if (y + innerHeight >= bottom()) break;
       y += innerHeight;
     }
     // The observers' callbacks of the last screen start their requests a moment later.
@@ -94,19 +99,20 @@ while (go()) {
   }
   // At rest: no image loading, nothing new fetched, no growth, for a while.
   let height = se.scrollHeight, since = performance.now();
-  if (pending === 0 && loading() === 0 && fetched() === seen) {
+  if ((full() || (pending === 0 && fetched() === seen)) && loading() === 0) {
     rested = true;
   }
   while (!rested && go()) {
     await sleep(50);
     const now = fetched(), grown = se.scrollHeight;
-    if (now !== seen || grown !== height || loading() !== 0 || pending !== 0) {
+    const busy = !full() && (now !== seen || grown !== height || pending !== 0);
+    if (busy || loading() !== 0) {
       seen = now; height = grown; since = performance.now();
     } else if (performance.now() - since >= quiet) {
       rested = true;
     }
   }
-  if (!go() || !watched() || y + innerHeight >= se.scrollHeight) break;
+  if (!go() || !watched() || y + innerHeight >= bottom()) break;
   rested = false;
   y += steps > 0 ? innerHeight : 0;
 }
@@ -165,12 +171,13 @@ bool PreloadStepsThroughPage(WebBrowser& browser) {
     }
 }
 
-PreloadOutcome BringPageToRest(WebBrowser& browser, std::chrono::milliseconds bound) {
+PreloadOutcome BringPageToRest(WebBrowser& browser, std::chrono::milliseconds bound, int ceiling) {
     std::string script = PreloadScript;
     const auto fill = [&script](const std::string& marker, const std::string& value) {
         script.replace(script.find(marker), marker.size(), value);
     };
     fill("BOUND", std::to_string(bound.count()));
+    fill("CEILING", std::to_string(std::max(ceiling, 1)));
     // A page that does not answer is treated as watching the scroll, as one without a watch is.
     fill("WATCHED", AskPageForHints(browser, true).value_or(true) ? "true" : "false");
     PreloadOutcome outcome;

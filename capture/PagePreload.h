@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "capture/CaptureCeiling.h"
 #include "capture/WebBrowser.h"
 
 namespace quoralt {
@@ -22,9 +23,12 @@ struct PreloadOutcome {
 // waits until no image is loading, nothing new was fetched and the page has
 // not grown for a short while, and scrolls back to where the page was. Waits
 // only when something new was requested. Never takes much longer than bound;
-// a page that does not come to rest is left as it is then. Throws Error only
-// when the browser has gone or is busy.
-PreloadOutcome BringPageToRest(WebBrowser& browser, std::chrono::milliseconds bound = DefaultPreloadBound);
+// a page that does not come to rest is left as it is then. A page that reaches
+// ceiling (CSS pixels, the tallest the capture keeps) is not stepped through
+// further, nor waited for to stop growing. Throws Error only when the browser
+// has gone or is busy.
+PreloadOutcome BringPageToRest(WebBrowser& browser, std::chrono::milliseconds bound = DefaultPreloadBound,
+                               int ceiling = CaptureCeiling{}.MaxHeight);
 
 // Whether BringPageToRest would scroll the page now: its scripts watch the scroll.
 // False when the page does not answer.

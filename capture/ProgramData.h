@@ -20,5 +20,8 @@ inline constexpr char OurScriptWorld[] = "quoralt";
 // The key of the extension's initialization data (a{sv}) under which the program hands
 // over the headers for every request of a page, as a(ss) of names and values.
 inline constexpr char PageExtensionRequestHeaders[] = "request-headers";
+// The key under which it hands over the generic hiding tables, as a{say} of names and
+// the tables' text.
+inline constexpr char PageExtensionHidingTables[] = "generic-hiding-tables";
 
 }  // namespace quoralt

@@ -9,6 +9,7 @@
 #include "capture/AddressCompletion.h"
 #include "capture/LoadEventMapper.h"
 #include "capture/MainLoopWait.h"
+#include "capture/PageProcessData.h"
 #include "capture/ProgramData.h"
 #include "capture/ScrollWatch.h"
 #include "capture/WebKitDocument.h"
@@ -75,6 +76,7 @@ void LoadOurExtension(WebKitWebContext* context) {
     const std::string folder = PageExtensionFolder();
     if (!folder.empty()) {
         webkit_web_context_set_web_extensions_directory(context, folder.c_str());
+        GiveDataToPageProcesses(context);
     }
 }
 

@@ -22,7 +22,10 @@ endfunction()
 # A GUI test needs a display and is labelled "gui"; the test command runs everything under Xvfb.
 # It gets the shared GUI test main (tests/support) unless it defines its own.
 function(quoralt_add_gtest name)
-  cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
+  # GRABS_POINTER: the tests open menus or pop-ups, which grab the display's pointer.
+  # Two such programs on one display take the grab from each other and a menu does
+  # not open, so they run one at a time.
+  cmake_parse_arguments(ARG "GUI;GRABS_POINTER" "" "LIBS" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   quoralt_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
@@ -36,6 +39,9 @@ function(quoralt_add_gtest name)
   if(ARG_GUI)
     set(labels gui)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS "${labels}" TIMEOUT 600)
+  set(properties LABELS "${labels}" TIMEOUT 600)
+  if(ARG_GRABS_POINTER)
+    list(APPEND properties RESOURCE_LOCK display-pointer)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()

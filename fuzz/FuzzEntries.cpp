@@ -13,6 +13,7 @@
 
 #include "app/settings/RegistryFile.h"
 #include "base/Error.h"
+#include "capture/webextension/GenericHidingTable.h"
 #include "cli/grab/CookieFile.h"
 #include "cli/grab/FileNameTemplate.h"
 #include "cli/grab/ServerAccess.h"
@@ -253,15 +254,13 @@ int GifWriter(const std::uint8_t* data, std::size_t size) {
     const RasterImage image = SmallImage(input, 48);
 
     MemoryOutputStream stream;
-    bool ioAborted = false;
     try {
-        WriteGif(stream, image, params, ioAborted);
+        WriteGif(stream, image, params);
     } catch (const Error& error) {
         // A refusal in words (a depth the reduction cannot give) writes nothing.
         FUZZ_REQUIRE(std::strlen(error.what()) > 0 && stream.Bytes().empty());
         return 0;
     }
-    FUZZ_REQUIRE(!ioAborted);
 
     // giflib reads back what was written, record by record (its DGifSlurp reads one
     // block too many after the empty comment extension every file ends with).
@@ -333,9 +332,8 @@ int PdfWriter(const std::uint8_t* data, std::size_t size) {
     params.PdfAuthor = input.Text();
     params.PdfCreator = input.Text();
     params.PdfProducer = input.Rest();
-    bool ioAborted = false;
-    ClosePdfDocument(document, params, ioAborted);
-    FUZZ_REQUIRE(!ioAborted && document == nullptr);
+    ClosePdfDocument(document, params);
+    FUZZ_REQUIRE(document == nullptr);
     const std::string written = file.Contents();
     FUZZ_REQUIRE(written.rfind("%PDF-", 0) == 0);
     FUZZ_REQUIRE(written.find("%%EOF", written.size() < 8 ? 0 : written.size() - 8) != std::string::npos);
@@ -425,6 +423,26 @@ int FileNameTemplate(const std::uint8_t* data, std::size_t size) {
     return 0;
 }
 
+int HidingTable(const std::uint8_t* data, std::size_t size) {
+    FuzzInput input(data, size);
+    const std::string address = input.Text();
+    const std::string names = input.Text();
+    const GenericHidingTable table(input.Rest());
+    const bool off = table.OffFor(address);
+    const std::string selectors = table.SelectorsFor(names, address);
+    // What a page's script gets back: whole selectors, one a line, and the same again.
+    FUZZ_REQUIRE(selectors.empty() || (selectors.front() != '\n' && selectors.back() != '\n'));
+    FUZZ_REQUIRE(table.SelectorsFor(names, address) == selectors && table.OffFor(address) == off);
+    FUZZ_REQUIRE(table.SelectorsFor("", address).empty());
+    // A document's markup gives the selectors of the names it holds.
+    FUZZ_REQUIRE(table.SelectorsForMarkup(names, address) ==
+                 table.SelectorsFor(NamesInMarkup(names), address));
+    const std::string found = NamesInMarkup(names);
+    FUZZ_REQUIRE(found.empty() ||
+                 (found.front() != ' ' && found.back() != ' ' && found.find("  ") == found.npos));
+    return 0;
+}
+
 const std::vector<NamedEntry>& Entries() {
     static const std::vector<NamedEntry> entries{
         {"settings_store", SettingsStore},
@@ -439,6 +457,7 @@ const std::vector<NamedEntry>& Entries() {
         {"server_secrets", ServerSecrets},
         {"file_name_template", FileNameTemplate},
         {"page_text", PageTextJson},
+        {"hiding_table", HidingTable},
     };
     return entries;
 }

@@ -19,7 +19,7 @@ struct NamedEntry {
 
 // Every target: settings_store, address_list, png_reader, ppm_reader, bmp_reader,
 // header_template, gif_writer, pdf_writer, cookie_file, server_secrets,
-// file_name_template, page_text.
+// file_name_template, page_text, hiding_table.
 const std::vector<NamedEntry>& Entries();
 
 int SettingsStore(const std::uint8_t* data, std::size_t size);
@@ -34,5 +34,7 @@ int CookieFile(const std::uint8_t* data, std::size_t size);
 int ServerSecrets(const std::uint8_t* data, std::size_t size);
 int FileNameTemplate(const std::uint8_t* data, std::size_t size);
 int PageTextJson(const std::uint8_t* data, std::size_t size);
+// The generic hiding table of the ad-blocking list, as the page process reads it.
+int HidingTable(const std::uint8_t* data, std::size_t size);
 
 }  // namespace quoralt::fuzz

@@ -13,23 +13,22 @@
 
 #include "base/Error.h"
 #include "image/LargePages.h"
+#include "image/WriteErrors.h"
 
 namespace quoralt {
 
-bool WriteChecked(OutputStream& stream, const void* data, std::size_t count, bool& ioAborted) {
+void WriteChecked(OutputStream& stream, const void* data, std::size_t count) {
+    errno = 0;
     if (stream.Write(data, count) < count) {
-        ioAborted = true;
-        return false;
+        throw ShortWriteError(stream.Path(), errno);
     }
-    return true;
 }
 
-bool FlushChecked(OutputStream& stream, bool& ioAborted) {
+void FlushChecked(OutputStream& stream) {
+    errno = 0;
     if (!stream.Flush()) {
-        ioAborted = true;
-        return false;
+        throw ShortWriteError(stream.Path(), errno);
     }
-    return true;
 }
 
 std::size_t MemoryOutputStream::Write(const void* data, std::size_t count) {

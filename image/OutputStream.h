@@ -19,15 +19,17 @@ public:
     // Hands bytes still held in a buffer to the output. False when the output did
     // not take them all; a buffered stream may only find a full disk here.
     virtual bool Flush() { return true; }
+    // The file behind the stream, for messages; empty when there is none.
+    virtual std::string Path() const { return {}; }
 };
 
-// Writes count bytes and sets ioAborted when the stream takes fewer.
-// Returns true when every byte was accepted.
-bool WriteChecked(OutputStream& stream, const void* data, std::size_t count, bool& ioAborted);
+// Writes count bytes; throws ShortWriteError (image/WriteErrors.h) with the stream's
+// path when the stream takes fewer.
+void WriteChecked(OutputStream& stream, const void* data, std::size_t count);
 
-// Flushes the stream and sets ioAborted when the output did not take every byte.
+// Flushes the stream; throws ShortWriteError when the output did not take every byte.
 // Every writer ends with it: a buffered short write is only seen here.
-bool FlushChecked(OutputStream& stream, bool& ioAborted);
+void FlushChecked(OutputStream& stream);
 
 // Grows a byte vector; never short.
 class MemoryOutputStream : public OutputStream {
@@ -86,6 +88,7 @@ public:
     // Flushes and closes the file; later writes accept nothing. Safe to call twice.
     void Close();
     const std::string& FullPath() const { return fullPath_; }
+    std::string Path() const override { return fullPath_; }
 
 private:
     // Writes bytes at the given offset; false (and error_ set) when the file takes fewer.

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "base/Error.h"
+#include "base/JsonString.h"
+#include "base/Utf8.h"
 
 namespace quoralt {
 namespace {
@@ -21,56 +23,6 @@ constexpr double MaxCoordinate = 1e9;
 [[noreturn]] void Fail(const std::string& what, std::size_t at) {
     throw Error("The page's text is unreadable: " + what + " at byte " + std::to_string(at),
                 ErrorKind::BadData);
-}
-
-void AppendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-// The length of the valid UTF-8 sequence starting at text[at], or 0.
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length = 0;
-    std::uint32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07u;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) {
-            return 0;
-        }
-        code = (code << 6) | (byte(at + i) & 0x3Fu);
-    }
-    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    return overlong || surrogate || code > 0x10FFFF ? 0 : length;
 }
 
 // A pull reader over one JSON text.
@@ -452,32 +404,6 @@ PageText ParsePageTextJson(std::string_view json) {
 
 namespace {
 
-void WriteJsonString(std::string& out, std::string_view text) {
-    out += '"';
-    for (std::size_t i = 0; i < text.size();) {
-        const bool ascii = static_cast<unsigned char>(text[i]) < 0x80;
-        const std::size_t length = ascii ? 1 : Utf8SequenceLength(text, i);
-        if (length == 0) {
-            out += "\\ufffd";
-            ++i;
-            continue;
-        }
-        const char c = text[i];
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-            out += escaped;
-        } else {
-            out.append(text.substr(i, length));
-        }
-        i += length;
-    }
-    out += '"';
-}
-
 void WriteJsonNumber(std::string& out, double value) {
     char number[32];
     const auto [end, error] = std::to_chars(number, number + sizeof number, value);
@@ -501,12 +427,12 @@ void WriteBoxNumbers(std::string& out, const TextBox& box) {
 
 std::string PageTextToJson(const PageText& text) {
     std::string out = "{\"title\":";
-    WriteJsonString(out, text.Title);
+    AppendJsonString(out, text.Title);
     out += ",\"words\":[";
     for (std::size_t i = 0; i < text.Words.size(); ++i) {
         const PageWord& word = text.Words[i];
         out += i > 0 ? ",[" : "[";
-        WriteJsonString(out, word.Text);
+        AppendJsonString(out, word.Text);
         out += ',';
         WriteBoxNumbers(out, word.Box);
         out += word.RightToLeft ? ",true]" : ",false]";
@@ -515,7 +441,7 @@ std::string PageTextToJson(const PageText& text) {
     for (std::size_t i = 0; i < text.Links.size(); ++i) {
         const PageLink& link = text.Links[i];
         out += i > 0 ? ",{\"uri\":" : "{\"uri\":";
-        WriteJsonString(out, link.Uri);
+        AppendJsonString(out, link.Uri);
         out += ",\"row\":";
         if (link.TargetRow) {
             WriteJsonNumber(out, *link.TargetRow);
@@ -536,7 +462,7 @@ std::string PageTextToJson(const PageText& text) {
         out += i > 0 ? ",[" : "[";
         out += std::to_string(heading.Level);
         out += ',';
-        WriteJsonString(out, heading.Text);
+        AppendJsonString(out, heading.Text);
         out += ',';
         WriteJsonNumber(out, heading.Row);
         out += ']';

@@ -10,7 +10,8 @@ namespace quoralt {
 // disk, a file-size limit, a broken device):
 // Error("Cannot write file \"<full path>\". <reason>", ErrorKind::FileAccess, <full path>).
 // The reason is strerror(savedErrno), or "The output accepted fewer bytes than given"
-// when savedErrno is 0 (the output stopped taking bytes without saying why).
+// when savedErrno is 0 (the output stopped taking bytes without saying why). Without
+// a path (an output in memory) the text is "Cannot write the output. <reason>".
 Error ShortWriteError(const std::string& path, int savedErrno);
 
 }  // namespace quoralt

@@ -7,52 +7,13 @@
 #include <cerrno>
 
 #include "base/Error.h"
+#include "base/Utf8.h"
 #include "output/SitemapList.h"
 
 namespace quoralt {
 namespace {
 
 constexpr char kEndOfFile = 26;
-
-// The length of the UTF-8 sequence at text[at], or 0 when it is not one (overlong
-// forms, surrogates and code points past U+10FFFF are not).
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t at, char32_t& codePoint) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-        codePoint = lead;
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        codePoint = lead & 0x1F;
-        minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        codePoint = lead & 0x0F;
-        minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        codePoint = lead & 0x07;
-        minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() - at < length) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) {
-            return 0;
-        }
-        codePoint = (codePoint << 6) | (byte(at + i) & 0x3F);
-    }
-    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-        return 0;
-    }
-    return length;
-}
 
 bool IsControl(char32_t codePoint) { return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F); }
 
@@ -137,7 +98,7 @@ private:
 std::optional<std::string> ReasonNotAnAddress(std::string_view line) {
     for (std::size_t at = 0; at < line.size();) {
         char32_t codePoint = 0;
-        const std::size_t length = Utf8SequenceLength(line, at, codePoint);
+        const std::size_t length = Utf8SequenceLength(line, at, &codePoint);
         if (length == 0) {
             return "Not an address: the line is not UTF-8 text";
         }
@@ -160,7 +121,7 @@ std::string AddressForLog(std::string_view address) {
             return shown + "\u2026";
         }
         char32_t codePoint = 0;
-        const std::size_t length = Utf8SequenceLength(address, at, codePoint);
+        const std::size_t length = Utf8SequenceLength(address, at, &codePoint);
         if (length == 0) {
             shown += "\uFFFD";
             ++at;

@@ -1,25 +1,19 @@
 #include "output/CaptureSession.h"
 
-#include <cerrno>
 #include <filesystem>
 #include <utility>
 
 #include "base/Error.h"
 #include "base/Version.h"
 #include "image/ReplacingFile.h"
-#include "image/WriteErrors.h"
 #include "output/FormatLimits.h"
 #include "output/HeaderStamp.h"
 #include "output/HeaderText.h"
 #include "output/OutputNames.h"
 #include "output/OutputTexts.h"
 #include "output/PageTextPlacement.h"
-#include "writers/bmp/BmpWriter.h"
-#include "writers/gif/GifWriter.h"
-#include "writers/jpeg/JpegWriter.h"
+#include "writers/file/ImageFile.h"
 #include "writers/pdf/PdfPaper.h"
-#include "writers/png/PngWriter.h"
-#include "writers/webp/WebpWriter.h"
 
 namespace quoralt {
 
@@ -227,48 +221,24 @@ SavedPage CaptureSession::WriteFile(const RasterImage& image, const OutputSettin
     // file behind, and a file of that name stays as it was.
     ReplacingFile output(fileName);
     const std::string& temporary = output.TemporaryPath();
-    bool ioAborted = false;
-    errno = 0;
-    try {
-        switch (format) {
-            case OutputFormat::Jpg:
-                params_.JpegQuality = settings.Quality();
-                SaveJpegFile(temporary, image, params_, ioAborted);
-                break;
-            case OutputFormat::Bmp:
-                SaveBmpFile(image, params_, temporary, ioAborted);
-                break;
-            case OutputFormat::Gif:
-                params_.GifInterlaced = false;
-                SaveGifFile(image, params_, temporary, ioAborted);
-                break;
-            case OutputFormat::Png: {
-                ImageIoParams params = params_;
-                params.PngText = {{"Title", source != nullptr ? source->Title : ""},
+    // The parameter set keeps what the last file was written with.
+    if (format == OutputFormat::Jpg) {
+        params_.JpegQuality = settings.Quality();
+    } else if (format == OutputFormat::Gif) {
+        params_.GifInterlaced = false;
+    }
+    ImageFileOptions options{params_, settings.Quality(), settings.Lossless(), alpha};
+    if (format == OutputFormat::Png) {
+        options.Params.PngText = {{"Title", source != nullptr ? source->Title : ""},
                                   {"Source", source != nullptr ? source->Address : ""},
                                   {"Creation Time", Rfc1123Time(clock_.Now())},
                                   {"Software", std::string("Quoralt ") + VersionNumber}};
-                if (alpha != nullptr) {
-                    SavePngFile(image, *alpha, params, temporary, ioAborted);
-                } else {
-                    SavePngFile(image, params, temporary, ioAborted);
-                }
-                break;
-            }
-            case OutputFormat::Webp:
-                SaveWebpFile(image, WebpOptions{settings.Quality(), settings.Lossless()}, temporary,
-                             ioAborted);
-                break;
-            case OutputFormat::Pdf:
-            case OutputFormat::None:
-                throw Error("No single-file format is chosen", ErrorKind::WrongState);
-        }
-    } catch (const Error& error) {
-        throw output.InTermsOfTarget(error);
     }
-    if (ioAborted) {
+    try {
+        WriteImageFile(format, image, options, temporary);
+    } catch (const Error& error) {
         // A file the disk did not take whole is not a saved capture.
-        throw ShortWriteError(fileName, errno);
+        throw output.InTermsOfTarget(error);
     }
     if (naming == FileNaming::ByProgram) {
         output.CommitAsNewFile(FreeFileName);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Keeps the libraries below the program: nothing in capture/, output/, writers/,
-# image/ or base/ includes from app/ or cli/; nothing in output/, writers/, image/
-# or base/ includes from controls/, and nothing in writers/, image/ or base/ a GTK,
+# Keeps every layer above the ones it uses. The layers, lowest first: base, image,
+# writers, capture, output, controls, and then app and cli side by side. A folder
+# includes from its own layer and those below it, never from one above, and app and
+# cli never from each other. Nothing in writers/, image/ or base/ includes a GTK,
 # GLib or WebKit header, so those build and test without a display; capture/ alone
 # talks to the browser, so nothing in cli/ or output/ includes WebKit or calls it.
 # Prints each offending include or call as file:line and exits 1 when there is one. Checks the tree at ROOT (default: this checkout).
@@ -17,7 +18,12 @@ forbid() {
     local what=$1 pattern=$2
     shift 2
     local hits status=0
-    hits=$(grep -rnE --include='*.cpp' --include='*.h' "$include$pattern" "$@") || status=$?
+    local folders=()
+    for folder in "$@"; do
+        [ -d "$folder" ] && folders+=("$folder")
+    done
+    [ "${#folders[@]}" -gt 0 ] || return 0
+    hits=$(grep -rnE --include='*.cpp' --include='*.h' "$include$pattern" "${folders[@]}") || status=$?
     if [ "$status" -gt 1 ]; then
         echo "check-layers: cannot read $*" >&2
         exit 2
@@ -29,8 +35,15 @@ forbid() {
     done <<<"$hits"
 }
 
-forbid "the program (app/ or cli/)" '["<](app|cli)/' capture output writers image base
-forbid "a control (controls/)" '["<]controls/' output writers image base
+# The matrix: each layer against every layer above it.
+layers=(base image writers capture output controls)
+for ((i = 0; i < ${#layers[@]}; ++i)); do
+    above=("${layers[@]:i+1}" app cli)
+    pattern=$(IFS='|'; echo "${above[*]}")
+    forbid "a layer above ${layers[i]}/ ($pattern)" "[\"<]($pattern)/" "${layers[i]}"
+done
+forbid "the other front end (cli/)" '["<]cli/' app
+forbid "the other front end (app/)" '["<]app/' cli
 forbid "a GTK, GLib or WebKit header" '<(gtk|gdk|glib|webkit)' writers image base
 
 forbid "a WebKit header" '<webkit' cli output

@@ -2,13 +2,19 @@
 """Converts an ad-blocking filter list in EasyList's syntax into the JSON rule list
 that WebKit's content blockers compile (WebKitUserContentFilterStore).
 
-    easylist-to-webkit.py [--generic-hiding common|all] INPUT OUTPUT
+    easylist-to-webkit.py [--generic-hiding table|all] INPUT OUTPUT
 
 Network filters become "block" rules, "@@" exceptions "ignore-previous-rules" rules
 after them, "##" element hiding "css-display-none" rules (for the pages of each site
 the filter names, or for every page) and a "#@#" exception turns its generic rule
 into one with "unless-domain". What the format cannot say is skipped and counted;
 the counts are printed. A list over WebKit's limit of rules fails the conversion.
+
+Generic hiding ("##.ad" for every site) that requires a class or an id goes into a
+table beside the lists (OUTPUT-hiding.txt, see write_table), keyed by that class or
+id: the program's own script looks up the names a document holds and hides what
+matches, where WebKit would weigh every one of EasyList's 13,700 generic selectors in
+every document (that added 37 to 55% to a page load, bench/rows/adblock).
 
 The main list (OUTPUT) holds everything but the generic hiding, which goes into a
 list of its own beside it (OUTPUT-generic.json): its exceptions for pages must name
@@ -22,7 +28,7 @@ undoes every earlier rule of its own list that matched the same load:
                  4. element hiding for named sites
                  5. exceptions that keep element hiding off on pages ($elemhide)
                  6. exceptions for whole pages ($document)
-  generic list:  1. generic element hiding
+  generic list:  1. generic element hiding without a class or id to key on
                  2. exceptions for pages that keep it off ($generichide, $elemhide, $document)
 """
 import argparse
@@ -384,15 +390,13 @@ class ElementHiding:
             self.plain.add(selector)
             self.generic[selector] = None
 
-    def generic_rules(self):
-        rules = []
+    def generic_selectors(self):
+        """(selector, sites where it is off as "*site") of the generic hiding, in list order."""
         for selector, sites in self.generic.items():
             if selector in self.removed:
                 continue
             unless = set() if selector in self.plain else set(sites or ())
-            unless |= self.excepted.get(selector, set())
-            rules.append(hide_rule(selector, {"unless-domain": sorted(unless)} if unless else {}))
-        return rules
+            yield selector, sorted(unless | self.excepted.get(selector, set()))
 
 
 def domain_of(site):
@@ -405,10 +409,12 @@ def hide_rule(selector, condition):
             "action": {"type": "css-display-none", "selector": selector}}
 
 
-def convert(lines, generic_hiding="common"):
-    """The WebKit rule lists of a filter list, the main one and the generic hiding,
-    and counts of what was written and skipped. generic_hiding "common" keeps only the
-    generic selectors of common ad names (see is_common_ad_selector), "all" every one."""
+def convert(lines, generic_hiding="table"):
+    """The WebKit rule lists of a filter list (the main one and the generic hiding),
+    counts of what was written and skipped, and the generic hiding table. With
+    generic_hiding "table" every generic selector that requires a class or an id goes
+    into the table (see hiding_key) and the rest into the generic list; with "all"
+    every one goes into the generic list and the table stays empty."""
     counts = Counter()
     skipped = Counter()
     network = {"block": [], "exception": [], "generichide": [], "elemhide": [], "document": []}
@@ -428,14 +434,20 @@ def convert(lines, generic_hiding="common"):
         except Skipped as reason:
             skipped[str(reason)] += 1
 
-    generic = hiding.generic_rules()
-    if generic_hiding == "common":
-        common = [rule for rule in generic if is_common_ad_selector(rule["action"]["selector"])]
-        counts["generic hiding left out"] = len(generic) - len(common)
-        generic = common
+    generic, table = [], []
+    for selector, unless in hiding.generic_selectors():
+        key = hiding_key(selector) if generic_hiding == "table" else None
+        if key:
+            table.append(("hide", key, selector, ",".join(site.lstrip("*") for site in unless)))
+        else:
+            generic.append(hide_rule(selector, {"unless-domain": unless} if unless else {}))
+    page_exceptions = network["generichide"] + network["elemhide"] + network["document"]
+    if table:
+        table.extend(table_page_exception(rule) for rule in page_exceptions)
     top_page = {"trigger": {"url-filter": ".*", "resource-type": ["document"], "load-context": ["top-frame"]},
                 "action": {"type": "ignore-previous-rules"}}
     counts["generic hiding"] = len(generic)
+    counts["generic hiding table"] = sum(entry[0] == "hide" for entry in table)
     # In the main list an exception for pages must leave the blocks alone: there it
     # names the pages' own loads instead.
     elemhide = [{"trigger": {"url-filter": rule["trigger"].get("if-top-url", [".*"])[0],
@@ -445,46 +457,96 @@ def convert(lines, generic_hiding="common"):
                  "action": rule["action"]} for rule in network["elemhide"]]
     lists = [network["block"] + [top_page] + network["exception"] + hiding.site_rules + elemhide +
              network["document"]]
-    lists.append(generic + network["generichide"] + network["elemhide"] + network["document"])
+    lists.append(generic + page_exceptions)
     for rules in lists:
         for rule in rules:
             counts[rule["action"]["type"]] += 1
-    return lists, counts, skipped
+    return lists, counts, skipped, table
 
 
-# The words ad containers are named with, and the words and sizes that go with them.
-AD_WORDS = {"ad", "ads", "adv", "advert", "adverts", "advertisement", "advertisements", "advertising",
-            "adsense", "adslot", "adunit", "adbox", "adbanner", "adcontainer", "adwrapper", "adspace", "adzone",
-            "adhesion", "banner", "banners", "sponsor", "sponsored", "sponsors", "promo", "promoted", "dfp",
-            "gpt", "taboola", "outbrain", "mgid", "commercial", "werbung", "anzeige", "pub", "publicite"}
-PLACE_WORDS = {"top", "bottom", "left", "right", "side", "sidebar", "header", "footer", "inline", "in",
-               "article", "content", "middle", "mid", "center", "box", "container", "wrapper", "wrap", "slot",
-               "unit", "block", "area", "zone", "space", "spot", "placeholder", "label", "text", "widget",
-               "section", "leaderboard", "skyscraper", "sky", "rectangle", "rect", "billboard", "mpu", "lb",
-               "sticky", "fixed", "mobile", "desktop", "small", "large", "big", "home", "page", "post", "main",
-               "column", "col", "row", "holder", "frame", "iframe", "panel", "module", "item", "link", "links",
-               "image", "img", "title", "display", "native", "feed", "card", "list", "bar", "strip", "outer",
-               "inner", "placement", "position", "rail", "wide", "square", "horizontal", "vertical", "google",
-               "responsive", "lazy", "loaded", "slide", "btm", "a", "b", "c", "the", "of", "and", "for", "new"}
-SIMPLE_SELECTOR = re.compile(r"[#.]([A-Za-z0-9_-]+)")
-NAME_WORDS = re.compile(r"[A-Z]+(?![a-z])|[A-Z]?[a-z]+|[0-9]+(?:x[0-9]+)?")
-SIZE = re.compile(r"[0-9]+(?:x[0-9]+)?")
+# What may follow "." or "#" in a selector as part of the name: CSS's name characters.
+NAME_CHARACTER = re.compile(r"[A-Za-z0-9_\-]|[^\x00-\x7f]")
 
 
-def is_common_ad_selector(selector):
-    """Whether a generic selector is one id or class named only with common ad words,
-    places and sizes ("#top-ad", ".adSlot_728x90"), at least one of them an ad word.
-    WebKit puts a list's generic hiding into every document, frames too: all 13,700
-    of EasyList's generic selectors added 37 to 55% to a page load, these 5,500 with
-    everything else about a tenth (bench/rows/adblock). Names like these are what
-    sites across the web use; one site's own names (".ArticleSponsorWrapper__x7f")
-    and compound selectors, which WebKit weighs against every element, stay out."""
-    match = SIMPLE_SELECTOR.fullmatch(selector)
-    if not match:
-        return False
-    words = [word.lower() for part in re.split(r"[-_]+", match.group(1)) for word in NAME_WORDS.findall(part)]
-    return (any(word in AD_WORDS for word in words) and
-            all(word in AD_WORDS or word in PLACE_WORDS or SIZE.fullmatch(word) for word in words))
+def hiding_key(selector):
+    """The class (".name") or id ("#name") that an element matching the selector, or one
+    of its ancestors, must carry, in lower case (quirks-mode pages match them in any
+    case); None when the selector requires none. The last compound's name is taken,
+    an id before a class. What is inside brackets and parentheses (":not(.ad)")
+    requires nothing; a list of selectors, an escaped name or a character that cannot
+    stand in the table's lines leaves the selector without a key."""
+    if any(ord(c) < 0x20 or ord(c) == 0x7f for c in selector):
+        return None
+    compounds = [[]]
+    depth = 0
+    quote = None
+    i = 0
+    while i < len(selector):
+        c = selector[i]
+        if quote:
+            if c == "\\":
+                i += 1
+            elif c == quote:
+                quote = None
+        elif c in "\"'" and depth:
+            quote = c
+        elif c in "([":
+            depth += 1
+        elif c in ")]":
+            depth = max(0, depth - 1)
+        elif depth:
+            pass
+        elif c == ",":
+            return None
+        elif c in " >+~":
+            if compounds[-1]:
+                compounds.append([])
+        elif c in ".#":
+            end = i + 1
+            while end < len(selector) and NAME_CHARACTER.fullmatch(selector[end]):
+                end += 1
+            name = selector[i + 1:end]
+            if "\\" in name:
+                return None
+            if name:
+                compounds[-1].append(c + name.lower())
+            i = end
+            continue
+        elif c == "\\":
+            return None
+        i += 1
+    for compound in reversed(compounds):
+        names = sorted(compound, key=lambda name: name[0] != "#")
+        if names:
+            return names[0]
+    return None
+
+
+def table_page_exception(rule):
+    """A table line for an exception that turns generic hiding off on pages: by the
+    top-level page's address, on named sites, or everywhere but on named sites."""
+    trigger = rule["trigger"]
+    if "if-top-url" in trigger:
+        return ("off", "url", trigger["if-top-url"][0])
+    if "if-domain" in trigger:
+        return ("off", "sites", ",".join(site.lstrip("*") for site in trigger["if-domain"]))
+    if "unless-domain" in trigger:
+        return ("off", "unless-sites", ",".join(site.lstrip("*") for site in trigger["unless-domain"]))
+    return ("off", "url", ".*")
+
+
+def write_table(table, out):
+    """The generic hiding table, one tab-separated entry a line:
+    hide KEY SELECTOR SITES   hides SELECTOR where KEY is in the document, except on
+                              SITES (comma-separated, each with its subdomains)
+    off url REGEX             no generic hiding on pages whose address matches
+    off sites SITES           none on these sites
+    off unless-sites SITES    none but on these sites"""
+    out.write("! Generic element hiding, keyed by the class or id each selector requires;\n")
+    out.write("! written by easylist-to-webkit.py.\n")
+    for entry in table:
+        out.write("\t".join(entry))
+        out.write("\n")
 
 
 def write_rules(rules, out):
@@ -501,8 +563,9 @@ def summary(counts, skipped):
     text = (f"{counts['filters']} filters: {written} rules ({counts['block']} block, "
             f"{counts['ignore-previous-rules']} ignore-previous-rules, "
             f"{counts['css-display-none']} css-display-none of which {counts['generic hiding']} generic)")
-    if counts["generic hiding left out"]:
-        text += f"; generic hiding left out, not of common ad names: {counts['generic hiding left out']}"
+    if counts["generic hiding table"]:
+        text += (f"; generic hiding table: {counts['generic hiding table']} selectors by class or id, "
+                 f"{counts['generic hiding']} without either left to WebKit")
     text += f"; skipped {sum(skipped.values())}"
     if skipped:
         text += ": " + ", ".join(f"{count} {reason}" for reason, count in sorted(skipped.items()))
@@ -511,14 +574,15 @@ def summary(counts, skipped):
 
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--generic-hiding", choices=("common", "all"), default="common",
-                        help="the generic element hiding to keep: selectors of common ad names, or all")
+    parser.add_argument("--generic-hiding", choices=("table", "all"), default="table",
+                        help="where generic element hiding goes: into the table by class or id, or all "
+                             "of it into WebKit's list")
     parser.add_argument("input")
     parser.add_argument("output")
     arguments = parser.parse_args(argv)
     try:
         with open(arguments.input, encoding="utf-8") as source:
-            lists, counts, skipped = convert(source, arguments.generic_hiding)
+            lists, counts, skipped, table = convert(source, arguments.generic_hiding)
     except (OSError, UnicodeDecodeError) as failure:
         print(f"easylist-to-webkit: cannot read {arguments.input}: {failure}", file=sys.stderr)
         return 1
@@ -532,11 +596,14 @@ def main(argv):
         return 1
     stem = arguments.output[:-5] if arguments.output.endswith(".json") else arguments.output
     outputs = [arguments.output, f"{stem}-generic.json"]
-    for rules, output in zip(lists, outputs):
+    writes = [(output, "ascii", lambda out, rules=rules: write_rules(rules, out))
+              for rules, output in zip(lists, outputs)]
+    writes.append((f"{stem}-hiding.txt", "utf-8", lambda out: write_table(table, out)))
+    for output, encoding, write in writes:
         temporary = output + ".part"
         try:
-            with open(temporary, "w", encoding="ascii") as out:
-                write_rules(rules, out)
+            with open(temporary, "w", encoding=encoding) as out:
+                write(out)
             os.replace(temporary, output)
         except OSError as failure:
             print(f"easylist-to-webkit: cannot write {output}: {failure}", file=sys.stderr)

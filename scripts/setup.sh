@@ -21,10 +21,10 @@ BUILD_PACKAGES=(build-essential cmake pkg-config libgtkmm-3.0-dev libwebkit2gtk-
 # jq reads qpdf's JSON of the PDF tests; pngcheck lists the PNG text chunks (ImageMagick 6 skips iTXt).
 TEST_PACKAGES=(xvfb xauth groff-base fonts-dejavu-core fonts-wine libjpeg-turbo-progs qpdf poppler-utils giflib-tools
                imagemagick libgif-dev python3 netpbm openssl webp python3-hypothesis parallel jq pngcheck
-               fonts-droid-fallback)
+               fonts-droid-fallback nodejs)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev python3-hypothesis)
 FUZZ_TARGETS=(settings_store address_list png_reader ppm_reader bmp_reader header_template gif_writer pdf_writer
-              cookie_file server_secrets file_name_template page_text)
+              cookie_file server_secrets file_name_template page_text hiding_table)
 # Only the benchmarks compare against it; no test uses it.
 BENCH_PACKAGES=(chromium)
 FORMAT_PACKAGES=(clang-format git)
@@ -91,13 +91,25 @@ build() {  # build <folder> [cmake options...]
 # The virtual display must not reset when its last client leaves: a test program
 # that starts during the reset cannot open the display (measured: 8 failed
 # connections in 600 from two loops of xdpyinfo, none with -noreset).
-# A test that fails is still run once more, and both results are printed.
+# A test that fails is run once more, alone, and named: one that passes only then is
+# still a fault to find, so the run ends by listing every test that needed the rerun.
 run_tests() {  # run_tests <folder> [ctest options...]
     local folder=$1
     shift
-    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
-        ctest --test-dir "$folder" --output-on-failure --no-tests=error -j "$JOBS" \
-              --repeat until-pass:2 "$@"
+    local display=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
+    if "${display[@]}" ctest --test-dir "$folder" --output-on-failure --no-tests=error -j "$JOBS" "$@"; then
+        echo "Every test passed at its first run."
+        return 0
+    fi
+    local failed="$folder/Testing/Temporary/LastTestsFailed.log"
+    echo "Failed at the first run, run again:"
+    sed 's/^[0-9]*:/    /' "$failed"
+    local again=0
+    "${display[@]}" ctest --test-dir "$folder" --output-on-failure --rerun-failed "$@" || again=$?
+    if [ "$again" -eq 0 ]; then
+        echo "RERUN NEEDED: the tests above passed only at their second run."
+    fi
+    return "$again"
 }
 
 case "${1:-}" in

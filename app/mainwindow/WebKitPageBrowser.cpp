@@ -97,7 +97,7 @@ void WebKitPageBrowser::BringPageToRest(std::chrono::milliseconds bound) {
             LogIgnoredFailure("without a still picture the user sees the page stepped through");
         }
     }
-    quoralt::BringPageToRest(browser_, bound);
+    quoralt::BringPageToRest(browser_, bound, ceiling_.MaxHeight);
 }
 
 std::optional<PixelRect> WebKitPageBrowser::ChosenElementBox(PixelPoint pictureSize) {

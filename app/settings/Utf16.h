@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace quoralt {
+#include "base/Utf8.h"
 
-// True when the bytes are well-formed UTF-8.
-bool IsValidUtf8(const std::string& text);
+namespace quoralt {
 
 // UTF-8 to UTF-16 little-endian bytes. A byte that does not start a
 // well-formed sequence becomes U+FFFD.

@@ -5,7 +5,8 @@
 // reads the page's height), as wall time and as processor time of this program and
 // WebKit's processes (the steadier figure on a shared machine).
 // Usage: quoralt-bench-adblock --cache FOLDER --rounds N --set NAME=LIST[+LIST...] ... ADDRESS...
-// A set named "none" has no list; LIST "shipped" stands for the program's own lists.
+// A set named "none" has no list; LIST "shipped" stands for the program's own ad
+// blocking as a capture uses it (its lists and its generic hiding script).
 // Prints "set NAME ready_ms X" (compile or load of its lists) and
 // "load NAME ADDRESS cpu_ms MEDIAN cpu_min_ms MIN wall_ms MEDIAN" per set and page.
 #include <gtkmm/main.h>
@@ -118,6 +119,7 @@ struct ListSet {
     std::string Name;
     std::vector<std::string> Lists;
     std::vector<quoralt::ContentFilter> Filters;
+    bool Shipped = false;
 };
 
 double Median(std::vector<double> values) {
@@ -139,12 +141,11 @@ int Run(const std::vector<std::string>& args) {
         } else if (args[i] == "--set" && i + 1 < args.size()) {
             const std::string named = args[++i];  // NAME=LIST+LIST...
             const std::size_t equals = named.find('=');
-            ListSet set{named.substr(0, equals), {}, {}};
+            ListSet set{named.substr(0, equals), {}, {}, false};
             std::istringstream lists(equals == std::string::npos ? "" : named.substr(equals + 1));
             for (std::string list; std::getline(lists, list, '+');) {
                 if (list == "shipped") {
-                    const std::vector<std::string> shipped = AdBlockingLists();
-                    set.Lists.insert(set.Lists.end(), shipped.begin(), shipped.end());
+                    set.Shipped = true;
                 } else if (!list.empty()) {
                     set.Lists.push_back(list);
                 }
@@ -171,15 +172,23 @@ int Run(const std::vector<std::string>& args) {
         for (const std::string& list : set.Lists) {
             set.Filters.push_back(LoadOrCompileContentFilter(list, cache));
         }
+        if (set.Shipped) {
+            // Compiled into the user's cache on first use, as a capture does.
+            AddAdBlocking(browser);
+            RemoveAdBlocking(browser);
+        }
         std::printf("set %s ready_ms %.1f\n", set.Name.c_str(), MillisecondsSince(start));
     }
 
     std::map<std::string, std::vector<LoadTime>> times;
     for (int round = 0; round < rounds; ++round) {
         for (const ListSet& set : sets) {
-            webkit_user_content_manager_remove_all_filters(manager);
+            RemoveAdBlocking(browser);
             for (const ContentFilter& filter : set.Filters) {
                 webkit_user_content_manager_add_filter(manager, filter.Get());
+            }
+            if (set.Shipped) {
+                AddAdBlocking(browser);
             }
             TimedLoad(browser, addresses.front());  // the switch takes effect, caches warm up
             for (const std::string& address : addresses) {

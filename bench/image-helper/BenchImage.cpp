@@ -221,18 +221,13 @@ RasterImage MakeKind(const std::string& kind, int width, int height) {
 // Writes the picture as BMP and prints how long the writer took.
 int TimeBmpWriter(const RasterImage& image, const char* path) {
     const auto start = std::chrono::steady_clock::now();
-    bool ioAborted = false;
     try {
-        quoralt::SaveBmpFile(image, quoralt::ImageIoParams(), path, ioAborted);
+        quoralt::SaveBmpFile(image, quoralt::ImageIoParams(), path);
     } catch (const quoralt::Error& error) {
         std::fprintf(stderr, "quoralt-bench-image: %s\n", error.what());
         return 1;
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    if (ioAborted) {
-        std::fprintf(stderr, "quoralt-bench-image: cannot write %s\n", path);
-        return 1;
-    }
     std::printf("%.4f\n", took.count());
     return 0;
 }

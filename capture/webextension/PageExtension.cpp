@@ -2,14 +2,18 @@
 // what a script there cannot do by itself: run a snippet in the page's own world
 // of the same frame (iframes included) and tell whether it came out true. The
 // cookie pop-up rules need that to ask a consent manager's own programming interface.
-// It also adds the headers the program handed over to every request of the page.
+// It also adds the headers the program handed over to every request of the page, and
+// answers the generic element hiding's questions from the tables it was handed.
 #include <webkit2/webkit-web-extension.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "capture/ProgramData.h"
+#include "capture/webextension/GenericHidingTable.h"
 
 namespace {
 
@@ -47,8 +51,70 @@ gboolean EvaluateInPageWorld(const char* code, gpointer data) {
     return truthy;
 }
 
+// The generic hiding tables by name: the text as handed over, each read once per
+// process at its first use, not in every document.
+std::map<std::string, std::string> hidingTableTexts;
+std::map<std::string, std::unique_ptr<quoralt::GenericHidingTable>> hidingTables;
+
+const quoralt::GenericHidingTable* HidingTable(const char* name) {
+    if (name == nullptr) {
+        return nullptr;
+    }
+    const auto read = hidingTables.find(name);
+    if (read != hidingTables.end()) {
+        return read->second.get();
+    }
+    const auto text = hidingTableTexts.find(name);
+    if (text == hidingTableTexts.end()) {
+        return nullptr;
+    }
+    auto table = std::make_unique<quoralt::GenericHidingTable>(text->second);
+    hidingTableTexts.erase(text);
+    return hidingTables.emplace(name, std::move(table)).first->second.get();
+}
+
+// Whether the table's exceptions turn generic hiding off on the page at address.
+gboolean GenericHidingOff(const char* table, const char* address, gpointer) {
+    const quoralt::GenericHidingTable* read = HidingTable(table);
+    return read == nullptr || read->OffFor(address != nullptr ? address : "");
+}
+
+// The table's selectors for the names (".class" or "#id", separated by spaces) that
+// hide on the page at address, one a line.
+char* GenericHidingSelectors(const char* table, const char* address, const char* names, gpointer) {
+    const quoralt::GenericHidingTable* read = HidingTable(table);
+    if (read == nullptr || names == nullptr) {
+        return g_strdup("");
+    }
+    return g_strdup(read->SelectorsFor(names, address != nullptr ? address : "").c_str());
+}
+
+// The same for the names the elements in markup (outerHTML) carry: a document's names
+// are found here in one pass over its text, not element by element in script.
+char* GenericHidingForMarkup(const char* table, const char* address, const char* markup, gpointer) {
+    const quoralt::GenericHidingTable* read = HidingTable(table);
+    if (read == nullptr || markup == nullptr) {
+        return g_strdup("");
+    }
+    return g_strdup(read->SelectorsForMarkup(markup, address != nullptr ? address : "").c_str());
+}
+
+void AddFunction(JSCContext* context, const char* name, GCallback callback, GType returned, guint count) {
+    JSCValue* function = jsc_value_new_function(context, name, callback, nullptr, nullptr, returned, count,
+                                                G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING);
+    jsc_context_set_value(context, name, function);
+    g_object_unref(function);
+}
+
 void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* frame, gpointer) {
     JSCContext* ours = webkit_frame_get_js_context_for_script_world(frame, world);
+    if (!hidingTableTexts.empty() || !hidingTables.empty()) {
+        AddFunction(ours, "quoraltGenericHidingOff", G_CALLBACK(GenericHidingOff), G_TYPE_BOOLEAN, 2);
+        AddFunction(ours, "quoraltGenericHidingSelectors", G_CALLBACK(GenericHidingSelectors), G_TYPE_STRING,
+                    3);
+        AddFunction(ours, "quoraltGenericHidingForMarkup", G_CALLBACK(GenericHidingForMarkup), G_TYPE_STRING,
+                    3);
+    }
     auto* link = new FrameLink;
     g_weak_ref_init(&link->Frame, frame);
     JSCValue* function =
@@ -82,6 +148,29 @@ void TakeRequestHeaders(const GVariant* userData) {
     g_variant_unref(pairs);
 }
 
+void TakeHidingTables(const GVariant* userData) {
+    auto* data = const_cast<GVariant*>(userData);
+    if (data == nullptr || !g_variant_is_of_type(data, G_VARIANT_TYPE("a{sv}"))) {
+        return;
+    }
+    GVariant* tables =
+        g_variant_lookup_value(data, quoralt::PageExtensionHidingTables, G_VARIANT_TYPE("a{say}"));
+    if (tables == nullptr) {
+        return;
+    }
+    GVariantIter iter;
+    g_variant_iter_init(&iter, tables);
+    const char* name = nullptr;
+    GVariant* bytes = nullptr;
+    while (g_variant_iter_next(&iter, "{&s@ay}", &name, &bytes)) {
+        gsize size = 0;
+        const auto* text = static_cast<const char*>(g_variant_get_fixed_array(bytes, &size, 1));
+        hidingTableTexts[name] = std::string(text != nullptr ? text : "", size);
+        g_variant_unref(bytes);
+    }
+    g_variant_unref(tables);
+}
+
 // Every request of the page passes here before it goes out, redirects included.
 gboolean OnSendRequest(WebKitWebPage*, WebKitURIRequest* request, WebKitURIResponse*, gpointer) {
     // Requests that are no HTTP (data:, file:) have no headers.
@@ -103,6 +192,7 @@ void OnPageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
                                                                                const GVariant* userData) {
     TakeRequestHeaders(userData);
+    TakeHidingTables(userData);
     if (!requestHeaders.empty()) {
         g_signal_connect(extension, "page-created", G_CALLBACK(OnPageCreated), nullptr);
     }

@@ -1,19 +1,13 @@
 #include "cli/convert/ConvertImages.h"
 
-#include <cerrno>
-
 #include "base/Error.h"
 #include "image/ImageIoParams.h"
 #include "image/ReplacingFile.h"
-#include "image/WriteErrors.h"
 #include "image/readers/ImageReaders.h"
-#include "writers/bmp/BmpWriter.h"
-#include "writers/gif/GifWriter.h"
+#include "writers/file/ImageFile.h"
 #include "writers/jpeg/JpegWriter.h"
 #include "writers/pdf/PdfDocumentWriter.h"
 #include "writers/pdf/PdfPaper.h"
-#include "writers/png/PngWriter.h"
-#include "writers/webp/WebpWriter.h"
 
 namespace quoralt {
 namespace {
@@ -23,38 +17,23 @@ constexpr const char* PdfTitleText = "Webpage snapshot by Orvessa Quoralt";
 constexpr const char* PdfCreatorText = "Orvessa Quoralt";
 constexpr const char* PdfProducerText = "Orvessa Quoralt v1.2";
 
-[[noreturn]] void CutShort(const ReplacingFile& output) { throw ShortWriteError(output.TargetPath(), errno); }
-
 void WriteSingleFile(const ConvertOptions& options, const ReplacingFile& output) {
-    ImageIoParams params;
-    bool ioAborted = false;
     if (options.Format == OutputFormat::Jpg) {
         // Encoded while it is read: the picture is never held whole.
         const std::unique_ptr<RowSource> rows = OpenImageRows(options.Inputs.front());
         FileOutputStream file(output.TemporaryPath());
+        ImageIoParams params;
         params.JpegQuality = options.Quality;
-        WriteJpeg(file, *rows, params, ioAborted);
+        WriteJpeg(file, *rows, params);
         file.Close();
-    } else {
-        // BMP is written bottom row first, GIF and PNG look at every colour first (PNG
-        // to store a grey or few-coloured picture in one byte a pixel, as a capture's
-        // file is) and WebP codes blocks of rows: whole pictures.
-        const RasterImage image = ReadImageFile(options.Inputs.front());
-        if (options.Format == OutputFormat::Png) {
-            SavePngFile(image, params, output.TemporaryPath(), ioAborted);
-        } else if (options.Format == OutputFormat::Bmp) {
-            SaveBmpFile(image, params, output.TemporaryPath(), ioAborted);
-        } else if (options.Format == OutputFormat::Webp) {
-            SaveWebpFile(image, WebpOptions{options.Quality, options.Lossless}, output.TemporaryPath(),
-                         ioAborted);
-        } else {
-            params.GifInterlaced = false;
-            SaveGifFile(image, params, output.TemporaryPath(), ioAborted);
-        }
+        return;
     }
-    if (ioAborted) {
-        CutShort(output);
-    }
+    // BMP is written bottom row first, GIF and PNG look at every colour first (PNG
+    // to store a grey or few-coloured picture in one byte a pixel, as a capture's
+    // file is) and WebP codes blocks of rows: whole pictures.
+    const RasterImage image = ReadImageFile(options.Inputs.front());
+    WriteImageFile(options.Format, image, ImageFileOptions{{}, options.Quality, options.Lossless, nullptr},
+                   output.TemporaryPath());
 }
 
 void WritePdf(const ConvertOptions& options, const ReplacingFile& output) {
@@ -76,11 +55,7 @@ void WritePdf(const ConvertOptions& options, const ReplacingFile& output) {
         params.PdfTitle = PdfTitleText;
         AddPdfPage(*document, *image, params);
     }
-    bool ioAborted = false;
-    ClosePdfDocument(document, params, ioAborted);
-    if (ioAborted) {
-        CutShort(output);
-    }
+    ClosePdfDocument(document, params);
 }
 
 }  // namespace

@@ -51,6 +51,9 @@ std::string ReportLine(const AddressReport& report) {
     if (report.PageWidth != report.Width || report.PageHeight != report.Height) {
         line += ", page " + std::to_string(report.PageWidth) + "x" + std::to_string(report.PageHeight);
     }
+    if (const std::string changes = ChangeText(report.Changes); !changes.empty()) {
+        line += ", " + changes;
+    }
     if (!report.Reason.empty()) {
         line += " (" + OneLine(report.Reason) + ")";
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/grab/ChangeReport.h"
 #include "cli/grab/PhaseTimes.h"
 
 namespace quoralt {
@@ -51,9 +52,11 @@ struct AddressReport {
     std::vector<std::string> Links;
     int Depth = -1;
     std::string FoundOn;
+    // --compare-with: what changed since the earlier run.
+    ChangeReport Changes;
 };
 
-// "ADDRESS -> FILE WxH 1.23 s, HTTP 200" with any remark in brackets,
+// "ADDRESS -> FILE WxH 1.23 s, HTTP 200, changed 1.8% in 2 regions" with any remark in brackets,
 // "ADDRESS failed after 1.23 s: REASON", or "ADDRESS skipped: FILE is there already". Line breaks in the
 // parts become spaces. With timings the line ends "[load 0.21 s, consent 0.00 s, ...]".
 std::string ReportLine(const AddressReport& report);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/Error.h"
+#include "base/Utf8.h"
 
 namespace quoralt {
 namespace {
@@ -20,41 +21,6 @@ std::string Lowered(std::string_view text) {
 
 bool IsWordCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_';
-}
-
-// The length of the well-formed UTF-8 character at the start of text (no overlong
-// form, no surrogate, nothing past U+10FFFF), or 0.
-std::size_t CharacterLength(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) {
-        return 1;
-    }
-    std::size_t length = 0;
-    unsigned low = 0x80;
-    unsigned high = 0xBF;  // the allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (text.size() < length || byte(1) < low || byte(1) > high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF) {
-            return 0;
-        }
-    }
-    return length;
 }
 
 bool RefusedInFileName(char c) {
@@ -197,7 +163,7 @@ std::string SafeFileName(std::string_view name) {
     std::string safe;
     std::size_t at = 0;
     while (at < name.size()) {
-        const std::size_t length = CharacterLength(name.substr(at));
+        const std::size_t length = Utf8SequenceLength(name, at);
         std::string_view character = length == 0 ? std::string_view("_") : name.substr(at, length);
         if ((length == 1 && RefusedInFileName(character[0])) || IsC1Control(character)) {
             character = "_";

@@ -16,6 +16,7 @@
 
 #include "base/Error.h"
 #include "cli/common/CommandLine.h"
+#include "cli/grab/ComparisonOptions.h"
 #include "cli/grab/FileNameTemplate.h"
 #include "cli/grab/LocalInput.h"
 
@@ -382,6 +383,15 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
              options.ReportFile = v;
          }},
         {"--shard", [&](const std::string& v) { ParseShard(v, options); }},
+        // Comparing with an earlier run.
+        {"--compare-with",
+         [&](const std::string& v) {
+             options.CompareWith = EarlierRunFolder(v);
+             HoldStill(options.Preparation.Changes);
+         }},
+        {"--change-threshold", [&](const std::string& v) { options.ChangeThreshold = ChangeThreshold(v); }},
+        {"--ignore-elements",
+         [&](const std::string& v) { options.IgnoreElements.push_back(Selector("--ignore-elements", v)); }},
         // A crawl.
         {"--crawl",
          [&](const std::string& v) {
@@ -522,6 +532,7 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
         throw Error("no address given");
     }
     CheckNaming(options);
+    CheckComparison(options);
     CheckHeaderFields(options.Header);
     CheckFileArguments(options.Addresses);
     return options;
@@ -553,8 +564,9 @@ const char* GrabUsage() {
            "  --font-size N         header font size in points (default 12)\n"
            "  --selection X1,Y1,X2,Y2\n"
            "                        keep only this rectangle of each page, in page pixels\n"
-           "  --timeout S           capture a page as it stands S seconds after a transfer\n"
-           "                        completed (default 0: wait for the page to complete)\n"
+           "  --timeout S           capture a page still loading as it stands S seconds after\n"
+           "                        its first transfer completed, though more data may come\n"
+           "                        (default 0: wait for the page to complete)\n"
            "  --max-wait S          hard limit per address from the start of its loading;\n"
            "                        the page is then captured as it stands (default 120)\n"
            "  --scale N             device pixels per CSS pixel, 1 or 2 (default 1); 2 gives\n"
@@ -587,6 +599,17 @@ const char* GrabUsage() {
            "                        date, time and title); e.g. --name \"[n]-[host]\"\n"
            "  --skip-existing       leave out an address whose file is there already; needs\n"
            "                        a --name of [host], [path] and [n] only\n"
+           "  --compare-with DIR    compare each page with the file of the same name in DIR,\n"
+           "                        from an earlier run (needs --output-dir and a --name\n"
+           "                        without [date] and [time]; jpg, png or bmp); a page\n"
+           "                        that changed gets NAME.diff.png beside its file, and\n"
+           "                        the exit status is 3; e.g. --name \"[n]-[host]\"\n"
+           "                        --output-dir today --compare-with yesterday\n"
+           "  --change-threshold T  how far a colour may move, 0 to 1, before a pixel counts\n"
+           "                        as changed (default 0.1; 0: any difference)\n"
+           "  --ignore-elements SELECTOR\n"
+           "                        with --compare-with, what the CSS selector matches (a\n"
+           "                        clock, an ad slot) does not count; may be repeated\n"
            "  --list FILE           the addresses, one per line, or a sitemap.xml; - reads\n"
            "                        them from standard input\n"
            "  --crawl URL           capture URL and every page reached from it by links, on\n"
@@ -681,7 +704,8 @@ const char* GrabUsage() {
            "page's HTML from standard input. One line per address goes to standard error,\n"
            "with the HTTP status the server answered. Exit status: 0 when every address\n"
            "was captured, 1 when some failed, 2 for a wrong command line (also a selector\n"
-           "that does not parse).\n";
+           "that does not parse), 3 with --compare-with when every address was captured\n"
+           "and some page changed.\n";
 }
 
 }  // namespace quoralt

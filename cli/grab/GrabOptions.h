@@ -112,6 +112,13 @@ struct GrabOptions {
     int MaxPages = 500;
     int MaxDepth = -1;  // -1: unbounded
     bool IgnoreRobots = false;
+    // Comparing with an earlier run.
+    // --compare-with: that run's folder, whose files are named as this run's; empty: none.
+    std::string CompareWith;
+    // --change-threshold: 0 to 1, how far a colour may move before a pixel counts as changed.
+    double ChangeThreshold = 0.1;
+    // --ignore-elements: what these selectors match counts as unchanged, in both pictures.
+    std::vector<std::string> IgnoreElements;
 };
 
 // Reads the command line (without the program name) and the files --style and --script

@@ -25,6 +25,7 @@
 #include "capture/Sandbox.h"
 #include "capture/WholePageCapture.h"
 #include "cli/grab/AddressReport.h"
+#include "cli/grab/ChangeWatch.h"
 #include "cli/grab/CookieFile.h"
 #include "cli/grab/ElementCapture.h"
 #include "cli/grab/GrabOutput.h"
@@ -185,7 +186,7 @@ void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& out
                     StageWatch& watch, PhaseClock& phases, std::chrono::milliseconds preloadBound,
                     const ElementChoice& element, bool keepAlpha, const CaptureCeiling& ceiling,
                     const SaveWhen& saveWhen, const GivenAddress& given, std::string& cutText,
-                    std::optional<PageLinks>* crawlLinks) {
+                    ChangeWatch& changes, std::optional<PageLinks>* crawlLinks) {
     WholePage page;
     watch.Enter("capturing");
     // Device pixels, so --scale 2 gives twice the pixels; nobody looks at the page
@@ -198,9 +199,10 @@ void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& out
     capture.Ceiling = ceiling;
     capture.CollectText = output.TakesText();
     std::optional<PageText> text;
+    std::optional<PixelRect> kept;
     const auto takePage = [&] {
         if (preloadBound > std::chrono::milliseconds::zero()) {
-            BringPageToRest(browser, preloadBound);
+            BringPageToRest(browser, preloadBound, ceiling.MaxHeight);
             phases.Mark("preload");
         }
         std::optional<PixelRect> box;
@@ -215,6 +217,7 @@ void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& out
         // answered now.
         preparer.AnswerLateCookiePopups();
         phases.Mark("consent");
+        changes.MeasureIgnored();
         // A crawl's links and anchors, taken as the page is drawn.
         if (crawlLinks != nullptr) {
             *crawlLinks = CollectPageLinks(browser);
@@ -241,6 +244,7 @@ void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& out
             text = PlacePageText(page.Text, placement);
             phases.Mark("page text");
         }
+        kept = box;
         if (box) {
             page.Image = CutOut(page.Image, *box, element.Scale);
             page.Alpha = CutOut(page.Alpha, *box, element.Scale);
@@ -279,6 +283,10 @@ void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& out
     if (saveWhen.Stopped()) {
         return;  // an abandoned capture writes nothing
     }
+    if (changes.Active()) {
+        changes.CompareBeforeSaving(report, page.Image, kept, given, page.Title);
+        phases.Mark("comparison");
+    }
     watch.Enter("saving");
     // The header's [url] is the browser's address after redirects, as in the main window.
     report.Captured = Attempt(report, "saving the page", [&] {
@@ -297,6 +305,10 @@ void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& out
         }
     });
     phases.Mark("saving");
+    if (changes.Active()) {
+        changes.Compare(report, kept);
+        phases.Mark("comparison");
+    }
     if (!report.Captured) {
         report.ErrorKind = ErrorKinds::Save;
     } else if (report.Blank) {
@@ -327,6 +339,8 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
             checked.ClickElements.push_back(*selector);
         }
     }
+    checked.ClickElements.insert(checked.ClickElements.end(), options.IgnoreElements.begin(),
+                                 options.IgnoreElements.end());
     if (const std::optional<std::string> bad = FirstBadSelector(browser, checked)) {
         Print("quoralt-grab: the selector \"" + *bad + "\" does not parse (see --help)");
         return GrabBadCommandLine;
@@ -342,9 +356,10 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
         return 1;
     }
     std::unique_ptr<ElementPicker> picker;
-    if (!options.Element.empty()) {
+    if (!options.Element.empty() || !options.IgnoreElements.empty()) {
         picker = std::make_unique<ElementPicker>(browser);
     }
+    ChangeWatch changes(options, plan, browser, picker.get());
     SystemClock clock;
     GrabOutput output(options, plan, clock);
     output.HandPdfPagesTo(role.HandOverFolder);
@@ -455,14 +470,15 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
                     std::min<std::chrono::milliseconds>(std::chrono::seconds(options.PreloadWaitSeconds),
                                                         MaxWaitLeft(options, started)));
             }
-            const ElementChoice element{picker.get(), options.Element, options.Inset,
-                                        started + std::chrono::seconds(options.MaxWaitSeconds),
+            const ElementChoice element{options.Element.empty() ? nullptr : picker.get(), options.Element,
+                                        options.Inset, started + std::chrono::seconds(options.MaxWaitSeconds),
                                         options.Scale};
             std::string cutText;
             std::optional<PageLinks> links;
             CaptureAndSave(browser, *preparer, output, report, watch, phases, preloadBound, element,
                            keepAlpha, CaptureCeiling{options.MaxWidth, options.MaxHeight},
-                           SaveWhen{lastAttempt, stopped}, given, cutText, crawling ? &links : nullptr);
+                           SaveWhen{lastAttempt, stopped}, given, cutText, changes,
+                           crawling ? &links : nullptr);
             if (report.Captured) {
                 // A page taken as it stood, or only its top, says so.
                 std::string remarks = loaded.Reason;

@@ -13,6 +13,8 @@ namespace quoralt {
 // The exit statuses of quoralt-grab beside 0 (every address captured).
 constexpr int GrabFailed = 1;
 constexpr int GrabBadCommandLine = 2;
+// --compare-with: every address captured, and some page changed since the earlier run.
+constexpr int GrabPagesChanged = 3;
 
 // What an address may take beyond --max-wait in the worker, where it then fails naming
 // the stage.

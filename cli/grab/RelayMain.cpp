@@ -124,6 +124,13 @@ int RunAll(const quoralt::GrabOptions& options, const quoralt::OutputPlan& plan,
     if (stopped) {
         std::cerr << "quoralt-grab: stopped; the remaining addresses were not captured\n";
     }
+    // --compare-with: a page that changed gives its own status, so a scheduled run can
+    // alert; a failure, a comparison that could not be made among them, keeps 1.
+    if (status == 0 && results.NotCompared() > 0) {
+        status = quoralt::GrabFailed;
+    } else if (status == 0 && results.Changed() > 0) {
+        status = quoralt::GrabPagesChanged;
+    }
     return status;
 }
 

@@ -74,10 +74,11 @@ std::vector<std::string> Fields(const AddressReport& r) {
             EncodePhases(r.Timings),
             std::to_string(r.PageWidth),
             std::to_string(r.PageHeight),
+            EncodeChanges(r.Changes),
             JoinedLinks(r.Links)};
 }
 
-constexpr std::size_t FieldCount = 26;
+constexpr std::size_t FieldCount = 27;
 
 }  // namespace
 
@@ -127,9 +128,10 @@ AddressReport DecodeRecord(const std::string& line) {
     r.Timings = DecodePhases(parts[22]);
     r.PageWidth = static_cast<int>(number(23));
     r.PageHeight = static_cast<int>(number(24));
-    for (std::size_t at = 0; at < parts[25].size();) {
-        const std::size_t end = std::min(parts[25].find('\n', at), parts[25].size());
-        r.Links.push_back(parts[25].substr(at, end - at));
+    r.Changes = DecodeChanges(parts[25]);
+    for (std::size_t at = 0; at < parts[26].size();) {
+        const std::size_t end = std::min(parts[26].find('\n', at), parts[26].size());
+        r.Links.push_back(parts[26].substr(at, end - at));
         at = end + 1;
     }
     return r;

@@ -67,6 +67,8 @@ void RunResults::Emit(AddressReport& record) {
     }
     ++ended_;
     failed_ += record.Captured ? 0 : 1;
+    changed_ += record.Changes.Changed() ? 1 : 0;
+    notCompared_ += record.Changes.Result == ChangeReport::State::Failed ? 1 : 0;
     progress_.Clear();
     std::cerr << ReportLine(record) << '\n' << std::flush;
     if (report_ != nullptr) {

@@ -34,6 +34,10 @@ public:
 
     int Ended() const { return ended_; }
     int Failed() const { return failed_; }
+    // --compare-with: captures that changed since the earlier run, and those that
+    // could not be compared with it.
+    int Changed() const { return changed_; }
+    int NotCompared() const { return notCompared_; }
 
 private:
     void Emit(AddressReport& record);
@@ -46,6 +50,8 @@ private:
     RunProgress progress_;
     int ended_ = 0;
     int failed_ = 0;
+    int changed_ = 0;
+    int notCompared_ = 0;
 };
 
 }  // namespace quoralt

@@ -6,12 +6,15 @@ built from the pieces of the filter syntax, and checks what it writes.
 Every list must convert without an exception (a filter the format cannot say is
 skipped, never fatal), and every rule written must be one WebKit can take: the keys
 and action types it knows, ASCII url-filters that compile as regular expressions and
-use none of the syntax WebKit refuses, non-empty selectors, site lists of host names.
+use none of the syntax WebKit refuses, non-empty selectors, site lists of host names;
+and every line of the generic hiding table must read back as written, under a key
+its selector requires.
 --examples runs that many lists (the test); --seconds runs lists until the time is
 up (the fuzzing). Prints "N runs, C crashes" and exits 1 when a list failed."""
 import argparse
 import atexit
 import importlib.util
+import io
 import json
 import re
 import shutil
@@ -39,7 +42,7 @@ converter = importlib.util.module_from_spec(converter_source)
 converter_source.loader.exec_module(converter)
 
 # Pieces filters are made of, so that most generated lines reach the converter's deeper paths.
-PIECES = ["||", "|", "^", "*", "@@", "$", ",", "~", "=", "/", ".", "-", "_", ":", "?", "&", "#", "##", "#@#",
+PIECES = ["||", "ins.adsbygoogle", "[data-x]", ":not(", "\t", ".Ad", "#Top", ", ", "|", "^", "*", "@@", "$", ",", "~", "=", "/", ".", "-", "_", ":", "?", "&", "#", "##", "#@#",
           "#?#", "#$#", "#+js(", "domain=", "third-party", "script", "image", "stylesheet", "subdocument",
           "xmlhttprequest", "document", "elemhide", "generichide", "popup", "important", "match-case", "~script",
           "websocket", "ping", "object", "other", "font", "media", "csp=", "redirect=", "1p", "3p",
@@ -80,13 +83,39 @@ def check_rule(rule):
             assert re.fullmatch(r"\*?[a-z0-9_.-]+", site), rule
 
 
+def check_table(table):
+    """Every line of the generic hiding table must read back as written: fields without
+    tabs or line ends, a key the selector requires, address patterns that compile."""
+    for entry in table:
+        assert all("\t" not in field and "\n" not in field and "\r" not in field for field in entry), entry
+        if entry[0] == "hide":
+            kind, key, selector, sites = entry
+            assert key[0] in ".#" and len(key) > 1 and key == key.lower(), entry
+            assert key[1:] in selector.lower() and converter.hiding_key(selector) == key, entry
+            assert all(re.fullmatch(r"[a-z0-9_.-]+", site) for site in sites.split(",") if sites), entry
+        else:
+            assert entry[0] == "off" and entry[1] in ("url", "sites", "unless-sites") and len(entry) == 3, entry
+            if entry[1] == "url":
+                re.compile(entry[2])
+    out = io.StringIO()
+    converter.write_table(table, out)
+    lines = [line for line in out.getvalue().split("\n") if line and not line.startswith("!")]
+    assert [tuple(line.split("\t")) for line in lines] == [tuple(entry) for entry in table]
+
+
 def check(lines):
-    lists, counts, skipped = converter.convert(lines)
+    lists, counts, skipped, table = converter.convert(lines)
     assert len(lists) == 2
     for rules in lists:
         for rule in rules:
             check_rule(rule)
         json.loads(json.dumps(rules))
+    check_table(table)
+    # Every generic selector is in the table or in WebKit's list, none in both.
+    every = converter.convert(lines, "all")[0][1]
+    hidden = [rule["action"]["selector"] for rule in every if rule["action"]["type"] == "css-display-none"]
+    kept = [rule["action"]["selector"] for rule in lists[1] if rule["action"]["type"] == "css-display-none"]
+    assert sorted(hidden) == sorted(kept + [entry[2] for entry in table if entry[0] == "hide"]), lines
     converter.summary(counts, skipped)
 
 

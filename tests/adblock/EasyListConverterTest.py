@@ -188,7 +188,7 @@ class WholeList(unittest.TestCase):
                        ignore(top_url(r"bank\.example"))]
 
     def test_exceptions_follow_what_they_undo(self):
-        (main, generic), counts, skipped = converter.convert(self.LINES)
+        (main, generic), counts, skipped, table = converter.convert(self.LINES)
         self.assertEqual(main, [
             block({"url-filter": "/ads/"}),
             TOP_PAGE,
@@ -197,28 +197,62 @@ class WholeList(unittest.TestCase):
             ignore({"url-filter": HOST + r"mail\.example" + SEP, "resource-type": ["document"]}),
             ignore(top_url(r"bank\.example")),
         ])
-        self.assertEqual(generic, [hide(".ad-banner")] + self.PAGE_EXCEPTIONS)
+        self.assertEqual(generic, self.PAGE_EXCEPTIONS)
+        self.assertEqual(table, [("hide", ".ad-banner", ".ad-banner", "")] + self.TABLE_EXCEPTIONS)
         self.assertEqual(counts["filters"], 7)
         self.assertEqual(sum(skipped.values()), 0)
 
-    def test_only_generic_hiding_of_common_ad_names_is_kept_by_default(self):
-        lines = self.LINES + ["##.ArticleSponsorWrapper__x7f", "##div[data-ad-slot]"]
-        (main, generic), counts, _ = converter.convert(lines)
-        self.assertEqual(main, converter.convert(self.LINES)[0][0])
-        self.assertEqual(generic, [hide(".ad-banner")] + self.PAGE_EXCEPTIONS)
-        self.assertEqual(counts["generic hiding left out"], 2)
+    TABLE_EXCEPTIONS = [("off", "url", HOST + r"news\.example" + SEP), ("off", "url", HOST + r"mail\.example" + SEP),
+                        ("off", "url", HOST + r"bank\.example" + SEP)]
 
-    def test_common_ad_names(self):
+    def test_generic_hiding_goes_into_the_table_unless_it_has_no_class_or_id(self):
+        lines = self.LINES + ["##ins.adsbygoogle[data-ad-client]", "##div[data-ad-slot]",
+                              "~news.example,~b.example##.sponsor-box", "mail.example#@#.ad-banner",
+                              "@@$generichide,domain=c.example", "@@$generichide,domain=~d.example"]
+        (main, generic), counts, _, table = converter.convert(lines)
+        self.assertEqual(main, converter.convert(self.LINES)[0][0])
+        # Without a class or id to key on, a selector stays with WebKit.
+        # Exceptions by kind: $generichide, $elemhide, $document.
+        news, mail, bank = self.PAGE_EXCEPTIONS
+        self.assertEqual(generic, [hide("div[data-ad-slot]"), news,
+                                   ignore({"url-filter": ".*", "if-domain": ["*c.example"]}),
+                                   ignore({"url-filter": ".*", "unless-domain": ["*d.example"]}), mail, bank])
+        self.assertEqual(table, [
+            ("hide", ".ad-banner", ".ad-banner", "mail.example"),
+            ("hide", ".adsbygoogle", "ins.adsbygoogle[data-ad-client]", ""),
+            ("hide", ".sponsor-box", ".sponsor-box", "b.example,news.example"),
+        ] + self.TABLE_EXCEPTIONS[:1] + [("off", "sites", "c.example"), ("off", "unless-sites", "d.example")] +
+            self.TABLE_EXCEPTIONS[1:])
+        self.assertEqual((counts["generic hiding table"], counts["generic hiding"]), (3, 1))
+        # All of it in WebKit's list, as the benchmark compares.
+        (_, generic), _, _, table = converter.convert(lines, "all")
+        self.assertEqual(table, [])
+        self.assertEqual(len(generic), 4 + len(self.PAGE_EXCEPTIONS) + 2)
+
+    def test_hiding_keys(self):
         cases = [
-            ("#AdBanner", True), (".ad-slot", True), (".top-advert", True), (".adSlot_728x90", True),
-            ("#sidebar-ad-1", True), (".dfp-ad-unit", True), (".sponsorLabel", True),
-            (".ArticleSponsorWrapper__x7f", False),  # one site's own name
-            (".banana-bread", False), (".sidebar", False),  # no ad word
-            ("div.ad-slot", False), (".ad-slot > img", False), ("[id^=\"div-gpt-ad\"]", False),
+            ("#AdBanner", "#adbanner"), (".ad-slot", ".ad-slot"), ("ins.adsbygoogle[data-ad-client]", ".adsbygoogle"),
+            (".ad.box", ".ad"), ("div.ad#top", "#top"),
+            # The element itself, the last compound, before its ancestors.
+            (".sidebar > .ad-unit", ".ad-unit"), ("#main .promo img", ".promo"), (".wrap > div", ".wrap"),
+            # Nothing inside brackets or parentheses is required.
+            (".AdBody:not(body)", ".adbody"), ("a[href*=\"#ad\"]", None), ("div:not(.ad)", None),
+            ("[class^=\"ad-\"] .x", ".x"), ("[title=\"a]b\"].y", ".y"), (".ad-box:not(#ad-banner):not(:empty)", ".ad-box"),
+            # Names found in every case, in any script.
+            (".Werbung-Ünten", ".werbung-Ünten".replace("Ü", "ü")),
+            # What the table cannot say or the engine would not read alike.
+            (".a, .b", None), (".\\31 23", None), (".x\tad", None), ("AD-SLOT", None), ("[data-ad]", None),
         ]
-        for selector, common in cases:
+        for selector, key in cases:
             with self.subTest(selector=selector):
-                self.assertEqual(converter.is_common_ad_selector(selector), common)
+                self.assertEqual(converter.hiding_key(selector), key)
+
+    def test_the_table_names_what_each_line_holds(self):
+        out = io.StringIO()
+        converter.write_table([("hide", ".ad", ".ad.box", "a.example,b.example"), ("off", "url", "^https?://x/")], out)
+        lines = out.getvalue().splitlines()
+        self.assertTrue(all(line.startswith("!") for line in lines[:-2]))
+        self.assertEqual(lines[-2:], ["hide\t.ad\t.ad.box\ta.example,b.example", "off\turl\t^https?://x/"])
 
 
 class CommandLine(unittest.TestCase):
@@ -241,6 +275,10 @@ class CommandLine(unittest.TestCase):
             if os.path.exists(path):
                 with open(path, encoding="ascii") as rules:
                     written.append(json.load(rules))
+        table = os.path.join(folder, "rules-hiding.txt")
+        if os.path.exists(table):
+            with open(table, encoding="utf-8") as lines:
+                written.append([line.rstrip("\n").split("\t") for line in lines if not line.startswith("!")])
         for name in os.listdir(folder):
             os.remove(os.path.join(folder, name))
         os.rmdir(folder)
@@ -250,8 +288,10 @@ class CommandLine(unittest.TestCase):
         status, written, printed, _ = self.run_converter(
             "! list\n/ads/*\n##.ad-banner\nexample.com#?#div:-abp-has(.ad)\n/a$csp=x\n/b$csp=y\n")
         self.assertEqual(status, 0)
-        self.assertEqual(written, converter.convert(["/ads/*", "##.ad-banner"])[0])
-        self.assertIn("5 filters: 3 rules (1 block, 1 ignore-previous-rules, 1 css-display-none", printed)
+        self.assertEqual(written, converter.convert(["/ads/*", "##.ad-banner"])[0] +
+                         [[["hide", ".ad-banner", ".ad-banner", ""]]])
+        self.assertIn("5 filters: 2 rules (1 block, 1 ignore-previous-rules, 0 css-display-none", printed)
+        self.assertIn("generic hiding table: 1 selectors by class or id, 0 without either left to WebKit", printed)
         self.assertIn("skipped 3: 2 option $csp, 1 procedural element hiding", printed)
 
     def test_a_list_over_webkits_limit_fails(self):

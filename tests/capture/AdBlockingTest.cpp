@@ -12,6 +12,7 @@
 
 #include "base/Error.h"
 #include "capture/AdBlocking.h"
+#include "capture/PageProcessData.h"
 #include "capture/ProgramData.h"
 #include "tests/capture/BrowserTestKit.h"
 #include "tests/support/LoopbackServer.h"
@@ -225,6 +226,81 @@ TEST(AdBlocking, EveryAdOfTheFixtureShowsWithoutBlocking) {
     EXPECT_EQ(window.Browser.EvaluateScript("String(window.adScriptRan === true)"), "true");
 }
 
+// Ad containers that only EasyList's generic hiding names, with no common ad name
+// WebKit's list could keep, and look-alikes beside them that no filter names. Some come
+// after the load (script, a class set late), as ads do.
+const std::vector<Box> GenericBoxes = {
+    {".adsbygoogle-wrapper", 0, 0, {224, 0, 0}, nullptr},
+    {"ins.adsbygoogle[data-ad-client]", 120, 0, {0, 192, 0}, nullptr},
+    {"#ad-medium", 240, 0, {224, 160, 0}, nullptr},
+    {".nav-ad", 360, 0, {160, 0, 160}, nullptr},
+    {".ad-spotlight", 480, 0, {0, 160, 160}, nullptr},
+    {".js-gpt-ad, added by script", 600, 0, {0, 0, 208}, nullptr},
+    {"#homepage-sidebar-ad, added by script", 0, 120, {96, 64, 32}, nullptr},
+    {".queued-ad, class set late", 120, 120, {32, 96, 64}, nullptr},
+    {".ob_container .item-container-obpd", 240, 120, {200, 100, 0}, nullptr},
+    {".grid > .container > #aside-promotion", 360, 120, {100, 0, 200}, nullptr},
+    {".header", 0, 240, {10, 120, 200}, nullptr},
+    {".download", 120, 240, {200, 10, 120}, nullptr},
+    {"#address", 240, 240, {120, 200, 10}, nullptr},
+    {".advice", 360, 240, {50, 50, 150}, nullptr},
+    {".shadow", 480, 240, {150, 50, 50}, nullptr},
+};
+constexpr std::size_t FirstDecoy = 10;
+
+std::string GenericBody() {
+    const auto& b = GenericBoxes;
+    auto box = [&](std::size_t i, const std::string& tag, const std::string& attributes) {
+        return "<" + tag + " " + attributes + " style=\"display:block;position:absolute;" + Place(b[i]) +
+               ";width:100px;height:100px;background:" + Hex(b[i].Colour) + "\"></" + tag + ">";
+    };
+    auto late = [&](std::size_t i, const std::string& attributes) {
+        return "document.body.insertAdjacentHTML('beforeend', '" + box(i, "div", attributes) + "');";
+    };
+    return box(0, "div", "class=\"adsbygoogle-wrapper\"") +
+           box(1, "ins", "class=\"adsbygoogle\" data-ad-client=\"ca-pub-1\"") +
+           box(2, "div", "id=\"ad-medium\"") + box(3, "div", "class=\"menu nav-ad\"") +
+           box(4, "aside", "class=\"ad-spotlight\"") + box(7, "div", "id=\"later\"") +
+           "<div class=\"ob_container\">" + box(8, "div", "class=\"item-container-obpd\"") +
+           "</div><div class=\"grid\"><div class=\"container\">" + box(9, "div", "id=\"aside-promotion\"") +
+           "</div></div>" + box(10, "header", "class=\"header\"") + box(11, "div", "class=\"download\"") +
+           box(12, "div", "id=\"address\"") + box(13, "p", "class=\"advice\"") +
+           box(14, "div", "class=\"shadow\"") + "<script>setTimeout(() => {" +
+           late(5, "class=\"js-gpt-ad\"") + late(6, "id=\"homepage-sidebar-ad\"") +
+           "document.getElementById('later').className = 'queued-ad';}, 50);</script>";
+}
+
+// What the page's scripts do after the load has had its time, and the frames after it.
+void WaitForLateChanges(BrowserWindow& window) {
+    window.Browser.CallAsyncScript(
+        "await new Promise(r => setTimeout(r, 300));"
+        "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));");
+}
+
+TEST(AdBlocking, EasyListsWholeGenericHidingHidesTheContainersAndNothingElse) {
+    for (const bool blocking : {true, false}) {
+        AdPages pages(GenericBoxes, GenericBody());
+        BrowserWindow window(800, 400);
+        if (blocking) {
+            AddAdBlocking(window.Browser);
+        }
+        ASSERT_EQ(window.Load(pages.Url("/generic.html")), pages.Url("/generic.html"));
+        WaitForLateChanges(window);
+        const std::vector<Rgb> colours = BoxColours(window.Browser, GenericBoxes);
+        for (std::size_t i = 0; i < GenericBoxes.size(); ++i) {
+            const bool hidden = blocking && i < FirstDecoy;
+            EXPECT_EQ(colours[i], hidden ? White : GenericBoxes[i].Colour)
+                << GenericBoxes[i].Name << (blocking ? " with blocking" : " without");
+        }
+        // Hidden as the list's other hiding hides: out of the layout.
+        if (blocking) {
+            EXPECT_EQ(window.Browser.EvaluateScript(
+                          "getComputedStyle(document.getElementById('ad-medium')).display"),
+                      "none");
+        }
+    }
+}
+
 TEST(AdBlocking, TheShippedListIsCompiledIntoTheUsersCacheOnce) {
     BrowserWindow window(400, 300);
     AddAdBlocking(window.Browser);
@@ -277,6 +353,8 @@ TEST(AdBlocking, ExceptionsUndoOnlyWhatTheyName) {
         {"/nogeneric.html", {false, true, true, false, true, true}},
         // @@/whole.html$document: nothing blocked or hidden.
         {"/whole.html", {true, true, true, true, true, true}},
+        // @@/noelem.html$elemhide: no hiding at all, the blocks stay.
+        {"/noelem.html", {false, true, true, true, true, true}},
     };
     AdPages pages(OwnListBoxes, OwnListBody());
     TempFolder cache;
@@ -284,6 +362,7 @@ TEST(AdBlocking, ExceptionsUndoOnlyWhatTheyName) {
         BrowserWindow window(800, 300);
         AddContentFilter(window.Browser, QUORALT_OWN_ADBLOCK_LIST, cache.Path());
         AddContentFilter(window.Browser, QUORALT_OWN_ADBLOCK_GENERIC_LIST, cache.Path());
+        AddGenericHiding(window.Browser, "own");
         ASSERT_EQ(window.Load(pages.Url(page.Path)), pages.Url(page.Path));
         WaitForPictures(window);
         const std::vector<Rgb> colours = BoxColours(window.Browser, OwnListBoxes);
@@ -306,6 +385,13 @@ TEST(AdBlocking, AMissingListIsAnError) {
     }
     EXPECT_EQ(cache.Names(), std::vector<std::string>{});
 }
+
+// Our own list's hiding table goes to the page processes, which start with the first view.
+class OwnHidingTable : public ::testing::Environment {
+public:
+    void SetUp() override { OfferGenericHidingTable("own", QUORALT_OWN_ADBLOCK_HIDING_TABLE); }
+};
+const auto* const ownHidingTable = ::testing::AddGlobalTestEnvironment(new OwnHidingTable);
 
 }  // namespace
 }  // namespace quoralt

@@ -112,6 +112,29 @@ std::string ContentType(const std::string& path) {
     return "text/html";
 }
 
+// A long page of lists whose markers are a picture without a size of its own, as
+// documentation themes draw them: the engine places such markers by what it knows of
+// the picture at its layouts, so a style sheet added while the page loads moved them.
+// Each load asks for the picture by an address of its own (query), so that it comes
+// from the server, not from the cache.
+std::string MarkersPage(const std::string& query) {
+    std::string html =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Reference</title>"
+        "<link rel=\"stylesheet\" href=\"/markers.css" +
+        query + "\"></head><body>";
+    for (int list = 0; list < 6; ++list) {
+        for (int paragraph = 0; paragraph < 20; ++paragraph) {
+            html += "<p>Paragraph before list " + std::to_string(list) + ", long enough to push it down.</p>";
+        }
+        html += "<ul>";
+        for (int item = 0; item < 40; ++item) {
+            html += "<li>Item " + std::to_string(item) + " of a long list</li>";
+        }
+        html += "</ul>";
+    }
+    return html + "</body></html>";
+}
+
 // Serves /plain (no manager), /with/NAME and the managers' files under /consent/.
 void Serve(const std::string& request, int connection) {
     const std::string path = request.substr(0, request.find('?'));
@@ -127,6 +150,19 @@ void Serve(const std::string& request, int connection) {
         return;
     } else if (path == "/late") {
         LoopbackServer::Respond(connection, "200 OK", "text/html", ContentPage(LateManager));
+        return;
+    } else if (path == "/markers") {
+        LoopbackServer::Respond(connection, "200 OK", "text/html", MarkersPage(request.substr(path.size())));
+        return;
+    } else if (path == "/markers.css") {
+        LoopbackServer::Respond(connection, "200 OK", "text/css",
+                                "body{font:15px/1.4 serif;margin:20px}ul{list-style-image:url(/dot.svg" +
+                                    request.substr(path.size()) + ")}");
+        return;
+    } else if (path == "/dot.svg") {
+        LoopbackServer::Respond(connection, "200 OK", "image/svg+xml",
+                                "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">"
+                                "<circle cx=\"5\" cy=\"5\" r=\"5\" fill=\"#06c\"/></svg>");
         return;
     } else if (path == "/plain") {
         LoopbackServer::Respond(connection, "200 OK", "text/html", ContentPage(""));
@@ -259,6 +295,22 @@ TEST_F(CookiePopups, AManagerThatStartsLateIsAnsweredBeforeTheCapture) {
     EXPECT_LE(left.Width, 120);
     EXPECT_LE(left.Height, 120);
     EXPECT_NE(window_.Browser.EvaluateScript("document.cookie").find("late_consent=deny"), std::string::npos);
+}
+
+// The watch on a page without a manager leaves its drawing exactly as the engine's own.
+TEST_F(CookiePopups, APageWithoutAManagerIsCapturedExactlyAsWithoutTheWatch) {
+    const std::string address = server_.Url("/markers?plain");
+    ASSERT_EQ(window_.Load(address), address);
+    const RasterImage plain = CaptureWholePage(window_.Browser, WholePageOptions{}).Image;
+
+    PagePreparer preparer(window_.Browser, CookiePopupsOnly());
+    const std::string again = server_.Url("/markers?watched");
+    ASSERT_EQ(window_.Load(again), again);
+    EXPECT_TRUE(preparer.PrepareLoadedPage().CookiePopups.Answered.empty());
+    const RasterImage watched = CaptureWholePage(window_.Browser, WholePageOptions{}).Image;
+    ASSERT_GT(plain.Height(), 3000);
+    const Difference difference = Compare(watched, plain);
+    EXPECT_EQ(difference.SameShare, 1.0) << difference.Width << " x " << difference.Height << " px differ";
 }
 
 // Our page-process extension lets our world, and only it, ask the page's own world.

@@ -187,6 +187,20 @@ TEST_F(Preload, PageThatNeverComesToRestIsLeftAtTheBound) {
     EXPECT_FALSE(CaptureWholeDocument(window_.Browser).Empty());
 }
 
+// Nothing below the ceiling is kept, so an endless feed is stepped through only down
+// to it, and its requests and growth are not waited for there: with a bound far away
+// the pass ends at rest, not at its bound.
+TEST_F(Preload, EndlessPageStopsAtTheCeiling) {
+    ASSERT_FALSE(window_.Load(server_.Url("/endless")).empty());
+    constexpr int Ceiling = 3000;
+    const PreloadOutcome outcome = BringPageToRest(window_.Browser, std::chrono::seconds(60), Ceiling);
+    EXPECT_TRUE(outcome.Finished);
+    EXPECT_GE(outcome.PageHeight, Ceiling);
+    const int screen = std::stoi(Script("innerHeight"));
+    EXPECT_LE(outcome.Steps, Ceiling / screen + 2) << "stepped on below the ceiling";
+    EXPECT_EQ(Script("scrollY"), "0");
+}
+
 TEST_F(Preload, PageWithNothingToLoadIsNotWaitedFor) {
     ASSERT_FALSE(window_.Load(server_.Url("/plain")).empty());
     const auto start = Clock::now();

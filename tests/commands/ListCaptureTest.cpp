@@ -48,12 +48,12 @@ protected:
 
     PdfDocumentSeams EncodingThatCanFail() {
         PdfDocumentSeams seams;
-        seams.EncodeJpeg = [this](OutputStream& stream, const RasterImage& image, const ImageIoParams& params,
-                                  bool& ioAborted) {
+        seams.EncodeJpeg = [this](OutputStream& stream, const RasterImage& image,
+                                  const ImageIoParams& params) {
             if (failEncoding && failEncoding(image)) {
                 throw Error("Cannot encode the page");
             }
-            WriteJpeg(stream, image, params, ioAborted);
+            WriteJpeg(stream, image, params);
         };
         return seams;
     }

@@ -177,8 +177,7 @@ TEST_F(ConvertToolTest, JpegIsTheWritersOutputAtTheGivenQuality) {
         ImageIoParams params;
         params.JpegQuality = quality;
         MemoryOutputStream expected;
-        bool aborted = false;
-        WriteJpeg(expected, image, params, aborted);
+        WriteJpeg(expected, image, params);
         EXPECT_EQ(Load(work_ / "out.JPG"), Bytes(expected.Bytes())) << "quality " << quality;
     }
     Tool("djpeg -pnm -outfile " + Quote((work_ / "decoded.ppm").string()) + " " +
@@ -191,8 +190,7 @@ TEST_F(ConvertToolTest, JpegIsTheWritersOutputAtTheGivenQuality) {
 TEST_F(ConvertToolTest, PngKeepsEveryPixel) {
     const RasterImage image = QuadrantImage(37, 29);
     PutPpm("in.ppm", image);
-    bool aborted = false;
-    SaveBmpFile(image, ImageIoParams{}, (work_ / "in.bmp").string(), aborted);
+    SaveBmpFile(image, ImageIoParams{}, (work_ / "in.bmp").string());
     for (const auto& arguments : {std::vector<std::string>{"-o", "out.png", "in.ppm"},
                                   std::vector<std::string>{"--format", "png", "-o", "out", "in.bmp"}}) {
         const RunResult run = Convert(arguments);
@@ -230,8 +228,7 @@ TEST_F(ConvertToolTest, BmpFromPngKeepsEveryPixel) {
     const RunResult run = Convert({"-o", "out.bmp", "in.png"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     MemoryOutputStream expected;
-    bool aborted = false;
-    WriteBmp(expected, image, ImageIoParams{}, aborted);
+    WriteBmp(expected, image, ImageIoParams{});
     EXPECT_EQ(Load(work_ / "out.bmp"), Bytes(expected.Bytes()));
     // ImageMagick reads it back to the same picture.
     Tool("/usr/bin/convert " + Quote((work_ / "out.bmp").string()) + " " +
@@ -243,8 +240,7 @@ TEST_F(ConvertToolTest, PdfHasOnePagePerInputInOrder) {
     const RasterImage first = QuadrantImage(48, 32);
     PutPpm("1.ppm", first);
     PutPng("2.png", QuadrantImage(20, 60));
-    bool aborted = false;
-    SaveBmpFile(QuadrantImage(30, 10), ImageIoParams{}, (work_ / "3.bmp").string(), aborted);
+    SaveBmpFile(QuadrantImage(30, 10), ImageIoParams{}, (work_ / "3.bmp").string());
 
     const RunResult run = Convert({"--quality", "60", "-o", "out.pdf", "1.ppm", "2.png", "3.bmp"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -266,7 +262,7 @@ TEST_F(ConvertToolTest, PdfHasOnePagePerInputInOrder) {
     ImageIoParams params;
     params.JpegQuality = 60;
     MemoryOutputStream expected;
-    WriteJpeg(expected, first, params, aborted);
+    WriteJpeg(expected, first, params);
     EXPECT_EQ(Load(work_ / "img-000.jpg"), Bytes(expected.Bytes()));
 
     // And poppler draws it the right way round.

@@ -862,7 +862,8 @@ TEST_F(GrabTool, DownloadTimeOutTakesAnEndlessPageAsItStands) {
     EXPECT_EQ(result.ExitCode, 0) << result.Err;
     ASSERT_EQ(result.ErrLines.size(), 1u) << result.Err;
     EXPECT_NE(result.ErrLines[0].find("-> endless.jpg 640x480"), std::string::npos) << result.ErrLines[0];
-    EXPECT_NE(result.ErrLines[0].find("(no more data after 1 s)"), std::string::npos) << result.ErrLines[0];
+    EXPECT_NE(result.ErrLines[0].find("(captured 1 s after its first transfer completed)"), std::string::npos)
+        << result.ErrLines[0];
     EXPECT_TRUE(fs::exists(dir_ / "endless.jpg"));
 }
 

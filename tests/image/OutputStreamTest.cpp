@@ -21,9 +21,7 @@ TEST(FileOutputStream, ReplacesAnExistingFile) {
     std::ofstream(path) << "old contents that are longer";
     {
         FileOutputStream stream(path.string());
-        bool aborted = false;
-        EXPECT_TRUE(WriteChecked(stream, "new", 3, aborted));
-        EXPECT_FALSE(aborted);
+        EXPECT_NO_THROW(WriteChecked(stream, "new", 3));
         EXPECT_EQ(stream.Position(), 3);
     }
     EXPECT_EQ(fs::file_size(path), 3u);
@@ -42,20 +40,24 @@ TEST(FileOutputStream, CreationFailureNamesTheFullPathAndTheReason) {
     }
 }
 
-// A buffered refusal shows either at a later write or at the final flush; both set
-// the abort flag, whatever the size of the writes.
-TEST(FileOutputStream, AFullDiskSetsTheAbortFlag) {
+// A buffered refusal shows either at a later write or at the final flush; both throw
+// the one short-write error with the file's path, whatever the size of the writes.
+TEST(FileOutputStream, AFullDiskIsAnErrorAtAWriteOrTheFlush) {
     for (const std::size_t count :
          {std::size_t{3}, FileOutputStream::BufferSize - 1, FileOutputStream::BufferSize * 2}) {
         SCOPED_TRACE(count);
         FileOutputStream stream("/dev/full");
         const std::vector<char> bytes(count, 'x');
-        bool aborted = false;
-        WriteChecked(stream, bytes.data(), bytes.size(), aborted);
-        WriteChecked(stream, bytes.data(), bytes.size(), aborted);
-        FlushChecked(stream, aborted);
-        EXPECT_TRUE(aborted);
-        EXPECT_EQ(errno, ENOSPC);
+        try {
+            WriteChecked(stream, bytes.data(), bytes.size());
+            WriteChecked(stream, bytes.data(), bytes.size());
+            FlushChecked(stream);
+            FAIL() << "no error";
+        } catch (const Error& error) {
+            EXPECT_STREQ(error.what(), "Cannot write file \"/dev/full\". No space left on device");
+            EXPECT_EQ(error.Kind(), ErrorKind::FileAccess);
+            EXPECT_EQ(error.Path(), "/dev/full");
+        }
         // Once refused, nothing is accepted any more.
         EXPECT_EQ(stream.Write("a", 1), 0u);
     }
@@ -68,26 +70,24 @@ TEST(FileOutputStream, BufferedWritesAndSeeksKeepTheBytesInPlace) {
     std::string expected;
     {
         FileOutputStream stream(path.string());
-        bool aborted = false;
         for (int i = 0; i < 200000; ++i) {
             const char row[3] = {static_cast<char>('a' + i % 26), static_cast<char>(i),
                                  static_cast<char>(i >> 8)};
-            WriteChecked(stream, row, 3, aborted);
+            WriteChecked(stream, row, 3);
             expected.append(row, 3);
         }
         const std::vector<char> block(FileOutputStream::BufferSize + 17, 'B');
-        WriteChecked(stream, block.data(), block.size(), aborted);
+        WriteChecked(stream, block.data(), block.size());
         expected.append(block.begin(), block.end());
         const std::int64_t end = stream.Position();
         EXPECT_EQ(end, static_cast<std::int64_t>(expected.size()));
         stream.Seek(5);
-        WriteChecked(stream, "HEAD", 4, aborted);
+        WriteChecked(stream, "HEAD", 4);
         expected.replace(5, 4, "HEAD");
         stream.Seek(end);
-        WriteChecked(stream, "tail", 4, aborted);
+        WriteChecked(stream, "tail", 4);
         expected += "tail";
-        EXPECT_TRUE(FlushChecked(stream, aborted));
-        EXPECT_FALSE(aborted);
+        EXPECT_NO_THROW(FlushChecked(stream));
     }
     std::ifstream in(path, std::ios::binary);
     const std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

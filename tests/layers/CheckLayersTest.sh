@@ -12,7 +12,7 @@ expect() {
     local expected=$1 file=$2 line=$3
     local tree output status=0
     tree=$(mktemp -d)
-    mkdir -p "$tree"/{capture,output,writers,image,base,cli} "$tree/$(dirname "$file")"
+    mkdir -p "$tree"/{capture,output,writers,image,base,controls,app,cli} "$tree/$(dirname "$file")"
     printf '#pragma once\n\n%s\n' "$line" >"$tree/$file"
     output=$(bash "$check" "$tree" 2>&1) || status=$?
     rm -rf "$tree"
@@ -39,7 +39,19 @@ expect 1 writers/A.cpp '#include <webkit2/webkit2.h>'
 expect 1 output/A.h '#include "controls/preview/PreviewModel.h"'
 expect 1 cli/grab/A.cpp '#include <webkit2/webkit2.h>'
 expect 1 output/A.cpp '#include <webkit2/webkit2.h>'
+expect 1 image/A.h '#include "writers/pdf/PdfObjects.h"'
+expect 1 writers/png/A.cpp '#include "capture/WebBrowser.h"'
+expect 1 capture/A.cpp '#include "output/CaptureSession.h"'
+expect 1 output/A.cpp '#include "app/commands/SavePipeline.h"'
+expect 1 controls/preview/A.h '#include "cli/grab/GrabOptions.h"'
+expect 1 app/A.cpp '#include "cli/grab/GrabRun.h"'
+expect 1 cli/grab/A.cpp '#include "app/settings/Settings.h"'
 # Allowed: what each layer may use.
+expect 0 cli/grab/A.cpp '#include "output/CaptureSession.h"'
+expect 0 cli/grab/A.cpp '#include "controls/preview/PreviewModel.h"'
+expect 0 app/A.cpp '#include "capture/WebBrowser.h"'
+expect 0 writers/A.cpp '#include "image/RasterImage.h"'
+
 expect 0 output/A.h '#include "base/Prompts.h"'
 expect 0 capture/A.cpp '#include <webkit2/webkit2.h>'
 expect 0 output/A.cpp '#include <glibmm/main.h>'

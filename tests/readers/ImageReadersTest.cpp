@@ -71,8 +71,7 @@ protected:
     }
     std::string WriteBmpFile(const std::string& name, const RasterImage& image) {
         const std::string path = (dir_ / name).string();
-        bool aborted = false;
-        SaveBmpFile(image, ImageIoParams{}, path, aborted);
+        SaveBmpFile(image, ImageIoParams{}, path);
         return path;
     }
     // ImageMagick makes the PNG variants from a PPM we wrote ourselves.

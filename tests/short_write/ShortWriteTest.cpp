@@ -15,6 +15,8 @@
 #include "image/WriteErrors.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/TempFolder.h"
+#include "writers/bmp/BmpWriter.h"
+#include "writers/gif/GifWriter.h"
 #include "writers/jpeg/JpegWriter.h"
 #include "writers/pdf/PdfDocumentWriter.h"
 #include "writers/png/PngWriter.h"
@@ -56,31 +58,14 @@ const Writer Writers[] = {
          AddPdfPage(*document, NoiseImage(), params);
          ClosePdfDocument(document, params);
      }},
-    // These report through ioAborted and errno; the caller words the error.
-    {"JPEG",
-     [](const std::string& path) {
-         bool aborted = false;
-         SaveJpegFile(path, NoiseImage(), ImageIoParams{}, aborted);
-         if (aborted) {
-             throw ShortWriteError(path, errno);
-         }
-     }},
-    {"PNG",
-     [](const std::string& path) {
-         bool aborted = false;
-         SavePngFile(NoiseImage(), ImageIoParams{}, path, aborted);
-         if (aborted) {
-             throw ShortWriteError(path, errno);
-         }
-     }},
+    {"JPEG", [](const std::string& path) { SaveJpegFile(NoiseImage(), ImageIoParams{}, path); }},
+    {"PNG", [](const std::string& path) { SavePngFile(NoiseImage(), ImageIoParams{}, path); }},
     {"WebP",
      [](const std::string& path) {
-         bool aborted = false;
-         SaveWebpFile(NoiseImage(), WebpOptions{90, false}, path, aborted);
-         if (aborted) {
-             throw ShortWriteError(path, errno);
-         }
+         SaveWebpFile(NoiseImage(), WebpOptions{90, false}, path);
      }},
+    {"BMP", [](const std::string& path) { SaveBmpFile(NoiseImage(), ImageIoParams{}, path); }},
+    {"GIF", [](const std::string& path) { SaveGifFile(NoiseImage(), ImageIoParams{}, path); }},
 };
 
 // Where the write goes and why it falls short.

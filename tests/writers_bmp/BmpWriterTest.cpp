@@ -48,9 +48,7 @@ RasterImage CodedImage(int width, int height) {
 
 Bytes Write(const RasterImage& image, const ImageIoParams& params = {}) {
     MemoryOutputStream stream;
-    bool aborted = false;
-    WriteBmp(stream, image, params, aborted);
-    EXPECT_FALSE(aborted);
+    WriteBmp(stream, image, params);
     return stream.Bytes();
 }
 
@@ -133,8 +131,7 @@ TEST(BmpWriter, ResolutionIsRoundedPixelsPerMetre) {
 TEST(BmpWriter, OffsetsAreRelativeToTheStartPosition) {
     MemoryOutputStream stream;
     stream.Write("prefix", 6);
-    bool aborted = false;
-    WriteBmp(stream, CodedImage(2, 2), ImageIoParams{}, aborted);
+    WriteBmp(stream, CodedImage(2, 2), ImageIoParams{});
     const Bytes& all = stream.Bytes();
     ASSERT_EQ(all.size(), 6u + 54 + 2 * 8);
     EXPECT_EQ(stream.Position(), static_cast<std::int64_t>(all.size()));
@@ -172,9 +169,7 @@ private:
 TEST(BmpWriter, AFailedWriteMidwayKeepsThePlaceholderHeaders) {
     const int height = 10;
     FailingStream stream(54 + 12 * 4 + 5);  // fails inside the fifth row
-    bool aborted = false;
-    WriteBmp(stream, CodedImage(4, height), ImageIoParams{}, aborted);
-    EXPECT_TRUE(aborted);
+    EXPECT_THROW(WriteBmp(stream, CodedImage(4, height), ImageIoParams{}), Error);
     // The ten small rows go out as one block: nothing after the failing write, no header rewrite.
     EXPECT_EQ(stream.writes, 2 + 1);
     const Bytes& bmp = stream.WrittenBytes();
@@ -201,9 +196,7 @@ protected:
 TEST_F(BmpFileTest, ImageMagickReadsTheFileAsWritten) {
     const RasterImage image = CodedImage(5, 3);
     const fs::path file = dir_ / "coded.bmp";
-    bool aborted = true;
-    SaveBmpFile(image, ImageIoParams{}, file.string(), aborted);
-    EXPECT_FALSE(aborted);
+    SaveBmpFile(image, ImageIoParams{}, file.string());
     const fs::path rgb = dir_ / "coded.rgb";
     const std::string command =
         "/usr/bin/convert '" + file.string() + "' -depth 8 'rgb:" + rgb.string() + "'";
@@ -223,25 +216,26 @@ TEST_F(BmpFileTest, ImageMagickReadsTheFileAsWritten) {
 TEST_F(BmpFileTest, ReplacesAnExistingFileAndClearsTheFlag) {
     const fs::path file = dir_ / "again.bmp";
     std::ofstream(file) << std::string(1000, 'x');
-    bool aborted = true;
-    SaveBmpFile(CodedImage(1, 1), ImageIoParams{}, file.string(), aborted);
-    EXPECT_FALSE(aborted);
+    SaveBmpFile(CodedImage(1, 1), ImageIoParams{}, file.string());
     EXPECT_EQ(fs::file_size(file), 58u);
 }
 
 TEST_F(BmpFileTest, CreationAndWriteFailures) {
     std::ofstream(dir_ / "plain-file") << "x";
     const fs::path target = dir_ / "plain-file" / "out.bmp";
-    bool aborted = false;
     try {
-        SaveBmpFile(CodedImage(2, 2), ImageIoParams{}, target.string(), aborted);
+        SaveBmpFile(CodedImage(2, 2), ImageIoParams{}, target.string());
         FAIL() << "no error";
     } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()),
                   "Cannot create file \"" + target.string() + "\". Not a directory");
     }
-    EXPECT_NO_THROW(SaveBmpFile(CodedImage(2, 2), ImageIoParams{}, "/dev/full", aborted));
-    EXPECT_TRUE(aborted);
+    try {
+        SaveBmpFile(CodedImage(2, 2), ImageIoParams{}, "/dev/full");
+        FAIL() << "no error";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "Cannot write file \"/dev/full\". No space left on device");
+    }
 }
 
 }  // namespace

@@ -56,9 +56,7 @@ TEST_P(GifIndependentDecoders, DecodeToTheSourcePixels) {
     ImageIoParams params;
     params.GifInterlaced = c.interlaced;
     TempPath gif(".gif");
-    bool aborted = false;
-    SaveGifFile(source, params, gif.Path(), aborted);
-    ASSERT_FALSE(aborted);
+    SaveGifFile(source, params, gif.Path());
 
     const gif_test::DecodedGif decoded = gif_test::DecodeWithGiflib(gif_test::ReadFileBytes(gif.Path()));
     EXPECT_EQ(decoded.Interlaced, c.interlaced);
@@ -85,7 +83,7 @@ TEST_P(GifIndependentDecoders, DecodeToTheSourcePixels) {
     // sub-blocks, which the library itself reads; it lists a commented copy.
     params.GifComments = {"Saved by Quoralt"};
     TempPath commented(".gif");
-    SaveGifFile(source, params, commented.Path(), aborted);
+    SaveGifFile(source, params, commented.Path());
     const std::string text = gif_test::RunCommand("giftext '" + commented.Path() + "' 2>&1", &status);
     EXPECT_EQ(status, 0) << text;
     EXPECT_NE(text.find("Image Size - Left = 0, Top = 0, Width = " + std::to_string(source.Width()) +
@@ -117,8 +115,7 @@ TEST(GifIndependentDecoders, CaptureLikePageQualityNextToImageMagick) {
     const RasterImage source = gif_test::MakeCaptureLikeImage(1280, 640);
     ASSERT_GT(gif_test::CountColors(source), 256);
     TempPath ours(".gif");
-    bool aborted = false;
-    SaveGifFile(source, {}, ours.Path(), aborted);
+    SaveGifFile(source, {}, ours.Path());
     const gif_test::DecodedGif decoded = gif_test::DecodeWithGiflib(gif_test::ReadFileBytes(ours.Path()));
     EXPECT_TRUE(gif_test::DecodeWithImageMagick(ours.Path()) == decoded.Pixels)
         << "giflib and ImageMagick agree";

@@ -18,9 +18,7 @@ using gif_test::TempPath;
 
 Bytes WriteToMemory(const RasterImage& image, const ImageIoParams& params = {}) {
     MemoryOutputStream stream;
-    bool aborted = false;
-    WriteGif(stream, image, params, aborted);
-    EXPECT_FALSE(aborted);
+    WriteGif(stream, image, params);
     return stream.TakeBytes();
 }
 
@@ -127,7 +125,7 @@ TEST(WriteGif, EmptyCommentsGiveTheBareCommentExtension) {
     EXPECT_EQ(file[13 + 768 + 8 + 9], 0);  // not interlaced
 }
 
-TEST(WriteGif, AShortWriteStopsAtTheCheckpoints) {
+TEST(WriteGif, AShortWriteStopsWithAnErrorAtTheCheckpoints) {
     const RasterImage image = gif_test::MakeFewColorImage(64, 48, 9);
     const Bytes full = WriteToMemory(image);
     const std::size_t throughDescriptor = 13 + 768 + 8 + 10;
@@ -143,45 +141,42 @@ TEST(WriteGif, AShortWriteStopsAtTheCheckpoints) {
                                   full.size()};
     for (const std::size_t limit : limits) {
         LimitedOutputStream stream(limit);
-        bool aborted = false;
-        WriteGif(stream, image, {}, aborted);
-        EXPECT_EQ(aborted, limit < full.size()) << "limit " << limit;
+        if (limit < full.size()) {
+            EXPECT_THROW(WriteGif(stream, image, {}), Error) << "limit " << limit;
+        } else {
+            EXPECT_NO_THROW(WriteGif(stream, image, {}));
+        }
         EXPECT_EQ(stream.Bytes(), Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(limit)));
         if (limit < throughDescriptor) {
-            // Header and tables are all tried; then the writer stops before the image data.
-            EXPECT_EQ(stream.Requested(), throughDescriptor) << "limit " << limit;
+            // A refused header or table ends the writer before the image data.
+            EXPECT_LE(stream.Requested(), throughDescriptor) << "limit " << limit;
         } else {
-            // A failure in the image data goes unnoticed: comment and trailer are still tried.
-            EXPECT_EQ(stream.Requested(), full.size()) << "limit " << limit;
+            // A failure in the image data goes unnoticed until the comment is written.
+            EXPECT_GE(stream.Requested(), full.size() - 1) << "limit " << limit;
         }
     }
-
-    LimitedOutputStream untouched(full.size());
-    bool aborted = true;  // already set: the first checkpoint comes before any byte
-    WriteGif(untouched, image, {}, aborted);
-    EXPECT_EQ(untouched.Requested(), 0u);
 }
 
-TEST(SaveGifFile, WritesTheFileAndClearsTheAbortFlag) {
+TEST(SaveGifFile, WritesTheFileOverAnOlderOne) {
     const RasterImage image = gif_test::MakeFewColorImage(33, 21, 5);
     TempPath path(".gif");
     std::ofstream(path.Path()) << std::string(5000, 'z');  // an older, longer file is replaced
-    bool aborted = true;
-    SaveGifFile(image, {}, path.Path(), aborted);
-    EXPECT_FALSE(aborted);
+    SaveGifFile(image, {}, path.Path());
     EXPECT_EQ(gif_test::ReadFileBytes(path.Path()), WriteToMemory(image));
 }
 
-TEST(SaveGifFile, AFullDiskSetsTheAbortFlag) {
-    bool aborted = false;
-    SaveGifFile(gif_test::MakeFewColorImage(8, 8, 3), {}, "/dev/full", aborted);
-    EXPECT_TRUE(aborted);
+TEST(SaveGifFile, AFullDiskIsAnErrorNamingTheFile) {
+    try {
+        SaveGifFile(gif_test::MakeFewColorImage(8, 8, 3), {}, "/dev/full");
+        FAIL() << "no error";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "Cannot write file \"/dev/full\". No space left on device");
+    }
 }
 
 TEST(SaveGifFile, CannotCreateFileNamesThePathAndTheReason) {
-    bool aborted = false;
     try {
-        SaveGifFile(gif_test::MakeFewColorImage(4, 4, 2), {}, "/nonexistent-folder/page.gif", aborted);
+        SaveGifFile(gif_test::MakeFewColorImage(4, 4, 2), {}, "/nonexistent-folder/page.gif");
         FAIL() << "no error";
     } catch (const Error& error) {
         EXPECT_STREQ(error.what(),
@@ -201,16 +196,15 @@ TEST(SaveGifFile, RefusesImagesTheFormatCannotHoldBeforeCreatingTheFile) {
     };
     for (const Case& c : cases) {
         TempPath path(".gif");
-        bool aborted = false;
         try {
-            SaveGifFile(RasterImage(c.width, c.height), {}, path.Path(), aborted);
+            SaveGifFile(RasterImage(c.width, c.height), {}, path.Path());
             ADD_FAILURE() << "no error for " << c.width << " x " << c.height;
         } catch (const Error& error) {
             EXPECT_STREQ(error.what(), c.message);
         }
         EXPECT_FALSE(std::filesystem::exists(path.Path())) << "no file is created";
         MemoryOutputStream stream;
-        EXPECT_THROW(WriteGif(stream, RasterImage(c.width, c.height), {}, aborted), Error);
+        EXPECT_THROW(WriteGif(stream, RasterImage(c.width, c.height), {}), Error);
         EXPECT_TRUE(stream.Bytes().empty());
     }
 }
@@ -220,8 +214,7 @@ TEST(SaveGifFile, TheWidestImageTheFormatHoldsIsWritten) {
     image.Fill(10, 200, 30);
     image.SetPixel(65534, 1, 0, 0, 255);
     TempPath path(".gif");
-    bool aborted = false;
-    SaveGifFile(image, {}, path.Path(), aborted);
+    SaveGifFile(image, {}, path.Path());
     const gif_test::DecodedGif decoded = gif_test::DecodeWithGiflib(gif_test::ReadFileBytes(path.Path()));
     EXPECT_EQ(decoded.ScreenWidth, 65535);
     EXPECT_EQ(decoded.Pixels, image);

@@ -47,13 +47,9 @@ RasterImage QuadrantImage(int width = 32, int height = 32) {
     return image;
 }
 
-Bytes Encode(const RasterImage& image, const ImageIoParams& params, bool* abortedOut = nullptr) {
+Bytes Encode(const RasterImage& image, const ImageIoParams& params) {
     MemoryOutputStream stream;
-    bool aborted = false;
-    WriteJpeg(stream, image, params, aborted);
-    if (abortedOut != nullptr) {
-        *abortedOut = aborted;
-    }
+    WriteJpeg(stream, image, params);
     return stream.Bytes();
 }
 
@@ -165,9 +161,7 @@ TEST_P(JpegColours, DecodesToTheTrueColoursInTheRightPlaces) {
     params.JpegChromaSubsampling = c.subsampling;
     params.JpegQuality = 90;
     const RasterImage image = QuadrantImage(48, 32);
-    bool aborted = true;
-    const Bytes jpeg = Encode(image, params, &aborted);
-    EXPECT_FALSE(aborted);
+    const Bytes jpeg = Encode(image, params);
     const Decoded decoded = Djpeg(jpeg);
     ASSERT_EQ(decoded.width, 48);
     ASSERT_EQ(decoded.height, 32);
@@ -283,13 +277,12 @@ TEST_F(JpegWriterTest, QualityOneAndHundredBothGiveBaselineTables) {
 }
 
 TEST_F(JpegWriterTest, AnEmptyImageWritesNothing) {
-    bool aborted = false;
-    const Bytes jpeg = Encode(RasterImage(0, 0), ImageIoParams{}, &aborted);
-    EXPECT_TRUE(jpeg.empty());
-    EXPECT_TRUE(aborted);
+    MemoryOutputStream stream;
+    EXPECT_THROW(WriteJpeg(stream, RasterImage(0, 0), ImageIoParams{}), Error);
+    EXPECT_TRUE(stream.Bytes().empty());
 
     const fs::path file = dir_ / "empty.jpg";
-    SaveJpegFile(file.string(), RasterImage(5, 0), ImageIoParams{}, aborted);
+    EXPECT_THROW(SaveJpegFile(RasterImage(5, 0), ImageIoParams{}, file.string()), Error);
     ASSERT_TRUE(fs::exists(file));
     EXPECT_EQ(fs::file_size(file), 0u);
 }
@@ -297,37 +290,30 @@ TEST_F(JpegWriterTest, AnEmptyImageWritesNothing) {
 TEST_F(JpegWriterTest, The65500PixelLimitHoldsInBothDirections) {
     RasterImage tallest(1, 65500);
     tallest.Fill(0, 0, 255);
-    bool aborted = false;
-    const Bytes jpeg = Encode(tallest, ImageIoParams{}, &aborted);
-    EXPECT_FALSE(aborted);
+    const Bytes jpeg = Encode(tallest, ImageIoParams{});
     const Decoded decoded = Djpeg(jpeg);
     EXPECT_EQ(decoded.width, 1);
     EXPECT_EQ(decoded.height, 65500);
 
     for (const auto& [width, height] : {std::pair{1, 65501}, std::pair{65501, 1}}) {
         MemoryOutputStream stream;
-        aborted = false;
         try {
-            WriteJpeg(stream, RasterImage(width, height), ImageIoParams{}, aborted);
+            WriteJpeg(stream, RasterImage(width, height), ImageIoParams{});
             FAIL() << "no error for " << width << " x " << height;
         } catch (const Error& error) {
             EXPECT_STREQ(error.what(), "Maximum supported image dimension is ? pixels");
         }
-        EXPECT_TRUE(aborted);
         EXPECT_TRUE(stream.Bytes().empty());
     }
 }
 
 TEST_F(JpegWriterTest, AnOversizedImageLeavesAnEmptyFile) {
     const fs::path file = dir_ / "tall.jpg";
-    bool aborted = false;
-    EXPECT_THROW(SaveJpegFile(file.string(), RasterImage(1, 65501), ImageIoParams{}, aborted), Error);
-    EXPECT_TRUE(aborted);
+    EXPECT_THROW(SaveJpegFile(RasterImage(1, 65501), ImageIoParams{}, file.string()), Error);
     ASSERT_TRUE(fs::exists(file));
     EXPECT_EQ(fs::file_size(file), 0u);
     // The file was closed: it can be written again at once.
-    SaveJpegFile(file.string(), QuadrantImage(), ImageIoParams{}, aborted);
-    EXPECT_FALSE(aborted);
+    EXPECT_NO_THROW(SaveJpegFile(QuadrantImage(), ImageIoParams{}, file.string()));
     EXPECT_GT(fs::file_size(file), 0u);
 }
 
@@ -372,9 +358,7 @@ TEST_F(JpegWriterTest, OutputReachesTheStreamIn64KiBlocks) {
     ImageIoParams params;
     params.JpegQuality = 100;
     RecordingStream stream;
-    bool aborted = false;
-    WriteJpeg(stream, NoiseImage(256, 512), params, aborted);
-    EXPECT_FALSE(aborted);
+    WriteJpeg(stream, NoiseImage(256, 512), params);
     ASSERT_GE(stream.writes.size(), 3u);
     for (std::size_t i = 0; i + 1 < stream.writes.size(); ++i) {
         EXPECT_EQ(stream.writes[i], 65536u);
@@ -383,33 +367,42 @@ TEST_F(JpegWriterTest, OutputReachesTheStreamIn64KiBlocks) {
     EXPECT_GT(stream.writes.back(), 0u);
 }
 
-TEST_F(JpegWriterTest, AShortOrFailingWriteStopsQuietly) {
+// Either way the writer stops with one error: the stream's own, or the short write.
+TEST_F(JpegWriterTest, AShortOrFailingWriteStopsWithAnError) {
     for (bool throws : {false, true}) {
         ImageIoParams params;
         params.JpegQuality = 100;
         RecordingStream stream(1000, throws);
-        bool aborted = false;
-        EXPECT_NO_THROW(WriteJpeg(stream, NoiseImage(256, 512), params, aborted));
-        EXPECT_TRUE(aborted);
+        try {
+            WriteJpeg(stream, NoiseImage(256, 512), params);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& error) {
+            EXPECT_STREQ(error.what(),
+                         throws ? "stream broke"
+                                : "Cannot write the output. The output accepted fewer bytes than given");
+        }
         // The row that filled the buffer may add a block or two; then nothing more.
         EXPECT_LE(stream.writes.size(), 3u) << (throws ? "throwing stream" : "short stream");
     }
 }
 
-TEST_F(JpegWriterTest, AFullDiskSetsTheAbortFlagWithoutAnError) {
+TEST_F(JpegWriterTest, AFullDiskIsAnErrorNamingTheFile) {
     ImageIoParams params;
     params.JpegQuality = 100;
-    bool aborted = false;
-    EXPECT_NO_THROW(SaveJpegFile("/dev/full", NoiseImage(64, 64), params, aborted));
-    EXPECT_TRUE(aborted);
+    try {
+        SaveJpegFile(NoiseImage(64, 64), params, "/dev/full");
+        FAIL() << "no error";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "Cannot write file \"/dev/full\". No space left on device");
+        EXPECT_EQ(error.Path(), "/dev/full");
+    }
 }
 
 TEST_F(JpegWriterTest, AnUnwritableFolderFailsWithTheCreateError) {
     std::ofstream(dir_ / "plain-file") << "x";
     const fs::path target = dir_ / "plain-file" / "out.jpg";
-    bool aborted = true;
     try {
-        SaveJpegFile(target.string(), QuadrantImage(), ImageIoParams{}, aborted);
+        SaveJpegFile(QuadrantImage(), ImageIoParams{}, target.string());
         FAIL() << "no error";
     } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()),
@@ -423,9 +416,7 @@ TEST_F(JpegWriterTest, FileAndMemoryOutputAreTheSameBytes) {
     ImageIoParams params;
     params.JpegQuality = 75;
     const fs::path file = dir_ / "same.jpg";
-    bool aborted = true;
-    SaveJpegFile(file.string(), image, params, aborted);
-    EXPECT_FALSE(aborted);
+    SaveJpegFile(image, params, file.string());
     EXPECT_EQ(ReadAll(file), Encode(image, params));
 }
 

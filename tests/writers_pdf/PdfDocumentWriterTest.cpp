@@ -349,21 +349,18 @@ TEST(PdfDocumentClose, FullDiskIsAnErrorNotASave) {
     auto document = CreatePdfDocument("/dev/full", FakeSeams(encoder));
     ImageIoParams params = ProgramPdfParams();
     AddPdfPage(*document, RasterImage(4, 4), params);
-    bool ioAborted = false;
     try {
-        ClosePdfDocument(document, params, ioAborted);
+        ClosePdfDocument(document, params);
         FAIL() << "no error";
     } catch (const Error& error) {
         EXPECT_STREQ(error.what(), "Cannot write file \"/dev/full\". No space left on device");
     }
-    EXPECT_TRUE(ioAborted);
     // The document stays open with its page, and closes whole once the output takes it.
     ASSERT_NE(document, nullptr);
     TempFolder folder;
     const std::string retry = folder.File("retry.pdf");
     document->Output = std::make_unique<FileOutputStream>(retry);
-    ClosePdfDocument(document, params, ioAborted);
-    EXPECT_FALSE(ioAborted);
+    EXPECT_NO_THROW(ClosePdfDocument(document, params));
     EXPECT_EQ(document, nullptr);
     const std::string file = ReadWholeFile(retry);
     EXPECT_EQ(Occurrences(file, "/Parent "), 1);
@@ -373,9 +370,8 @@ TEST(PdfDocumentClose, FullDiskIsAnErrorNotASave) {
 
 TEST(PdfDocumentClose, WithoutADocumentDoesNothing) {
     std::unique_ptr<PdfDocument> none;
-    bool ioAborted = true;
-    EXPECT_NO_THROW(ClosePdfDocument(none, ImageIoParams{}, ioAborted));
-    EXPECT_FALSE(ioAborted);
+    EXPECT_NO_THROW(ClosePdfDocument(none, ImageIoParams{}));
+    EXPECT_EQ(none, nullptr);
 }
 
 TEST(PdfDocumentClose, SystemClockGivesTodaysCreationDate) {

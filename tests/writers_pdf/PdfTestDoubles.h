@@ -46,17 +46,15 @@ struct FakeJpegEncoder {
     std::map<int, std::string> FailFor;
     std::shared_ptr<std::vector<int>> QualitiesSeen = std::make_shared<std::vector<int>>();
 
-    void operator()(OutputStream& stream, const RasterImage& image, const ImageIoParams& params,
-                    bool& ioAborted) const {
+    void operator()(OutputStream& stream, const RasterImage& image, const ImageIoParams& params) const {
         QualitiesSeen->push_back(params.JpegQuality);
         if (const auto fail = FailFor.find(image.Width()); fail != FailFor.end()) {
-            ioAborted = true;
             throw Error(fail->second);
         }
         const auto size = SizeForWidth.find(image.Width());
         const std::string bytes = FakeJpegBytes(size == SizeForWidth.end() ? 64 : size->second,
                                                 static_cast<std::uint8_t>(image.Width()));
-        WriteChecked(stream, bytes.data(), bytes.size(), ioAborted);
+        WriteChecked(stream, bytes.data(), bytes.size());
     }
 };
 

@@ -134,9 +134,7 @@ TEST_F(RealJpegPdf, PageDataIsTheJpgFileOfTheSameImageAndQuality) {
     ClosePdfDocument(document, params_);
 
     const std::string jpgName = folder_.File("same.jpg");
-    bool ioAborted = false;
-    SaveJpegFile(jpgName, image, params_, ioAborted);
-    ASSERT_FALSE(ioAborted);
+    ASSERT_NO_THROW(SaveJpegFile(image, params_, jpgName));
 
     const auto raw = RunCommand("qpdf --show-object=3 --raw-stream-data " + Quoted(fileName_));
     ASSERT_EQ(raw.ExitCode, 0);

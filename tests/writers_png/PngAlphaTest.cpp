@@ -75,9 +75,7 @@ Fixture Gradients(int width, int height) {
 TEST_F(PngAlphaTest, TheCoverageIsKeptAndTheColoursLaidOnWhiteComeBack) {
     const Fixture f = Gradients(40, 52);
     const fs::path png = folder_ / "alpha.png";
-    bool aborted = true;
-    SavePngFile(f.OnWhite, f.Alpha, ImageIoParams{}, png.string(), aborted);
-    ASSERT_FALSE(aborted);
+    SavePngFile(f.OnWhite, f.Alpha, ImageIoParams{}, png.string());
     EXPECT_EQ(ColourType(png), 6);
 
     // The alpha channel exactly.
@@ -112,9 +110,7 @@ TEST_F(PngAlphaTest, AnOpaqueOrEmptyPlaneGivesAFileWithoutAlpha) {
     const Fixture f = Gradients(8, 8);
     for (const AlphaPlane& plane : {AlphaPlane(8, 8), AlphaPlane()}) {
         const fs::path png = folder_ / "opaque.png";
-        bool aborted = true;
-        SavePngFile(f.OnWhite, plane, ImageIoParams{}, png.string(), aborted);
-        ASSERT_FALSE(aborted);
+        SavePngFile(f.OnWhite, plane, ImageIoParams{}, png.string());
         EXPECT_NE(ColourType(png), 6);
         fs::path plain = folder_ / "plain.ppm";
         std::ofstream(plain, std::ios::binary) << Decoded("", png);

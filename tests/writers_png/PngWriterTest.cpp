@@ -73,9 +73,7 @@ TEST_F(PngWriterTest, PixelsRoundTripExactlyThroughAnIndependentDecoder) {
         SCOPED_TRACE(std::to_string(size.Width) + "x" + std::to_string(size.Height));
         const RasterImage image = ScreenshotLike(size.Width, size.Height);
         const fs::path file = folder_ / "page.png";
-        bool aborted = true;
-        SavePngFile(image, ImageIoParams{}, file.string(), aborted);
-        EXPECT_FALSE(aborted);
+        SavePngFile(image, ImageIoParams{}, file.string());
         EXPECT_TRUE(DecodedBy("pngtopnm", file) == image);
     }
 }
@@ -117,9 +115,7 @@ TEST_F(PngWriterTest, GreyAndFewColouredPicturesTakeOneByteAPixel) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const fs::path file = folder_ / "page.png";
-        bool aborted = true;
-        SavePngFile(c.Image, ImageIoParams{}, file.string(), aborted);
-        ASSERT_FALSE(aborted);
+        SavePngFile(c.Image, ImageIoParams{}, file.string());
         std::ifstream in(file, std::ios::binary);
         std::string head(26, '\0');
         in.read(head.data(), 26);
@@ -139,9 +135,7 @@ TEST_F(PngWriterTest, APageOfMoreThanAMillionRowsIsWritten) {
         image.SetPixel(1, y, 255, static_cast<std::uint8_t>(y % 7), 0);
     }
     const fs::path file = folder_ / "tall.png";
-    bool aborted = true;
-    SavePngFile(image, ImageIoParams{}, file.string(), aborted);
-    ASSERT_FALSE(aborted);
+    SavePngFile(image, ImageIoParams{}, file.string());
     const fs::path script = folder_ / "decode.py";
     {
         std::ofstream out(script);
@@ -181,10 +175,8 @@ TEST_F(PngWriterTest, APageOfMoreThanAMillionRowsIsWritten) {
 // The same page as BMP and as PNG, each decoded by its own netpbm tool: equal pixel for pixel.
 TEST_F(PngWriterTest, APagesPngEqualsItsBmp) {
     const RasterImage image = ScreenshotLike(301, 211);
-    bool aborted = false;
-    SavePngFile(image, ImageIoParams{}, (folder_ / "page.png").string(), aborted);
-    SaveBmpFile(image, ImageIoParams{}, (folder_ / "page.bmp").string(), aborted);
-    ASSERT_FALSE(aborted);
+    SavePngFile(image, ImageIoParams{}, (folder_ / "page.png").string());
+    SaveBmpFile(image, ImageIoParams{}, (folder_ / "page.bmp").string());
     const RasterImage fromPng = DecodedBy("pngtopnm", folder_ / "page.png");
     const RasterImage fromBmp = DecodedBy("bmptopnm", folder_ / "page.bmp");
     EXPECT_EQ(fromPng.Width(), 301);
@@ -196,8 +188,7 @@ TEST_F(PngWriterTest, TheResolutionIsStoredAsPixelsPerMetre) {
     params.DpiX = 300;
     params.DpiY = 96;
     MemoryOutputStream stream;
-    bool aborted = false;
-    WritePng(stream, RasterImage(4, 4), params, aborted);
+    WritePng(stream, RasterImage(4, 4), params);
     const auto& bytes = stream.Bytes();
     const std::string text(bytes.begin(), bytes.end());
     const std::size_t at = text.find("pHYs");
@@ -212,17 +203,18 @@ TEST_F(PngWriterTest, TheResolutionIsStoredAsPixelsPerMetre) {
 }
 
 // Big enough to pass the stream's buffer several times: the refusal shows mid-file.
-TEST_F(PngWriterTest, AFullDiskSetsTheAbortFlagWithoutAnError) {
-    bool aborted = false;
-    EXPECT_NO_THROW(SavePngFile(ScreenshotLike(1000, 1000), ImageIoParams{}, "/dev/full", aborted));
-    EXPECT_TRUE(aborted);
+TEST_F(PngWriterTest, AFullDiskIsAnErrorNamingTheFile) {
+    try {
+        SavePngFile(ScreenshotLike(1000, 1000), ImageIoParams{}, "/dev/full");
+        FAIL() << "no error";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "Cannot write file \"/dev/full\". No space left on device");
+    }
 }
 
 TEST_F(PngWriterTest, AnEmptyImageWritesNothing) {
     MemoryOutputStream stream;
-    bool aborted = false;
-    WritePng(stream, RasterImage(), ImageIoParams{}, aborted);
-    EXPECT_TRUE(aborted);
+    EXPECT_THROW(WritePng(stream, RasterImage(), ImageIoParams{}), Error);
     EXPECT_TRUE(stream.Bytes().empty());
 }
 
@@ -244,9 +236,7 @@ TEST_F(PngWriterTest, ARowSourceFailureReachesTheCaller) {
         int rows_ = 0;
     } rows;
     MemoryOutputStream stream;
-    bool aborted = false;
-    EXPECT_THROW(WritePng(stream, rows, ImageIoParams{}, aborted), Error);
-    EXPECT_TRUE(aborted);
+    EXPECT_THROW(WritePng(stream, rows, ImageIoParams{}), Error);
 }
 
 std::string OutputOf(const std::string& command) {
@@ -287,9 +277,7 @@ TEST_F(PngWriterTest, TextChunksHoldTheFieldsInEveryScript) {
                           {"Creation Time", "Tue, 21 Jul 2009 14:05:09 +0200"},
                           {"Software", "Quoralt 1.21"}};
         const fs::path file = folder_ / (std::string(c.Name) + ".png");
-        bool aborted = false;
-        SavePngFile(ScreenshotLike(8, 8), params, file.string(), aborted);
-        ASSERT_FALSE(aborted);
+        SavePngFile(ScreenshotLike(8, 8), params, file.string());
 
         const std::string checked = OutputOf("pngcheck -t '" + file.string() + "'");
         EXPECT_NE(checked.find("\nOK: "), std::string::npos) << checked;

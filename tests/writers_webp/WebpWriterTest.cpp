@@ -80,9 +80,7 @@ TEST_F(WebpWriterTest, LosslessFilesDecodeToExactlyTheSamePixels) {
         SCOPED_TRACE(std::to_string(size.Width) + "x" + std::to_string(size.Height));
         const RasterImage image = PageLike(size.Width, size.Height);
         const fs::path file = folder_ / "page.webp";
-        bool aborted = true;
-        SaveWebpFile(image, WebpOptions{75, true}, file.string(), aborted);
-        EXPECT_FALSE(aborted);
+        SaveWebpFile(image, WebpOptions{75, true}, file.string());
         EXPECT_TRUE(DecodedByDwebp(file) == image);
     }
 }
@@ -90,11 +88,8 @@ TEST_F(WebpWriterTest, LosslessFilesDecodeToExactlyTheSamePixels) {
 // The same picture as PNG and as lossless WebP, each read by a decoder of its own.
 TEST_F(WebpWriterTest, ALosslessWebpEqualsThePngOfTheSamePicture) {
     const RasterImage image = PageLike(301, 211);
-    bool aborted = true;
-    SaveWebpFile(image, WebpOptions{75, true}, (folder_ / "page.webp").string(), aborted);
-    ASSERT_FALSE(aborted);
-    SavePngFile(image, ImageIoParams{}, (folder_ / "page.png").string(), aborted);
-    ASSERT_FALSE(aborted);
+    SaveWebpFile(image, WebpOptions{75, true}, (folder_ / "page.webp").string());
+    SavePngFile(image, ImageIoParams{}, (folder_ / "page.png").string());
     const RasterImage fromWebp = DecodedByDwebp(folder_ / "page.webp");
     EXPECT_EQ(fromWebp.Width(), 301);
     EXPECT_EQ(fromWebp.Height(), 211);
@@ -116,9 +111,7 @@ TEST_F(WebpWriterTest, LossyFilesFollowTheQualityAndStayCloseToThePicture) {
     for (const int quality : {10, 50, 95}) {
         SCOPED_TRACE(quality);
         const fs::path file = folder_ / ("q" + std::to_string(quality) + ".webp");
-        bool aborted = true;
-        SaveWebpFile(image, WebpOptions{quality, false}, file.string(), aborted);
-        ASSERT_FALSE(aborted);
+        SaveWebpFile(image, WebpOptions{quality, false}, file.string());
         const std::uintmax_t size = fs::file_size(file);
         EXPECT_GT(size, previousSize);
         previousSize = size;
@@ -139,9 +132,8 @@ TEST_F(WebpWriterTest, LossyFilesFollowTheQualityAndStayCloseToThePicture) {
 TEST_F(WebpWriterTest, APictureOverTheLimitIsRefusedBeforeAnythingIsWritten) {
     for (const auto& [width, height] : {std::pair{WebpMaxSide + 1, 1}, {1, WebpMaxSide + 1}}) {
         MemoryOutputStream stream;
-        bool aborted = false;
         try {
-            WriteWebp(stream, RasterImage(width, height), WebpOptions{}, aborted);
+            WriteWebp(stream, RasterImage(width, height), WebpOptions{});
             ADD_FAILURE() << "no error for " << width << "x" << height;
         } catch (const Error& error) {
             EXPECT_EQ(error.Kind(), ErrorKind::TooLarge);
@@ -152,19 +144,20 @@ TEST_F(WebpWriterTest, APictureOverTheLimitIsRefusedBeforeAnythingIsWritten) {
 }
 
 // Big enough that the coder hands its output over in several pieces.
-TEST_F(WebpWriterTest, AFullDiskSetsTheAbortFlagWithoutAnError) {
+TEST_F(WebpWriterTest, AFullDiskIsAnErrorNamingTheFile) {
     for (const bool lossless : {false, true}) {
-        bool aborted = false;
-        EXPECT_NO_THROW(SaveWebpFile(PageLike(1000, 1000), WebpOptions{90, lossless}, "/dev/full", aborted));
-        EXPECT_TRUE(aborted);
+        try {
+            SaveWebpFile(PageLike(1000, 1000), WebpOptions{90, lossless}, "/dev/full");
+            ADD_FAILURE() << "no error";
+        } catch (const Error& error) {
+            EXPECT_STREQ(error.what(), "Cannot write file \"/dev/full\". No space left on device");
+        }
     }
 }
 
 TEST_F(WebpWriterTest, AnEmptyImageWritesNothing) {
     MemoryOutputStream stream;
-    bool aborted = false;
-    WriteWebp(stream, RasterImage(), WebpOptions{}, aborted);
-    EXPECT_TRUE(aborted);
+    EXPECT_THROW(WriteWebp(stream, RasterImage(), WebpOptions{}), Error);
     EXPECT_TRUE(stream.Bytes().empty());
 }
 

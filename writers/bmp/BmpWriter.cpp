@@ -65,28 +65,25 @@ std::int32_t DpiToPixelsPerMetre(std::int32_t dpi) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(rounded)));
 }
 
-void WriteBmp(OutputStream& stream, const RasterImage& image, const ImageIoParams& params, bool& ioAborted) {
+void WriteBmp(OutputStream& stream, const RasterImage& image, const ImageIoParams& params) {
     // The image type has no alpha channel; 8 bits by 3 samples is its only depth.
     const std::int64_t start = stream.Position();
     const std::size_t rowBytes = PaddedRowBytes(image.Width());
 
     const auto placeholderFile = FileHeader(0, 0);
     const auto placeholderInfo = InfoHeader(image, params, 0, 0);
-    WriteChecked(stream, placeholderFile.data(), placeholderFile.size(), ioAborted);
-    WriteChecked(stream, placeholderInfo.data(), placeholderInfo.size(), ioAborted);
+    WriteChecked(stream, placeholderFile.data(), placeholderFile.size());
+    WriteChecked(stream, placeholderInfo.data(), placeholderInfo.size());
     const std::int64_t pixelPosition = stream.Position();
 
     // The image keeps its rows bottom first and padded, exactly as the file holds
     // them, so the block goes out as it is, many rows per write.
     if (rowBytes > 0) {
         const int rowsPerWrite = static_cast<int>(std::max<std::size_t>(1, RowsBlockBytes / rowBytes));
-        for (int bottom = image.Height() - 1; bottom >= 0 && !ioAborted; bottom -= rowsPerWrite) {
+        for (int bottom = image.Height() - 1; bottom >= 0; bottom -= rowsPerWrite) {
             const int rows = std::min(rowsPerWrite, bottom + 1);
-            WriteChecked(stream, image.Row(bottom), rowBytes * static_cast<std::size_t>(rows), ioAborted);
+            WriteChecked(stream, image.Row(bottom), rowBytes * static_cast<std::size_t>(rows));
         }
-    }
-    if (ioAborted) {
-        return;
     }
 
     const std::int64_t end = stream.Position();
@@ -95,17 +92,15 @@ void WriteBmp(OutputStream& stream, const RasterImage& image, const ImageIoParam
     const auto finalInfo =
         InfoHeader(image, params, BitsPerPixel, static_cast<std::uint32_t>(end - pixelPosition));
     stream.Seek(start);
-    WriteChecked(stream, finalFile.data(), finalFile.size(), ioAborted);
-    WriteChecked(stream, finalInfo.data(), finalInfo.size(), ioAborted);
+    WriteChecked(stream, finalFile.data(), finalFile.size());
+    WriteChecked(stream, finalInfo.data(), finalInfo.size());
     stream.Seek(end);
-    FlushChecked(stream, ioAborted);
+    FlushChecked(stream);
 }
 
-void SaveBmpFile(const RasterImage& image, const ImageIoParams& params, const std::string& fileName,
-                 bool& ioAborted) {
+void SaveBmpFile(const RasterImage& image, const ImageIoParams& params, const std::string& fileName) {
     FileOutputStream file(fileName);
-    ioAborted = false;
-    WriteBmp(file, image, params, ioAborted);
+    WriteBmp(file, image, params);
     file.Close();
 }
 

@@ -11,12 +11,11 @@ namespace quoralt {
 
 // Writes a complete 24-bit bottom-up BMP at the stream's current position.
 // The headers go out first with placeholders and are rewritten with the final
-// sizes at the end; a short write (ioAborted) leaves the placeholders.
-void WriteBmp(OutputStream& stream, const RasterImage& image, const ImageIoParams& params, bool& ioAborted);
+// sizes at the end; a short write throws ShortWriteError and leaves the placeholders.
+void WriteBmp(OutputStream& stream, const RasterImage& image, const ImageIoParams& params);
 
-// Creates (or empties) the file, clears ioAborted and writes the image into it.
-void SaveBmpFile(const RasterImage& image, const ImageIoParams& params, const std::string& fileName,
-                 bool& ioAborted);
+// Creates (or empties) the file and writes the image into it.
+void SaveBmpFile(const RasterImage& image, const ImageIoParams& params, const std::string& fileName);
 
 // Dots per inch as pixels per metre, rounded to nearest with halves to even
 // (300 gives 11811).

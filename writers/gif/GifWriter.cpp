@@ -84,7 +84,7 @@ std::vector<std::uint8_t> CommentExtension(const std::vector<std::string>& comme
 
 }  // namespace
 
-void WriteGif(OutputStream& stream, const RasterImage& image, const ImageIoParams& params, bool& ioAborted) {
+void WriteGif(OutputStream& stream, const RasterImage& image, const ImageIoParams& params) {
     CheckWritable(image, params);
     const int bitsPerPixel = params.BitsPerSample;
     const int colorCount = 1 << bitsPerPixel;
@@ -92,7 +92,7 @@ void WriteGif(OutputStream& stream, const RasterImage& image, const ImageIoParam
     const int height = image.Height();
 
     auto write = [&](const std::vector<std::uint8_t>& bytes) {
-        WriteChecked(stream, bytes.data(), bytes.size(), ioAborted);
+        WriteChecked(stream, bytes.data(), bytes.size());
     };
 
     {
@@ -102,9 +102,6 @@ void WriteGif(OutputStream& stream, const RasterImage& image, const ImageIoParam
         std::vector<std::uint8_t> indexes = BuildIndexBuffer(image, quantizer);
         const std::uint8_t backgroundIndex = IndexByte(IndexOfRgb(quantizer, params.GifBackground));
         const std::uint8_t transparentIndex = IndexByte(IndexOfRgb(quantizer, params.GifTransparentColor));
-        if (ioAborted) {
-            return;
-        }
         for (int i = 0; i < colorCount; ++i) {
             std::swap(colorMap[static_cast<std::size_t>(3 * i)],
                       colorMap[static_cast<std::size_t>(3 * i + 2)]);
@@ -138,24 +135,19 @@ void WriteGif(OutputStream& stream, const RasterImage& image, const ImageIoParam
         PutWord(descriptor, height);
         descriptor.push_back(params.GifInterlaced ? 0x40 : 0);
         write(descriptor);
-        if (ioAborted) {
-            return;
-        }
 
         GifLzwEncode(stream, width, height, params.GifInterlaced, indexes, bitsPerPixel);
     }
 
     write(CommentExtension(params.GifComments));
     write({0x3B});
-    FlushChecked(stream, ioAborted);
+    FlushChecked(stream);
 }
 
-void SaveGifFile(const RasterImage& image, const ImageIoParams& params, const std::string& fileName,
-                 bool& ioAborted) {
+void SaveGifFile(const RasterImage& image, const ImageIoParams& params, const std::string& fileName) {
     CheckWritable(image, params);
     FileOutputStream file(fileName);
-    ioAborted = false;
-    WriteGif(file, image, params, ioAborted);
+    WriteGif(file, image, params);
     file.Close();
 }
 

@@ -26,7 +26,6 @@ constexpr std::int32_t DefaultDpi = 300;
 struct ErrorManager {
     jpeg_error_mgr pub;  // first member: libjpeg sees only this part
     std::jmp_buf jump;
-    bool* ioAborted = nullptr;
     // Filled before the jump, so the jump leaves nothing to destroy.
     char message[JMSG_LENGTH_MAX + 1] = {};
 };
@@ -78,7 +77,6 @@ void ErrorExit(j_common_ptr cinfo) {
     if (cinfo->err->msg_code == JERR_TOO_LITTLE_DATA) {
         return;  // Rows missing at the end are not worth an error here.
     }
-    *manager->ioAborted = true;
     FormatMessageWithoutParameters(*cinfo->err, manager->message, sizeof manager->message);
     std::longjmp(manager->jump, 1);
 }
@@ -95,17 +93,21 @@ void OutputMessage(j_common_ptr) {}
 struct Destination {
     jpeg_destination_mgr pub;  // first member
     OutputStream* stream = nullptr;
-    bool* ioAborted = nullptr;
     std::uint8_t* buffer = nullptr;
+    // What the stream threw; once set, nothing more is written and the caller raises it.
+    std::exception_ptr failure;
 };
 
 // The stream is ours and may be of any kind; nothing it throws may cross
-// libjpeg, so a failing stream counts as a short write.
+// libjpeg, so its failure is kept and the compression stops at the next row.
 void WriteToStream(Destination& dest, std::size_t count) {
+    if (dest.failure) {
+        return;
+    }
     try {
-        WriteChecked(*dest.stream, dest.buffer, count, *dest.ioAborted);
+        WriteChecked(*dest.stream, dest.buffer, count);
     } catch (...) {
-        *dest.ioAborted = true;
+        dest.failure = std::current_exception();
     }
 }
 
@@ -254,8 +256,7 @@ void SetParameters(jpeg_compress_struct& cinfo, const RowSource& image, const Im
 // Returns false when libjpeg raised an error (the message is in the manager).
 // A row source that throws ends the compression; its failure is kept for the caller.
 bool Compress(jpeg_compress_struct& cinfo, ErrorManager& errors, Destination& dest, RowSource& image,
-              const ImageIoParams& params, std::uint8_t* scratch, bool& ioAborted,
-              std::exception_ptr& rowFailure) {
+              const ImageIoParams& params, std::uint8_t* scratch, std::exception_ptr& rowFailure) {
     if (setjmp(errors.jump) != 0) {
         return false;
     }
@@ -272,7 +273,6 @@ bool Compress(jpeg_compress_struct& cinfo, ErrorManager& errors, Destination& de
             row = image.NextRow();
         } catch (...) {
             rowFailure = std::current_exception();
-            ioAborted = true;
             return true;
         }
         JSAMPROW samples = nullptr;
@@ -287,27 +287,24 @@ bool Compress(jpeg_compress_struct& cinfo, ErrorManager& errors, Destination& de
             samples = const_cast<JSAMPROW>(row);
         }
         jpeg_write_scanlines(&cinfo, &samples, 1);
-        if (ioAborted) {
-            break;
+        if (dest.failure) {
+            return true;
         }
     }
-    if (!ioAborted) {
-        jpeg_finish_compress(&cinfo);
-    }
+    jpeg_finish_compress(&cinfo);
     return true;
 }
 
 }  // namespace
 
-void WriteJpeg(OutputStream& stream, const RasterImage& image, const ImageIoParams& params, bool& ioAborted) {
+void WriteJpeg(OutputStream& stream, const RasterImage& image, const ImageIoParams& params) {
     ImageRows rows(image);
-    WriteJpeg(stream, rows, params, ioAborted);
+    WriteJpeg(stream, rows, params);
 }
 
-void WriteJpeg(OutputStream& stream, RowSource& image, const ImageIoParams& params, bool& ioAborted) {
+void WriteJpeg(OutputStream& stream, RowSource& image, const ImageIoParams& params) {
     if (image.Width() == 0 || image.Height() == 0) {
-        ioAborted = true;
-        return;
+        throw Error("An empty picture cannot be written as JPEG", ErrorKind::BadData);
     }
     std::vector<std::uint8_t> buffer(DestinationBufferSize);
     // Only the RGB and CMYK outputs need a reordered copy of each row.
@@ -323,7 +320,6 @@ void WriteJpeg(OutputStream& stream, RowSource& image, const ImageIoParams& para
     errors.pub.error_exit = ErrorExit;
     errors.pub.emit_message = EmitMessage;
     errors.pub.output_message = OutputMessage;
-    errors.ioAborted = &ioAborted;
     cinfo.err = &errors.pub;
 
     Destination dest;
@@ -331,30 +327,27 @@ void WriteJpeg(OutputStream& stream, RowSource& image, const ImageIoParams& para
     dest.pub.empty_output_buffer = EmptyOutputBuffer;
     dest.pub.term_destination = TermDestination;
     dest.stream = &stream;
-    dest.ioAborted = &ioAborted;
     dest.buffer = buffer.data();
 
     std::exception_ptr rowFailure;
-    const bool completed =
-        Compress(cinfo, errors, dest, image, params, scratch.data(), ioAborted, rowFailure);
+    const bool completed = Compress(cinfo, errors, dest, image, params, scratch.data(), rowFailure);
     jpeg_destroy_compress(&cinfo);
     if (rowFailure) {
         std::rethrow_exception(rowFailure);
     }
+    if (dest.failure) {
+        std::rethrow_exception(dest.failure);
+    }
     if (!completed) {
         throw Error(errors.message, ErrorKind::BadData);
     }
-    if (!ioAborted) {
-        FlushChecked(stream, ioAborted);
-    }
+    FlushChecked(stream);
 }
 
-void SaveJpegFile(const std::string& fileName, const RasterImage& image, const ImageIoParams& params,
-                  bool& ioAborted) {
-    ioAborted = false;
+void SaveJpegFile(const RasterImage& image, const ImageIoParams& params, const std::string& fileName) {
     FileOutputStream file(fileName);
     // The file closes when it goes out of scope, also when the encoder throws.
-    WriteJpeg(file, image, params, ioAborted);
+    WriteJpeg(file, image, params);
     file.Close();
 }
 

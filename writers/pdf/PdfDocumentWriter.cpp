@@ -56,20 +56,15 @@ CodedImage EncodeJpegImage(const PdfDocument& document, RowSource& rows, const P
     MemoryOutputStream buffer;
     // A page of a capture codes to well under a quarter of its pixel bytes.
     buffer.Reserve(static_cast<std::size_t>(rows.Width()) * static_cast<std::size_t>(strip.Rows) * 3 / 4);
-    bool ioAborted = false;
     StripRows stripRows(rows, strip.Rows);
     if (document.Seams.EncodeJpeg) {
         RasterImage band(rows.Width(), strip.Rows);
         for (int y = 0; y < strip.Rows; ++y) {
             CopyRowBlueFirst(stripRows.NextRow(), rows.RedFirst(), band.Row(y), band.Width());
         }
-        document.Seams.EncodeJpeg(buffer, band, params, ioAborted);
+        document.Seams.EncodeJpeg(buffer, band, params);
     } else {
-        WriteJpeg(buffer, stripRows, params, ioAborted);
-    }
-    if (ioAborted) {
-        // A half-coded image would make a page that no reader shows.
-        throw Error("The page image could not be JPEG-compressed", ErrorKind::BadData);
+        WriteJpeg(buffer, stripRows, params);
     }
     CodedImage coded;
     coded.Data = buffer.TakeBytes();
@@ -389,12 +384,6 @@ void AddPdfPage(PdfDocument& document, RowSource& image, ImageIoParams& params, 
 }
 
 void ClosePdfDocument(std::unique_ptr<PdfDocument>& document, const ImageIoParams& params) {
-    bool ioAborted = false;
-    ClosePdfDocument(document, params, ioAborted);
-}
-
-void ClosePdfDocument(std::unique_ptr<PdfDocument>& document, const ImageIoParams& params, bool& ioAborted) {
-    ioAborted = false;
     if (!document) {
         return;
     }
@@ -463,7 +452,6 @@ void ClosePdfDocument(std::unique_ptr<PdfDocument>& document, const ImageIoParam
     PdfWriteXrefAndTrailer(output, closing.Objects, *info);
     output.Flush();
     if (output.Failed()) {
-        ioAborted = true;
         throw ShortWriteError(file.FullPath(), output.SavedErrno());
     }
     undo.Done = true;

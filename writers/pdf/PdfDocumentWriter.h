@@ -20,8 +20,8 @@
 namespace quoralt {
 
 // Produces one complete JPEG file of the image into the stream (same contract as WriteJpeg).
-using PdfJpegEncoder = std::function<void(OutputStream& stream, const RasterImage& image,
-                                          const ImageIoParams& params, bool& ioAborted)>;
+using PdfJpegEncoder =
+    std::function<void(OutputStream& stream, const RasterImage& image, const ImageIoParams& params)>;
 
 // What a document takes from outside; tests replace the clock and the encoder.
 struct PdfDocumentSeams {
@@ -91,10 +91,9 @@ void AddPdfPage(PdfDocument& document, RowSource& rows, ImageIoParams& params,
 // null. When writing fails the document stays as it was, open, so that it can be closed
 // again once the output takes it and no page is lost (with WriteAsAdded the pages
 // written are gone from memory: the file is then lost). Null document: does nothing.
-// A write the output does not fully accept (a full disk) sets ioAborted and throws
-// ShortWriteError (image/WriteErrors.h): the program never reports it as saved.
+// A write the output does not fully accept (a full disk) throws ShortWriteError
+// (image/WriteErrors.h): the program never reports it as saved.
 void ClosePdfDocument(std::unique_ptr<PdfDocument>& document, const ImageIoParams& params);
-void ClosePdfDocument(std::unique_ptr<PdfDocument>& document, const ImageIoParams& params, bool& ioAborted);
 
 // Size in points at which an image of width x height pixels is drawn on a page of
 // pageWidth x pageHeight points: scaled up or down to fit, aspect kept. The scale is a

@@ -31,7 +31,8 @@ constexpr std::size_t CompressedChunkSize = 256 * 1024;
 // to the frame that called libpng; no exception may cross its C frames.
 struct PngTarget {
     OutputStream* stream = nullptr;
-    bool* ioAborted = nullptr;
+    // What the stream threw; the caller raises it once libpng has been left.
+    std::exception_ptr failure;
     char message[256] = {};
 };
 
@@ -45,14 +46,13 @@ void OnPngWarning(png_structp, png_const_charp) {}
 
 void WriteToStream(png_structp png, png_bytep data, png_size_t count) {
     auto* target = static_cast<PngTarget*>(png_get_io_ptr(png));
-    bool written = false;
     try {
-        written = WriteChecked(*target->stream, data, count, *target->ioAborted);
+        WriteChecked(*target->stream, data, count);
     } catch (...) {
-        *target->ioAborted = true;
+        target->failure = std::current_exception();
     }
-    if (!written) {
-        png_longjmp(png, 1);  // the output is full: stop at once, ioAborted tells why
+    if (target->failure) {
+        png_longjmp(png, 1);  // the output is full: stop at once; the failure tells why
     }
 }
 
@@ -157,16 +157,14 @@ bool Encode(png_structp png, png_infop info, RowSource& rows, PngPixels pixels,
 }
 
 void WriteRows(OutputStream& stream, RowSource& rows, const PngPixelLayout& layout,
-               const ImageIoParams& params, bool& ioAborted) {
+               const ImageIoParams& params) {
     if (rows.Width() <= 0 || rows.Height() <= 0) {
-        ioAborted = true;
-        return;
+        throw Error("An empty picture cannot be written as PNG", ErrorKind::BadData);
     }
     const std::vector<png_color> palette = PaletteOf(layout);
     TextChunks texts = TextChunksOf(params.PngText);
     PngTarget target;
     target.stream = &stream;
-    target.ioAborted = &ioAborted;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &target, OnPngError, OnPngWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
@@ -181,53 +179,57 @@ void WriteRows(OutputStream& stream, RowSource& rows, const PngPixelLayout& layo
     const bool completed = Encode(png, info, rows, layout.Pixels, palette, params, texts.Chunks, rowFailure);
     png_destroy_write_struct(&png, &info);
     if (rowFailure) {
-        ioAborted = true;
         std::rethrow_exception(rowFailure);
     }
-    if (!completed && !ioAborted) {
-        ioAborted = true;
+    if (target.failure) {
+        std::rethrow_exception(target.failure);
+    }
+    if (!completed) {
         throw Error(target.message);
     }
-    if (!ioAborted) {
-        FlushChecked(stream, ioAborted);
-    }
+    FlushChecked(stream);
 }
 
 }  // namespace
 
-void WritePng(OutputStream& stream, RowSource& rows, const ImageIoParams& params, bool& ioAborted) {
-    WriteRows(stream, rows, PngPixelLayout{}, params, ioAborted);
+void WritePng(OutputStream& stream, RowSource& rows, const ImageIoParams& params) {
+    WriteRows(stream, rows, PngPixelLayout{}, params);
 }
 
-void WritePng(OutputStream& stream, const RasterImage& image, const ImageIoParams& params, bool& ioAborted) {
+void WritePng(OutputStream& stream, RowSource& indexRows, const std::vector<RgbColor>& palette,
+              const ImageIoParams& params) {
+    if (palette.empty() || palette.size() > 256) {
+        throw Error("A PNG palette holds 1 to 256 colours");
+    }
+    WriteRows(stream, indexRows, PngPixelLayout{PngPixels::Palette, palette}, params);
+}
+
+void WritePng(OutputStream& stream, const RasterImage& image, const ImageIoParams& params) {
     const PngPixelLayout layout = ChoosePixelLayout(image);
     if (layout.Pixels == PngPixels::Rgb) {
         ImageRows rows(image);
-        WriteRows(stream, rows, layout, params, ioAborted);
+        WriteRows(stream, rows, layout, params);
     } else {
         OneBytePixelRows rows(image, layout);
-        WriteRows(stream, rows, layout, params, ioAborted);
+        WriteRows(stream, rows, layout, params);
     }
 }
 
-void SavePngFile(const RasterImage& image, const ImageIoParams& params, const std::string& fileName,
-                 bool& ioAborted) {
-    ioAborted = false;
+void SavePngFile(const RasterImage& image, const ImageIoParams& params, const std::string& fileName) {
     FileOutputStream file(fileName);
-    WritePng(file, image, params, ioAborted);
+    WritePng(file, image, params);
     file.Close();
 }
 
 void SavePngFile(const RasterImage& image, const AlphaPlane& alpha, const ImageIoParams& params,
-                 const std::string& fileName, bool& ioAborted) {
+                 const std::string& fileName) {
     if (alpha.Empty() || alpha.Opaque()) {
-        SavePngFile(image, params, fileName, ioAborted);
+        SavePngFile(image, params, fileName);
         return;
     }
-    ioAborted = false;
     RowsWithAlpha rows(image, alpha);
     FileOutputStream file(fileName);
-    WritePng(file, rows, params, ioAborted);
+    WritePng(file, rows, params);
     file.Close();
 }
 

@@ -28,7 +28,8 @@ private:
 
 struct WebpTarget {
     OutputStream* stream = nullptr;
-    bool* ioAborted = nullptr;
+    // What the stream threw; raised once libwebp has returned.
+    std::exception_ptr failure;
 };
 
 // Called by libwebp as the file is coded; returning 0 stops it. Nothing may
@@ -36,9 +37,10 @@ struct WebpTarget {
 int WriteToStream(const std::uint8_t* data, std::size_t size, const WebPPicture* picture) {
     auto* target = static_cast<WebpTarget*>(picture->custom_ptr);
     try {
-        return WriteChecked(*target->stream, data, size, *target->ioAborted) ? 1 : 0;
+        WriteChecked(*target->stream, data, size);
+        return 1;
     } catch (...) {
-        *target->ioAborted = true;
+        target->failure = std::current_exception();
         return 0;
     }
 }
@@ -73,10 +75,9 @@ void ConfigureFor(WebPConfig& config, const WebpOptions& options) {
 
 }  // namespace
 
-void WriteWebp(OutputStream& stream, const RasterImage& image, const WebpOptions& options, bool& ioAborted) {
+void WriteWebp(OutputStream& stream, const RasterImage& image, const WebpOptions& options) {
     if (image.Empty()) {
-        ioAborted = true;
-        return;
+        throw Error("An empty picture cannot be written as WebP", ErrorKind::BadData);
     }
     if (image.Width() > WebpMaxSide || image.Height() > WebpMaxSide) {
         throw Error(EncoderProblem(VP8_ENC_ERROR_BAD_DIMENSION), ErrorKind::TooLarge);
@@ -96,24 +97,21 @@ void WriteWebp(OutputStream& stream, const RasterImage& image, const WebpOptions
     if (WebPPictureImportBGR(picture.Get(), image.Row(0), rowStep) == 0) {
         throw Error(EncoderProblem(picture->error_code));
     }
-    WebpTarget target{&stream, &ioAborted};
+    WebpTarget target{&stream, nullptr};
     picture->writer = WriteToStream;
     picture->custom_ptr = &target;
     if (WebPEncode(&config, picture.Get()) == 0) {
-        if (ioAborted) {
-            return;  // the output is full: the caller reports it
+        if (target.failure) {
+            std::rethrow_exception(target.failure);  // the output is full
         }
-        ioAborted = true;
         throw Error(EncoderProblem(picture->error_code));
     }
-    FlushChecked(stream, ioAborted);
+    FlushChecked(stream);
 }
 
-void SaveWebpFile(const RasterImage& image, const WebpOptions& options, const std::string& fileName,
-                  bool& ioAborted) {
-    ioAborted = false;
+void SaveWebpFile(const RasterImage& image, const WebpOptions& options, const std::string& fileName) {
     FileOutputStream file(fileName);
-    WriteWebp(file, image, options, ioAborted);
+    WriteWebp(file, image, options);
     file.Close();
 }
 

@@ -18,13 +18,11 @@ struct WebpOptions {
 };
 
 // Writes one complete WebP file at the stream's current position. A short write
-// sets ioAborted and stops; an empty image sets ioAborted and writes nothing. A
-// picture larger than WebpMaxSide a side, or an encoder failure, throws Error
-// before anything is written.
-void WriteWebp(OutputStream& stream, const RasterImage& image, const WebpOptions& options, bool& ioAborted);
+// throws ShortWriteError; an empty image throws Error and writes nothing, and so
+// does a picture larger than WebpMaxSide a side or an encoder failure.
+void WriteWebp(OutputStream& stream, const RasterImage& image, const WebpOptions& options);
 
-// Creates (or empties) the file, clears ioAborted and writes the image into it as WebP.
-void SaveWebpFile(const RasterImage& image, const WebpOptions& options, const std::string& fileName,
-                  bool& ioAborted);
+// Creates (or empties) the file and writes the image into it as WebP.
+void SaveWebpFile(const RasterImage& image, const WebpOptions& options, const std::string& fileName);
 
 }  // namespace quoralt

@@ -1,0 +1,64 @@
+#include "capture/PageProcessData.h"
+
+#include <webkit2/webkit2.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "base/Error.h"
+#include "capture/AdBlocking.h"
+#include "capture/ProgramData.h"
+
+namespace quoralt {
+namespace {
+
+// The tables' text by name, read once per process.
+std::map<std::string, std::string>& OfferedTables() {
+    static std::map<std::string, std::string> tables = [] {
+        std::map<std::string, std::string> shipped;
+        const std::string path = ProgramDataFile(AdBlockingHidingTableName);
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        if (!path.empty() && in && text << in.rdbuf()) {
+            shipped[AdBlockingHidingTableName] = text.str();
+        }
+        return shipped;
+    }();
+    return tables;
+}
+
+}  // namespace
+
+void OfferGenericHidingTable(const std::string& name, const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    if (!in || !(text << in.rdbuf())) {
+        throw Error("Cannot read the hiding table " + path + ": " + std::strerror(errno),
+                    ErrorKind::FileAccess, path);
+    }
+    OfferedTables()[name] = text.str();
+}
+
+void GiveDataToPageProcesses(WebKitWebContext* context, const std::vector<HttpHeader>& headers) {
+    GVariantBuilder pairs;
+    g_variant_builder_init(&pairs, G_VARIANT_TYPE("a(ss)"));
+    for (const HttpHeader& header : headers) {
+        g_variant_builder_add(&pairs, "(ss)", header.Name.c_str(), header.Value.c_str());
+    }
+    GVariantBuilder tables;
+    g_variant_builder_init(&tables, G_VARIANT_TYPE("a{say}"));
+    for (const auto& [name, text] : OfferedTables()) {
+        g_variant_builder_add(&tables, "{s@ay}", name.c_str(),
+                              g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, text.data(), text.size(), 1));
+    }
+    GVariantBuilder data;
+    g_variant_builder_init(&data, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&data, "{sv}", PageExtensionRequestHeaders, g_variant_builder_end(&pairs));
+    g_variant_builder_add(&data, "{sv}", PageExtensionHidingTables, g_variant_builder_end(&tables));
+    webkit_web_context_set_web_extensions_initialization_user_data(context, g_variant_builder_end(&data));
+}
+
+}  // namespace quoralt
