@@ -67,7 +67,8 @@ void AppendComparison(std::string& html, const GalleryEntry& entry) {
         return;
     }
     const std::string text = ChangeText(changes);
-    html += "<p class=\"change\">" + HtmlEscape(text) + "</p>\n";
+    html += std::string("<p class=\"") + (changes.Changed() ? "change" : "same") + "\">" + HtmlEscape(text) +
+            "</p>\n";
     if (!changes.Changed() || entry.EarlierLink.empty() || entry.FileLink.empty()) {
         return;
     }
