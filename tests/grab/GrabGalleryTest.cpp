@@ -1,10 +1,13 @@
 // quoralt-grab --gallery: the page of a run with a captured page, a failed address and
 // a changed page, opened in our own engine and driven as a user drives it.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -166,6 +169,36 @@ TEST_F(GrabGallery, PicturesLoadFiltersAndSliderWorkInOurEngine) {
     slide(80);
     EXPECT_EQ(pictureAt(70), "before");
     EXPECT_EQ(pictureAt(90), "after");
+}
+
+// Ctrl+C: the gallery still shows what was done, and says the run was stopped.
+TEST_F(GrabGallery, AStoppedRunWritesItsGalleryWithWhatWasDone) {
+    pages_.AddPage("/first", CardsPage());
+    pages_.AddPage("/slow", CardsPage(), std::chrono::seconds(60));
+    run_.OwnProcessGroup = true;
+    run_.OnErrLine = [](int pid, const std::string& line) {
+        if (line.find("/first") != std::string::npos) {
+            ::usleep(500000);  // the second address is loading
+            ::kill(-pid, SIGINT);
+        }
+    };
+    const ToolResult result = RunGrabTool({"--output-dir", "shots", "--name", "[n]", "--format", "png",
+                                           "--gallery", "shots/index.html", pages_.Url("/first"),
+                                           pages_.Url("/slow"), pages_.Url("/first")},
+                                          run_);
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    std::ifstream file(dir_ / "shots/index.html");
+    const std::string html{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    // The first captured, the second stopped while it loaded, the third never started.
+    EXPECT_NE(html.find("2 of 3 addresses: 1 captured, 1 failed"), std::string::npos) << html.substr(0, 3000);
+    EXPECT_NE(html.find("The run was stopped before the rest."), std::string::npos);
+    EXPECT_NE(html.find("src=\"1.thumb.png\""), std::string::npos);
+    EXPECT_EQ(html.find("data-n=\"3\""), std::string::npos);
+    // Nothing half written is left beside it.
+    for (const auto& entry : fs::directory_iterator(dir_ / "shots")) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "index.html" || name == "1.png" || name == "1.thumb.png") << name;
+    }
 }
 
 TEST_F(GrabGallery, RefusedForAPdfAndAMissingFolder) {
