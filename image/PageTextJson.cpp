@@ -473,7 +473,7 @@ std::string PageTextToJson(const PageText& text) {
         out += ",\"anchors\":[";
         for (std::size_t i = 0; i < text.Anchors.size(); ++i) {
             out += i > 0 ? ",[" : "[";
-            WriteJsonString(out, text.Anchors[i].Name);
+            AppendJsonString(out, text.Anchors[i].Name);
             out += ',';
             WriteJsonNumber(out, text.Anchors[i].Row);
             out += ']';

@@ -18,6 +18,7 @@
 #include "cli/common/CommandLine.h"
 #include "cli/grab/ComparisonOptions.h"
 #include "cli/grab/FileNameTemplate.h"
+#include "cli/grab/GalleryPage.h"
 #include "cli/grab/LocalInput.h"
 
 namespace quoralt {
@@ -372,6 +373,7 @@ GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
              options.ListFile = v;
              listGiven = true;
          }},
+        {"--gallery", [&](const std::string& v) { options.Gallery = GalleryFileOption(v); }},
         // Runs of many addresses.
         {"--jobs", [&](const std::string& v) { options.Jobs = NumberIn("--jobs", v, 1, 32); }},
         {"--retries", [&](const std::string& v) { options.Retries = NumberIn("--retries", v, 0, 10); }},
@@ -610,6 +612,12 @@ const char* GrabUsage() {
            "  --ignore-elements SELECTOR\n"
            "                        with --compare-with, what the CSS selector matches (a\n"
            "                        clock, an ad slot) does not count; may be repeated\n"
+           "  --gallery FILE.html   when the run ends (also when stopped), one HTML page\n"
+           "                        showing it: a thumbnail of each page (NAME.thumb.png\n"
+           "                        beside its file), its address, title, status and\n"
+           "                        message, changes with --compare-with, filters, and\n"
+           "                        pages alike grouped; not for pdf;\n"
+           "                        e.g. --output-dir shots --gallery shots/index.html\n"
            "  --list FILE           the addresses, one per line, or a sitemap.xml; - reads\n"
            "                        them from standard input\n"
            "  --crawl URL           capture URL and every page reached from it by links, on\n"

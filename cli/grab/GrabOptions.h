@@ -119,6 +119,9 @@ struct GrabOptions {
     double ChangeThreshold = 0.1;
     // --ignore-elements: what these selectors match counts as unchanged, in both pictures.
     std::vector<std::string> IgnoreElements;
+
+    // --gallery: one HTML page showing the run, written as the run ends; empty: none.
+    std::string Gallery;
 };
 
 // Reads the command line (without the program name) and the files --style and --script

@@ -28,6 +28,7 @@
 #include "cli/grab/ChangeWatch.h"
 #include "cli/grab/CookieFile.h"
 #include "cli/grab/ElementCapture.h"
+#include "cli/grab/GalleryThumbnail.h"
 #include "cli/grab/GrabOutput.h"
 #include "cli/grab/GrabSetup.h"
 #include "cli/grab/InterruptRelay.h"
@@ -186,7 +187,7 @@ void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& out
                     StageWatch& watch, PhaseClock& phases, std::chrono::milliseconds preloadBound,
                     const ElementChoice& element, bool keepAlpha, const CaptureCeiling& ceiling,
                     const SaveWhen& saveWhen, const GivenAddress& given, std::string& cutText,
-                    ChangeWatch& changes, std::optional<PageLinks>* crawlLinks) {
+                    ChangeWatch& changes, bool galleryThumbnail, std::optional<PageLinks>* crawlLinks) {
     WholePage page;
     watch.Enter("capturing");
     // Device pixels, so --scale 2 gives twice the pixels; nobody looks at the page
@@ -288,6 +289,8 @@ void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& out
         phases.Mark("comparison");
     }
     watch.Enter("saving");
+    // --gallery: the thumbnail is made while the page's picture is still here.
+    const RasterImage thumbnail = galleryThumbnail ? GalleryThumbnailOf(page.Image) : RasterImage();
     // The header's [url] is the browser's address after redirects, as in the main window.
     report.Captured = Attempt(report, "saving the page", [&] {
         const SavedPage saved = output.SavePage(std::move(page.Image), page.Alpha, page.Url, page.Title,
@@ -304,6 +307,13 @@ void CaptureAndSave(WebBrowser& browser, PagePreparer& preparer, GrabOutput& out
             report.Bytes = unknown ? 0 : size;
         }
     });
+    if (report.Captured && !thumbnail.Empty() && !report.File.empty()) {
+        try {
+            WriteGalleryThumbnail(thumbnail, report.File);
+        } catch (const std::exception&) {
+            // The gallery then shows the page without its picture; the capture stands.
+        }
+    }
     phases.Mark("saving");
     if (changes.Active()) {
         changes.Compare(report, kept);
@@ -477,7 +487,7 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
             std::optional<PageLinks> links;
             CaptureAndSave(browser, *preparer, output, report, watch, phases, preloadBound, element,
                            keepAlpha, CaptureCeiling{options.MaxWidth, options.MaxHeight},
-                           SaveWhen{lastAttempt, stopped}, given, cutText, changes,
+                           SaveWhen{lastAttempt, stopped}, given, cutText, changes, !options.Gallery.empty(),
                            crawling ? &links : nullptr);
             if (report.Captured) {
                 // A page taken as it stood, or only its top, says so.

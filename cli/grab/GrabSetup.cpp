@@ -8,6 +8,7 @@
 #include "base/Error.h"
 #include "base/Version.h"
 #include "cli/grab/CookieFile.h"
+#include "cli/grab/GalleryPage.h"
 #include "cli/grab/LocalInput.h"
 #include "cli/grab/crawl/CrawlAddress.h"
 #include "output/AddressList.h"
@@ -75,6 +76,12 @@ std::optional<int> PrepareGrab(const std::vector<std::string>& arguments, GrabOp
         // A crawl's pages are many, as those of a list.
         plan = PlanOutput(options, options.CrawlStart.empty() ? addresses.size()
                                                               : static_cast<std::size_t>(options.MaxPages));
+        if (!options.Gallery.empty() && plan.Format == OutputFormat::Pdf) {
+            throw Error("--gallery shows the files of a run, one per page, and a PDF document is one file");
+        }
+        if (!options.Gallery.empty()) {
+            CheckGalleryFolder(options.Gallery);
+        }
     } catch (const Error& error) {
         std::cerr << "quoralt-grab: " << error.what() << " (see --help)\n";
         return GrabBadCommandLine;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "cli/grab/GalleryPage.h"
 #include "cli/grab/GrabSetup.h"
 #include "cli/grab/InterruptRelay.h"
 #include "cli/grab/LocalInput.h"
@@ -73,6 +75,17 @@ std::FILE* OpenReport(const std::string& name) {
     return file;
 }
 
+// The local date and time the run starts, as the gallery names it.
+std::string RunStartText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char text[32] = "";
+    if (::localtime_r(&now, &local) != nullptr) {
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+    }
+    return text;
+}
+
 int RunAll(const quoralt::GrabOptions& options, const quoralt::OutputPlan& plan, quoralt::OwnedRun& run) {
     quoralt::SystemClock clock;
     std::unique_ptr<quoralt::OwnedDocument> document;
@@ -106,6 +119,12 @@ int RunAll(const quoralt::GrabOptions& options, const quoralt::OutputPlan& plan,
             return found;
         };
     }
+    // --gallery: the run as one page, written when it ends, stopped or not.
+    std::vector<quoralt::AddressReport> galleryRecords;
+    quoralt::GalleryRun gallery{RunStartText(), run.Addresses.size(), false};
+    if (!options.Gallery.empty()) {
+        results.KeepRecordsIn(galleryRecords);
+    }
     bool stopped = false;
     int status = quoralt::RunOwnedAddresses(run, results, stopped);
     if (report != nullptr && report != stdout) {
@@ -123,6 +142,15 @@ int RunAll(const quoralt::GrabOptions& options, const quoralt::OutputPlan& plan,
     }
     if (stopped) {
         std::cerr << "quoralt-grab: stopped; the remaining addresses were not captured\n";
+    }
+    if (!options.Gallery.empty() && status != quoralt::GrabBadCommandLine) {
+        gallery.Stopped = stopped;
+        try {
+            quoralt::WriteGallery(options.Gallery, std::move(galleryRecords), options.CompareWith, gallery);
+        } catch (const std::exception& error) {
+            std::cerr << "quoralt-grab: the gallery could not be written: " << error.what() << "\n";
+            status = quoralt::GrabFailed;
+        }
     }
     // --compare-with: a page that changed gives its own status, so a scheduled run can
     // alert; a failure, a comparison that could not be made among them, keeps 1.

@@ -76,6 +76,9 @@ void RunResults::Emit(AddressReport& record) {
         std::fputs(line.c_str(), report_);
         std::fflush(report_);
     }
+    if (kept_ != nullptr) {
+        kept_->push_back(record);
+    }
 }
 
 void RunResults::ShowProgress() { progress_.Show(ended_, failed_); }

@@ -31,6 +31,8 @@ public:
     void Flush();
     // While nothing else is written: the progress line on a terminal.
     void ShowProgress();
+    // --gallery: a copy of each record goes there as it is let out.
+    void KeepRecordsIn(std::vector<AddressReport>& kept) { kept_ = &kept; }
 
     int Ended() const { return ended_; }
     int Failed() const { return failed_; }
@@ -52,6 +54,7 @@ private:
     int failed_ = 0;
     int changed_ = 0;
     int notCompared_ = 0;
+    std::vector<AddressReport>* kept_ = nullptr;
 };
 
 }  // namespace quoralt
