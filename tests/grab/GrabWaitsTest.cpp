@@ -142,8 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  false,
                  "\"app.state.done\" was not true within the page's time (it last threw TypeError"},
+        // The bound leaves the page time to load on a busy machine: only the delay may not fit.
         WaitCase{"DelayLongerThanTheBound",
-                 {"--max-wait", "2", "--delay", "30"},
+                 {"--max-wait", "5", "--delay", "30"},
                  1,
                  false,
                  "The delay of 30 s did not fit in the page's time"},
