@@ -119,6 +119,8 @@ TEST_P(GrabWaitFor, TheLateContentIsThereExactlyWhenWaitedFor) {
     EXPECT_TRUE(Near(probe, GetParam().ContentShown ? Green : White)) << Describe(probe);
 }
 
+// The cases that run out of time leave the page itself 5 s to load, for a busy or
+// sanitized build: only the wait they name may not fit.
 INSTANTIATE_TEST_SUITE_P(
     Table, GrabWaitFor,
     ::testing::Values(
@@ -133,16 +135,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "-> late.bmp"},
         WaitCase{"Delay", {"--delay", "2.5"}, 0, true, "-> late.bmp"},
         WaitCase{"ElementNeverVisible",
-                 {"--max-wait", "3", "--wait-for-element", "#late > p"},
+                 {"--max-wait", "5", "--wait-for-element", "#late > p"},
                  1,
                  false,
                  "No element matching \"#late > p\" was visible within the page's time"},
         WaitCase{"ExpressionNeverTrue",
-                 {"--max-wait", "3", "--wait-for-script", "app.state.done"},
+                 {"--max-wait", "5", "--wait-for-script", "app.state.done"},
                  1,
                  false,
                  "\"app.state.done\" was not true within the page's time (it last threw TypeError"},
-        // The bound leaves the page time to load on a busy machine: only the delay may not fit.
         WaitCase{"DelayLongerThanTheBound",
                  {"--max-wait", "5", "--delay", "30"},
                  1,
