@@ -202,7 +202,11 @@ std::string NamesInMarkup(std::string_view markup) {
         const std::string_view value = markup.substr(
             valueStart, valueEnd == std::string_view::npos ? std::string_view::npos : valueEnd - valueStart);
         if (mark == '#') {
-            add(mark, value);
+            // An id with white space in it is no name a #selector can match, and would
+            // split in the list of names.
+            if (std::none_of(value.begin(), value.end(), [](char c) { return g_ascii_isspace(c); })) {
+                add(mark, value);
+            }
             continue;
         }
         std::size_t start = 0;
