@@ -9,15 +9,10 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "cli/common/CommandLine.h"
 
 namespace quoralt {
 namespace {
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 bool Unreserved(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_' || c == '~';

@@ -4,15 +4,10 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "cli/common/CommandLine.h"
+
 namespace quoralt {
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 std::string_view Trim(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t\r\f\v");
@@ -98,14 +93,14 @@ RobotsRules::RobotsRules(std::string_view text, const std::vector<std::string>& 
         if (colon == std::string_view::npos) {
             continue;
         }
-        const std::string key = Lower(Trim(line.substr(0, colon)));
+        const std::string key = Lower(std::string(Trim(line.substr(0, colon))));
         const std::string_view value = Trim(line.substr(colon + 1));
         if (key == "user-agent") {
             if (!inAgents) {
                 groups.emplace_back();
             }
             inAgents = true;
-            groups.back().Agents.push_back(Lower(value));
+            groups.back().Agents.push_back(Lower(std::string(value)));
             continue;
         }
         if (key == "sitemap") {
@@ -182,7 +177,7 @@ std::vector<std::string> RobotsAgentNames(const std::string& userAgent) {
     std::vector<std::string> names{"quoralt-grab"};
     const std::string_view given = Trim(userAgent);
     const std::size_t end = given.find_first_of("/ ;(");
-    const std::string product = Lower(given.substr(0, end));
+    const std::string product = Lower(std::string(given.substr(0, end)));
     if (!product.empty() && product != names.front()) {
         names.push_back(product);
     }
