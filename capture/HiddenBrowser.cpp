@@ -28,6 +28,8 @@ struct HiddenBrowser::Answers {
         return TRUE;
     }
     static gboolean Print(WebKitWebView*, WebKitPrintOperation*, gpointer) { return TRUE; }
+    // Handled, so the view's own drawing does not run.
+    static gboolean SkipDraw(GtkWidget*, cairo_t*, gpointer) { return TRUE; }
 };
 
 HiddenBrowser::HiddenBrowser(int width, int height, const ServerContact& contact, bool confined)
@@ -50,6 +52,16 @@ HiddenBrowser::HiddenBrowser(int width, int height, const ServerContact& contact
     // the page process needs about 50 MB less and a large capture's peak about 70 MB less.
     browser_.SetCompositedLayers(false);
 
+    // While the page process starts, a draw of the view waits up to half a second for
+    // its first picture, and the starting process waits on us in turn. Nobody sees
+    // these draws (captures are the engine's own snapshots), so none runs until the
+    // first page is there.
+    const gulong skipDraws = g_signal_connect(webView, "draw", G_CALLBACK(&Answers::SkipDraw), nullptr);
+    firstPage_ = browser_.signal_document_complete().connect([this, skipDraws](const std::string&) {
+        firstPageArrived_ = true;
+        g_signal_handler_disconnect(browser_.View(), skipDraws);
+        firstPage_.disconnect();
+    });
     Gtk::Widget& view = browser_.Widget();
     view.set_size_request(width, height);
     window_.add(view);
@@ -64,6 +76,21 @@ HiddenBrowser::HiddenBrowser(int width, int height, const ServerContact& contact
     }
 }
 
-HiddenBrowser::~HiddenBrowser() { window_.remove(); }
+HiddenBrowser::~HiddenBrowser() {
+    firstPage_.disconnect();
+    window_.remove();
+}
+
+void HiddenBrowser::StartPageProcess() {
+    browser_.Navigate("about:blank");
+    // The engine starts the process from its main loop: let it, before the caller
+    // goes on with work of its own.
+    for (int turn = 0; turn < 100 && g_main_context_iteration(nullptr, FALSE); ++turn) {
+    }
+}
+
+bool HiddenBrowser::AwaitFirstPage(std::chrono::milliseconds limit) {
+    return RunMainLoopUntil([&] { return firstPageArrived_; }, limit);
+}
 
 }  // namespace quoralt

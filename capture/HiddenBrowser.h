@@ -2,6 +2,7 @@
 
 #include <gtkmm/offscreenwindow.h>
 
+#include <chrono>
 #include <vector>
 
 #include "capture/SiteAccess.h"
@@ -33,12 +34,21 @@ public:
 
     WebBrowser& Browser() { return browser_; }
 
+    // The page process starts with the first load. StartPageProcess loads an empty page
+    // so that the process comes up while the caller sets up the rest; AwaitFirstPage
+    // waits, up to limit, until that page is there, so that its load cannot mix with the
+    // caller's first one (false when it did not come).
+    void StartPageProcess();
+    bool AwaitFirstPage(std::chrono::milliseconds limit);
+
 private:
     struct Answers;
 
     // Private: nothing from earlier runs, nothing written for later ones.
     WebBrowser browser_;
     Gtk::OffscreenWindow window_;
+    bool firstPageArrived_ = false;
+    sigc::connection firstPage_;
 };
 
 }  // namespace quoralt

@@ -48,11 +48,15 @@ void GiveDataToPageProcesses(WebKitWebContext* context, const std::vector<HttpHe
     for (const HttpHeader& header : headers) {
         g_variant_builder_add(&pairs, "(ss)", header.Name.c_str(), header.Value.c_str());
     }
+    // WebKit hands this data over as GVariant text: a string goes over as one token, where
+    // a byte array would go as one token per byte, and took the page process a third of a
+    // second to read back.
     GVariantBuilder tables;
-    g_variant_builder_init(&tables, G_VARIANT_TYPE("a{say}"));
+    g_variant_builder_init(&tables, G_VARIANT_TYPE("a{ss}"));
     for (const auto& [name, text] : OfferedTables()) {
-        g_variant_builder_add(&tables, "{s@ay}", name.c_str(),
-                              g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, text.data(), text.size(), 1));
+        gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+        g_variant_builder_add(&tables, "{ss}", name.c_str(), valid);
+        g_free(valid);
     }
     GVariantBuilder data;
     g_variant_builder_init(&data, G_VARIANT_TYPE("a{sv}"));

@@ -115,7 +115,13 @@ run_tests() {  # run_tests <folder> [ctest options...]
 case "${1:-}" in
     run)
         install_missing "${BUILD_PACKAGES[@]}"
-        build build -DCMAKE_BUILD_TYPE=Release -DQUORALT_TESTS=OFF -DQUORALT_WERROR="$WERROR"
+        if [ -f build/CMakeCache.txt ]; then
+            # A build folder that is there already (the tests' one, say) is used as it is
+            # configured: configuring it again for a release would build everything anew.
+            cmake --build build -j "$JOBS"
+        else
+            build build -DCMAKE_BUILD_TYPE=Release -DQUORALT_TESTS=OFF -DQUORALT_WERROR="$WERROR"
+        fi
         program=build/app/mainwindow/quoralt
         [ -x "$program" ] || { build/cli/convert/quoralt-convert --help; exit 0; }
         if display_usable; then

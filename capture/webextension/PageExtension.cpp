@@ -154,19 +154,16 @@ void TakeHidingTables(const GVariant* userData) {
         return;
     }
     GVariant* tables =
-        g_variant_lookup_value(data, quoralt::PageExtensionHidingTables, G_VARIANT_TYPE("a{say}"));
+        g_variant_lookup_value(data, quoralt::PageExtensionHidingTables, G_VARIANT_TYPE("a{ss}"));
     if (tables == nullptr) {
         return;
     }
     GVariantIter iter;
     g_variant_iter_init(&iter, tables);
     const char* name = nullptr;
-    GVariant* bytes = nullptr;
-    while (g_variant_iter_next(&iter, "{&s@ay}", &name, &bytes)) {
-        gsize size = 0;
-        const auto* text = static_cast<const char*>(g_variant_get_fixed_array(bytes, &size, 1));
-        hidingTableTexts[name] = std::string(text != nullptr ? text : "", size);
-        g_variant_unref(bytes);
+    const char* text = nullptr;
+    while (g_variant_iter_next(&iter, "{&s&s}", &name, &text)) {
+        hidingTableTexts[name] = text;
     }
     g_variant_unref(tables);
 }

@@ -338,6 +338,7 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
     }
     HiddenBrowser hidden(options.ViewportWidth, options.ViewportHeight,
                          ServerContact{options.Secrets.Headers, options.Insecure}, sandbox.Confined);
+    hidden.StartPageProcess();
     WebBrowser& browser = hidden.Browser();
     // Only a PNG can show what lies under the page; other formats keep today's white.
     const bool keepAlpha = options.NoDefaultBackground && plan.Format == OutputFormat::Png;
@@ -508,7 +509,7 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
         report.Seconds = SecondsSince(started);
         if (stuck) {
             browser.EndPageProcess();
-        } else if (!report.Captured) {
+        } else if (!report.Captured && !notAnAddress) {
             // A page whose script never returns would leave every later address unanswered.
             browser.EndPageProcessIfUnresponsive();
         }
@@ -517,6 +518,8 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
         return report;
     };
 
+    // The empty page the browser started with came up while the rest was set up.
+    hidden.AwaitFirstPage(std::chrono::seconds(10));
     WorkerChannel::Tell(Ready);
     // The owner answers each record with the next address at once.
     constexpr std::chrono::seconds OwnerAnswer{60};

@@ -53,6 +53,20 @@ std::unique_ptr<quoralt::PrivateDisplay> StartPrivateDisplay(const quoralt::Grab
     return display;
 }
 
+// Without a session bus, GLib starts dbus-launch to look for one each time something
+// asks (GTK, WebKit, its page process): a fork of this large process each time, for a
+// bus that a hidden browser has no use for. A bus that is there is left as it is.
+void KeepOffMissingSessionBus() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) {
+        return;
+    }
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && ::access((std::string(runtime) + "/bus").c_str(), F_OK) == 0) {
+        return;
+    }
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
 // Brings up a display and GTK, then the run itself.
 int CaptureAll(const quoralt::GrabOptions& options, const quoralt::OutputPlan& plan,
                const quoralt::WorkerRole& role) {
@@ -64,6 +78,7 @@ int CaptureAll(const quoralt::GrabOptions& options, const quoralt::OutputPlan& p
     // No one reads a hidden browser's accessibility tree; an empty bus address keeps a
     // sandboxed page process from trying the bus and warning on standard error.
     ::setenv("WEBKIT_A11Y_BUS_ADDRESS", "", 0);
+    KeepOffMissingSessionBus();
     try {
         if (!quoralt::DisplayConfigured() || options.Scale != 1) {
             display = StartPrivateDisplay(options);

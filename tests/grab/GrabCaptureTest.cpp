@@ -901,13 +901,17 @@ TEST_F(GrabTool, APageWhoseProcessEndsFailsSayingSoAndTheNextIsCaptured) {
     run_.Environment = {{"QUORALT_GRAB_TEST_TAG", tag}};
     std::thread killer([&] {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool asked = false;
         while (std::chrono::steady_clock::now() < end) {
-            for (int pid : ProcessesWith("QUORALT_GRAB_TEST_TAG=" + tag)) {
+            if (!asked && server_.Served("/page/slow")) {
+                asked = true;
+                ::sleep(2);  // loaded by now, and inside the script's wait
+            }
+            for (int pid : asked ? ProcessesWith("QUORALT_GRAB_TEST_TAG=" + tag) : std::vector<int>{}) {
                 std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
                 std::string name;
                 std::getline(comm, name);
                 if (name.rfind("WebKitWebProc", 0) == 0) {
-                    ::sleep(2);  // loaded by now, and inside the script's wait
                     ::kill(pid, SIGKILL);
                     return;
                 }

@@ -93,10 +93,16 @@ void GrabPages::AddPage(const std::string& path, std::string html, std::chrono::
     added_[path] = AddedPage{std::move(html), delay};
 }
 
+bool GrabPages::Served(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(addedMutex_);
+    return served_.count(path) != 0;
+}
+
 void GrabPages::Serve(const std::string& path, int connection) {
     std::optional<AddedPage> page;
     {
         const std::lock_guard<std::mutex> lock(addedMutex_);
+        served_.insert(path);
         if (const auto found = added_.find(path); found != added_.end()) {
             page = found->second;
         }

@@ -32,6 +32,9 @@ class GrabPages {
 public:
     std::string Url(const std::string& path) const { return server_.Url(path); }
 
+    // Whether path has been asked for since the server started.
+    bool Served(const std::string& path);
+
     // Serves html at path from now on, answering after delay.
     void AddPage(const std::string& path, std::string html,
                  std::chrono::milliseconds delay = std::chrono::milliseconds::zero());
@@ -47,6 +50,7 @@ private:
     std::mutex addedMutex_;
     std::map<std::string, AddedPage> added_;
     std::set<std::string> flakySeen_;
+    std::set<std::string> served_;
 
     testing::LoopbackServer server_{
         [this](const std::string& path, int connection) { Serve(path, connection); }};
