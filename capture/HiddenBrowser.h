@@ -32,6 +32,9 @@ public:
     HiddenBrowser& operator=(const HiddenBrowser&) = delete;
 
     WebBrowser& Browser() { return browser_; }
+    // Gives the view another client size; the page shown lays itself out anew. Throws
+    // Error when the view does not get it.
+    void Resize(int width, int height);
 
 private:
     struct Answers;
