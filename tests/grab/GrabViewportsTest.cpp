@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image/readers/ImageReaders.h"
@@ -162,6 +164,33 @@ TEST_F(GrabViewports, NamesTellTheSizesApart) {
         // Only a run of several sizes names the size in its lines.
         EXPECT_EQ(result.Err.find(" at 390x844 -> ") != std::string::npos, c.Sizes.size() > 2) << result.Err;
     }
+}
+
+// A crawl takes each page at each size and counts pages, not captures, against
+// --max-pages; a page left out for what it is (the same page as another) is left out
+// at every size without loading it again.
+TEST_F(GrabViewports, ACrawlTakesEachPageAtEachSize) {
+    pages_.AddPage("/site/", "<!DOCTYPE html><title>Start</title><a href=\"/page/x\">x</a> "
+                             "<a href=\"/redirect/x\">x again</a> <a href=\"/page/y\">y</a>");
+    const ToolResult result = RunGrabTool({"--viewport", "phone", "--viewport", "800x600", "--crawl-scope", "host",
+                                           "--max-pages", "3", "--report", "run.jsonl", "-o", "site.pdf",
+                                           "--crawl", pages_.Url("/site/")},
+                                          run_);
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_NE(result.Err.find("--max-pages 3"), std::string::npos) << result.Err;
+    EXPECT_EQ(ReportField("run.jsonl", "n"), (Args{"1", "1", "2", "2", "3", "3"}));
+    EXPECT_EQ(ReportField("run.jsonl", "viewport"),
+              (Args{"390x844", "800x600", "390x844", "800x600", "390x844", "800x600"}));
+    EXPECT_EQ(ReportField("run.jsonl", "status"),
+              (Args{"captured", "captured", "captured", "captured", "skipped", "skipped"}));
+    EXPECT_EQ(ReportField("run.jsonl", "depth"), (Args{"0", "0", "1", "1", "1", "1"}));
+    const std::vector<std::string> messages = ReportField("run.jsonl", "message");
+    ASSERT_EQ(messages.size(), 6u);
+    EXPECT_EQ(messages[4].rfind("Left out: the same page as 2", 0), 0u) << messages[4];
+    EXPECT_EQ(messages[5], messages[4]);
+    EXPECT_EQ(ReportField("run.jsonl", "pdf_page"), (Args{"1", "2", "3", "4", "-", "-"}));
+    const auto [read, pages] = Shell("pdfinfo " + Quoted((dir_ / "site.pdf").string()) + " | grep '^Pages:'");
+    EXPECT_EQ(pages, "Pages:           4\n");
 }
 
 }  // namespace
