@@ -166,6 +166,29 @@ TEST_F(GrabViewports, NamesTellTheSizesApart) {
     }
 }
 
+// --compare-with: each size's file against the earlier file of its own name, so a
+// change only the narrow layout shows is found at that size alone.
+TEST_F(GrabViewports, EachSizeIsComparedWithItsOwnEarlierFile) {
+    const Args common{"--viewport", "375x800", "--viewport", "1280x800", "--format", "png", "--name", "[n]"};
+    Args first = common;
+    first.insert(first.end(), {"--output-dir", "before", pages_.Url("/media")});
+    ASSERT_EQ(RunGrabTool(first, run_).ExitCode, 0);
+    std::string narrowGreen = MediaPage;
+    const std::string narrowRule = "width: 200px; background: rgb(255, 0, 0);";
+    narrowGreen.replace(narrowGreen.find(narrowRule), narrowRule.size(), "width: 200px; background: rgb(0, 160, 0);");
+    pages_.AddPage("/media", narrowGreen);
+    Args again = common;
+    again.insert(again.end(),
+                 {"--output-dir", "after", "--compare-with", "before", "--report", "run.jsonl", pages_.Url("/media")});
+    const ToolResult result = RunGrabTool(again, run_);
+    EXPECT_EQ(result.ExitCode, 3) << result.Err;
+    EXPECT_EQ(ReportField("run.jsonl", "viewport"), (Args{"375x800", "1280x800"}));
+    // The 200 x 300 block changed colour at 375 px; at 1280 px nothing changed.
+    EXPECT_EQ(ReportField("run.jsonl", "changed_pixels"), (Args{"60000", "0"}));
+    EXPECT_EQ(ReportField("run.jsonl", "diff"), (Args{"after/1_375x800.diff.png", "-"}));
+    EXPECT_EQ(Files("after"), (Args{"1_1280x800.png", "1_375x800.diff.png", "1_375x800.png"}));
+}
+
 // A crawl takes each page at each size and counts pages, not captures, against
 // --max-pages; a page left out for what it is (the same page as another) is left out
 // at every size without loading it again.
