@@ -58,7 +58,9 @@ HiddenBrowser::HiddenBrowser(int width, int height, const ServerContact& contact
 
 void HiddenBrowser::Resize(int width, int height) {
     Gtk::Widget& view = browser_.Widget();
-    const auto sized = [&] { return view.get_allocated_width() == width && view.get_allocated_height() == height; };
+    const auto sized = [&] {
+        return view.get_allocated_width() == width && view.get_allocated_height() == height;
+    };
     // The offscreen window takes the size its child asks for.
     view.set_size_request(width, height);
     if (!RunMainLoopUntil(sized, std::chrono::seconds(10))) {

@@ -105,8 +105,9 @@ FileNameTemplate::FileNameTemplate(std::string_view text) {
                     }
                 }
                 if (kind == Field::Text) {
-                    throw Error("--name knows no field " + std::string(text.substr(at, close - at + 1)) +
-                                "; the fields are [host], [path], [n], [title], [date], [time] and [viewport]");
+                    throw Error(
+                        "--name knows no field " + std::string(text.substr(at, close - at + 1)) +
+                        "; the fields are [host], [path], [n], [title], [date], [time] and [viewport]");
                 }
                 pieces_.push_back({kind, {}});
                 at = close + 1;

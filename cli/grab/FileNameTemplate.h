@@ -15,8 +15,8 @@ struct FileNameValues {
     std::string Path;  // its path without the first "/", query or fragment
     std::size_t Number = 0;
     std::string Title;
-    std::string Date;  // yyyy-mm-dd
-    std::string Time;  // hh-mm-ss
+    std::string Date;      // yyyy-mm-dd
+    std::string Time;      // hh-mm-ss
     std::string Viewport;  // "390x844"
 };
 

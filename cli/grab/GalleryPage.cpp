@@ -1,11 +1,11 @@
 #include "cli/grab/GalleryPage.h"
 
 #include <algorithm>
-#include <utility>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <utility>
 
 #include "base/Error.h"
 #include "base/Utf8.h"
@@ -239,8 +239,9 @@ std::string GalleryHtml(const std::vector<GalleryEntry>& entries, const GalleryR
         HtmlEscape(run.When) + "</title>\n<style>\n" + GalleryStyle + "</style>\n</head>\n<body>\n<header>\n";
     html += "<h1>quoralt-grab, " + HtmlEscape(run.When) + "</h1>\n<p class=\"summary\">" +
             std::to_string(entries.size()) + " of " + std::to_string(run.Planned) +
-            (run.SeveralViewports ? " captures: " : " addresses: ") + std::to_string(captured) + " captured, " + std::to_string(failed) + " failed, " +
-            std::to_string(changed) + " changed; " + std::to_string(groups) + " distinct layouts" +
+            (run.SeveralViewports ? " captures: " : " addresses: ") + std::to_string(captured) +
+            " captured, " + std::to_string(failed) + " failed, " + std::to_string(changed) + " changed; " +
+            std::to_string(groups) + " distinct layouts" +
             (run.Stopped ? ". The run was stopped before the rest." : ".") + "</p>\n";
     html +=
         "<nav>\n<span class=\"filters\">" + FilterButton("all", "All", entries.size(), true) +
@@ -260,10 +261,9 @@ std::string GalleryHtml(const std::vector<GalleryEntry>& entries, const GalleryR
 
 std::vector<GalleryEntry> GalleryEntries(std::vector<AddressReport> records, const std::string& galleryFile,
                                          const std::string& earlierFolder) {
-    std::sort(records.begin(), records.end(),
-              [](const AddressReport& a, const AddressReport& b) {
-                  return std::pair(a.Number, a.View) < std::pair(b.Number, b.View);
-              });
+    std::sort(records.begin(), records.end(), [](const AddressReport& a, const AddressReport& b) {
+        return std::pair(a.Number, a.View) < std::pair(b.Number, b.View);
+    });
     const std::string folder = fs::path(galleryFile).parent_path().string();
     std::vector<GalleryEntry> entries;
     std::vector<std::uint64_t> hashes;

@@ -460,8 +460,7 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
             // A crawl taken up again: a page whose file an earlier run wrote is not captured
             // again, but its links are still followed.
             if (std::optional<AddressReport> done =
-                    crawling && plan.SkipExisting ? SkippedAsExisting(plan, fed)
-                                                  : std::nullopt) {
+                    crawling && plan.SkipExisting ? SkippedAsExisting(plan, fed) : std::nullopt) {
                 Attempt(report, "reading the page's links",
                         [&] { done->Links = CollectPageLinks(browser).Addresses; });
                 done->HttpStatus = report.HttpStatus;

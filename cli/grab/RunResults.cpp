@@ -8,8 +8,7 @@
 
 namespace quoralt {
 
-RunResults::RunResults(const std::vector<int>& numbers, int views, OwnedDocument* document,
-                       std::FILE* report)
+RunResults::RunResults(const std::vector<int>& numbers, int views, OwnedDocument* document, std::FILE* report)
     : views_(std::max(views, 1)),
       document_(document),
       report_(report),

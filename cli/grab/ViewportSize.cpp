@@ -35,9 +35,10 @@ ViewportSize ParseViewportSize(const std::string& text) {
     constexpr long long Largest = 8192;
     if (!width || !height || *width < Smallest || *height < Smallest || *width > Largest ||
         *height > Largest) {
-        throw Error("--viewport wants WIDTHxHEIGHT, each from 64 to 8192, or phone, tablet, desktop or wide, "
-                    "not \"" +
-                    text + "\"");
+        throw Error(
+            "--viewport wants WIDTHxHEIGHT, each from 64 to 8192, or phone, tablet, desktop or wide, "
+            "not \"" +
+            text + "\"");
     }
     return ViewportSize{static_cast<int>(*width), static_cast<int>(*height)};
 }

@@ -446,8 +446,10 @@ TEST(GrabReport, OneLinePerAddress) {
         EXPECT_EQ(ReportLine(*each), ReportLine(*each, false));
     }
     EXPECT_EQ(ReportLine(report, true),
-              "http://a/ at 390x844 -> out/QOR_x.jpg 600x218 1.23 s, HTTP 404, page 1280x6000 (not complete after 2 s)");
-    EXPECT_EQ(ReportLine(failed, true), "http://b/ c at 390x844 failed after 0.50 s: Could not connect: refused");
+              "http://a/ at 390x844 -> out/QOR_x.jpg 600x218 1.23 s, HTTP 404, page 1280x6000 (not complete "
+              "after 2 s)");
+    EXPECT_EQ(ReportLine(failed, true),
+              "http://b/ c at 390x844 failed after 0.50 s: Could not connect: refused");
     EXPECT_EQ(ReportLine(skipped, true), "http://c/ at 390x844 skipped: out/1-c.jpg is there already");
 }
 
@@ -509,11 +511,14 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"BadViewport", {"--viewport", "800", "a"}, "--viewport wants WIDTHxHEIGHT"},
         UsageCase{"TinyViewport", {"--viewport", "4x4", "a"}, "--viewport wants WIDTHxHEIGHT"},
         UsageCase{"HugeViewport", {"--viewport", "8193x600", "a"}, "not \"8193x600\""},
-        UsageCase{"UnknownPreset", {"--viewport", "watch", "a"}, "or phone, tablet, desktop or wide, not \"watch\""},
-        UsageCase{"BadSecondViewport",
-                  {"--viewport", "phone", "--viewport", "1280x", "a"},
-                  "--viewport wants WIDTHxHEIGHT, each from 64 to 8192, or phone, tablet, desktop or wide, not "
-                  "\"1280x\""},
+        UsageCase{"UnknownPreset",
+                  {"--viewport", "watch", "a"},
+                  "or phone, tablet, desktop or wide, not \"watch\""},
+        UsageCase{
+            "BadSecondViewport",
+            {"--viewport", "phone", "--viewport", "1280x", "a"},
+            "--viewport wants WIDTHxHEIGHT, each from 64 to 8192, or phone, tablet, desktop or wide, not "
+            "\"1280x\""},
         UsageCase{"SameViewportTwice",
                   {"--viewport", "390x844", "--viewport", "phone", "a"},
                   "--viewport phone gives the size 390x844 a second time"},

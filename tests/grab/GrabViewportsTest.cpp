@@ -52,11 +52,12 @@ protected:
 
     // One field of each report record, in the report's order ("-" for null).
     std::vector<std::string> ReportField(const std::string& report, const std::string& field) {
-        const auto [read, text] = Shell("python3 -c 'import json, sys\n"
-                                        "for line in open(sys.argv[1], encoding=\"utf-8\"):\n"
-                                        "    v = json.loads(line)[sys.argv[2]]\n"
-                                        "    print(\"-\" if v is None else v)' " +
-                                        Quoted((dir_ / report).string()) + " " + field);
+        const auto [read, text] = Shell(
+            "python3 -c 'import json, sys\n"
+            "for line in open(sys.argv[1], encoding=\"utf-8\"):\n"
+            "    v = json.loads(line)[sys.argv[2]]\n"
+            "    print(\"-\" if v is None else v)' " +
+            Quoted((dir_ / report).string()) + " " + field);
         EXPECT_TRUE(read) << text;
         std::vector<std::string> values;
         std::istringstream lines(text);
@@ -97,8 +98,8 @@ TEST_F(GrabViewports, EachSizeHasItsOwnFileLaidOutForIt) {
     const struct {
         const char* File;
         int Width;
-        Rgb Block;      // at (100, 100)
-        Rgb BesideIt;   // at (300, 100): the wide block reaches there, the narrow one not
+        Rgb Block;     // at (100, 100)
+        Rgb BesideIt;  // at (300, 100): the wide block reaches there, the narrow one not
     } sizes[] = {{"page_375x800.png", 375, Narrow, White}, {"page_1280x800.png", 1280, Wide, Wide}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(size.File);
@@ -107,7 +108,8 @@ TEST_F(GrabViewports, EachSizeHasItsOwnFileLaidOutForIt) {
         ASSERT_TRUE(identified) << dimensions;
         EXPECT_EQ(dimensions, std::to_string(size.Width) + " 800");
         const RasterImage picture = ReadImageFile((dir_ / size.File).string());
-        EXPECT_TRUE(grabtest::Near(picture.Pixel(100, 100), size.Block)) << grabtest::Describe(picture.Pixel(100, 100));
+        EXPECT_TRUE(grabtest::Near(picture.Pixel(100, 100), size.Block))
+            << grabtest::Describe(picture.Pixel(100, 100));
         EXPECT_TRUE(grabtest::Near(picture.Pixel(300, 100), size.BesideIt))
             << grabtest::Describe(picture.Pixel(300, 100));
         EXPECT_TRUE(grabtest::Near(picture.Pixel(100, 400), White));
@@ -121,8 +123,8 @@ TEST_F(GrabViewports, EachSizeHasItsOwnFileLaidOutForIt) {
 // order two workers end in.
 TEST_F(GrabViewports, APdfHasAPagePerAddressAndSize) {
     const ToolResult result =
-        RunGrabTool({"--viewport", "desktop", "--viewport", "375x800", "--jobs", "2", "--report", "run.jsonl", "-o",
-                     "all.pdf", pages_.Url("/media"), pages_.Url("/other")},
+        RunGrabTool({"--viewport", "desktop", "--viewport", "375x800", "--jobs", "2", "--report", "run.jsonl",
+                     "-o", "all.pdf", pages_.Url("/media"), pages_.Url("/other")},
                     run_);
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     const auto [read, info] = Shell("pdfinfo -f 1 -l 4 " + Quoted((dir_ / "all.pdf").string()) +
@@ -130,7 +132,8 @@ TEST_F(GrabViewports, APdfHasAPagePerAddressAndSize) {
     ASSERT_TRUE(read) << info;
     EXPECT_NE(info.find("Pages:           4\n"), std::string::npos) << info;
     for (const auto& [page, width] : {std::pair{1, 1280}, {2, 375}, {3, 1280}, {4, 375}}) {
-        const std::string line = "Page    " + std::to_string(page) + " size:  " + std::to_string(width) + " x 800";
+        const std::string line =
+            "Page    " + std::to_string(page) + " size:  " + std::to_string(width) + " x 800";
         EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
     }
     EXPECT_EQ(ReportField("run.jsonl", "n"), (Args{"1", "1", "2", "2"}));
@@ -147,17 +150,21 @@ TEST_F(GrabViewports, NamesTellTheSizesApart) {
         const char* Name;
         std::vector<std::string> Files;
     } cases[] = {
-        {"placed", {"--viewport", "phone", "--viewport", "tablet"}, "[viewport]-[n]",
+        {"placed",
+         {"--viewport", "phone", "--viewport", "tablet"},
+         "[viewport]-[n]",
          {"390x844-1.png", "390x844-2.png", "820x1180-1.png", "820x1180-2.png"}},
-        {"suffixed", {"--viewport", "phone", "--viewport", "tablet"}, "[n]",
+        {"suffixed",
+         {"--viewport", "phone", "--viewport", "tablet"},
+         "[n]",
          {"1_390x844.png", "1_820x1180.png", "2_390x844.png", "2_820x1180.png"}},
         {"one", {"--viewport", "phone"}, "[n]", {"1.png", "2.png"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Folder);
         Args arguments = c.Sizes;
-        arguments.insert(arguments.end(), {"--jobs", "2", "--format", "png", "--output-dir", c.Folder, "--name",
-                                           c.Name, pages_.Url("/media"), pages_.Url("/other")});
+        arguments.insert(arguments.end(), {"--jobs", "2", "--format", "png", "--output-dir", c.Folder,
+                                           "--name", c.Name, pages_.Url("/media"), pages_.Url("/other")});
         const ToolResult result = RunGrabTool(arguments, run_);
         ASSERT_EQ(result.ExitCode, 0) << result.Err;
         EXPECT_EQ(Files(c.Folder), c.Files);
@@ -175,11 +182,12 @@ TEST_F(GrabViewports, EachSizeIsComparedWithItsOwnEarlierFile) {
     ASSERT_EQ(RunGrabTool(first, run_).ExitCode, 0);
     std::string narrowGreen = MediaPage;
     const std::string narrowRule = "width: 200px; background: rgb(255, 0, 0);";
-    narrowGreen.replace(narrowGreen.find(narrowRule), narrowRule.size(), "width: 200px; background: rgb(0, 160, 0);");
+    narrowGreen.replace(narrowGreen.find(narrowRule), narrowRule.size(),
+                        "width: 200px; background: rgb(0, 160, 0);");
     pages_.AddPage("/media", narrowGreen);
     Args again = common;
-    again.insert(again.end(),
-                 {"--output-dir", "after", "--compare-with", "before", "--report", "run.jsonl", pages_.Url("/media")});
+    again.insert(again.end(), {"--output-dir", "after", "--compare-with", "before", "--report", "run.jsonl",
+                               pages_.Url("/media")});
     const ToolResult result = RunGrabTool(again, run_);
     EXPECT_EQ(result.ExitCode, 3) << result.Err;
     EXPECT_EQ(ReportField("run.jsonl", "viewport"), (Args{"375x800", "1280x800"}));
@@ -193,12 +201,13 @@ TEST_F(GrabViewports, EachSizeIsComparedWithItsOwnEarlierFile) {
 // --max-pages; a page left out for what it is (the same page as another) is left out
 // at every size without loading it again.
 TEST_F(GrabViewports, ACrawlTakesEachPageAtEachSize) {
-    pages_.AddPage("/site/", "<!DOCTYPE html><title>Start</title><a href=\"/page/x\">x</a> "
-                             "<a href=\"/redirect/x\">x again</a> <a href=\"/page/y\">y</a>");
-    const ToolResult result = RunGrabTool({"--viewport", "phone", "--viewport", "800x600", "--crawl-scope", "host",
-                                           "--max-pages", "3", "--report", "run.jsonl", "-o", "site.pdf",
-                                           "--crawl", pages_.Url("/site/")},
-                                          run_);
+    pages_.AddPage("/site/",
+                   "<!DOCTYPE html><title>Start</title><a href=\"/page/x\">x</a> "
+                   "<a href=\"/redirect/x\">x again</a> <a href=\"/page/y\">y</a>");
+    const ToolResult result =
+        RunGrabTool({"--viewport", "phone", "--viewport", "800x600", "--crawl-scope", "host", "--max-pages",
+                     "3", "--report", "run.jsonl", "-o", "site.pdf", "--crawl", pages_.Url("/site/")},
+                    run_);
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_NE(result.Err.find("--max-pages 3"), std::string::npos) << result.Err;
     EXPECT_EQ(ReportField("run.jsonl", "n"), (Args{"1", "1", "2", "2", "3", "3"}));
