@@ -150,26 +150,33 @@ TEST_F(GrabViewports, NamesTellTheSizesApart) {
         const char* Name;
         std::vector<std::string> Files;
     } cases[] = {
+        // One worker, narrowing its view from the tablet's width to the phone's.
         {"placed",
-         {"--viewport", "phone", "--viewport", "tablet"},
+         {"--viewport", "tablet", "--viewport", "phone", "--jobs", "1"},
          "[viewport]-[n]",
          {"390x844-1.png", "390x844-2.png", "820x1180-1.png", "820x1180-2.png"}},
         {"suffixed",
-         {"--viewport", "phone", "--viewport", "tablet"},
+         {"--viewport", "phone", "--viewport", "tablet", "--jobs", "2"},
          "[n]",
          {"1_390x844.png", "1_820x1180.png", "2_390x844.png", "2_820x1180.png"}},
-        {"one", {"--viewport", "phone"}, "[n]", {"1.png", "2.png"}},
+        {"one", {"--viewport", "phone", "--jobs", "2"}, "[n]", {"1.png", "2.png"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Folder);
         Args arguments = c.Sizes;
-        arguments.insert(arguments.end(), {"--jobs", "2", "--format", "png", "--output-dir", c.Folder,
-                                           "--name", c.Name, pages_.Url("/media"), pages_.Url("/other")});
+        arguments.insert(arguments.end(), {"--format", "png", "--output-dir", c.Folder, "--name", c.Name,
+                                           pages_.Url("/media"), pages_.Url("/other")});
         const ToolResult result = RunGrabTool(arguments, run_);
         ASSERT_EQ(result.ExitCode, 0) << result.Err;
         EXPECT_EQ(Files(c.Folder), c.Files);
         // Only a run of several sizes names the size in its lines.
-        EXPECT_EQ(result.Err.find(" at 390x844 -> ") != std::string::npos, c.Sizes.size() > 2) << result.Err;
+        EXPECT_EQ(result.Err.find(" at 390x844 -> ") != std::string::npos, c.Sizes.size() > 4) << result.Err;
+        // At the phone's width the block fits the view; at the tablet's it is 1000 px wide.
+        for (const std::string& file : c.Files) {
+            const auto [identified, width] =
+                Shell("identify -format '%w' " + Quoted((dir_ / c.Folder / file).string()));
+            EXPECT_EQ(width, file.find("820x1180") != std::string::npos ? "1000" : "390") << file;
+        }
     }
 }
 
