@@ -62,15 +62,20 @@ HiddenBrowser::HiddenBrowser(int width, int height, const ServerContact& contact
         g_signal_handler_disconnect(browser_.View(), skipDraws);
         firstPage_.disconnect();
     });
-    Gtk::Widget& view = browser_.Widget();
-    view.set_size_request(width, height);
-    window_.add(view);
+    window_.add(browser_.Widget());
     // A view that was never shown has no viewport and cannot be captured.
     window_.show_all();
-    const bool sized = RunMainLoopUntil(
-        [&] { return view.get_allocated_width() == width && view.get_allocated_height() == height; },
-        std::chrono::seconds(10));
-    if (!sized) {
+    Resize(width, height);
+}
+
+void HiddenBrowser::Resize(int width, int height) {
+    Gtk::Widget& view = browser_.Widget();
+    const auto sized = [&] {
+        return view.get_allocated_width() == width && view.get_allocated_height() == height;
+    };
+    // The offscreen window takes the size its child asks for.
+    view.set_size_request(width, height);
+    if (!RunMainLoopUntil(sized, std::chrono::seconds(10))) {
         throw Error("The browser view did not get its size of " + std::to_string(width) + "x" +
                     std::to_string(height) + " pixels");
     }

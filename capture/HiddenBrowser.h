@@ -33,6 +33,9 @@ public:
     HiddenBrowser& operator=(const HiddenBrowser&) = delete;
 
     WebBrowser& Browser() { return browser_; }
+    // Gives the view another client size; the page shown lays itself out anew. Throws
+    // Error when the view does not get it.
+    void Resize(int width, int height);
 
     // The page process starts with the first load. StartPageProcess loads an empty page
     // so that the process comes up while the caller sets up the rest; AwaitFirstPage

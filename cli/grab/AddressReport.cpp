@@ -28,23 +28,22 @@ std::string WithTimings(std::string line, const AddressReport& report) {
 
 }  // namespace
 
-std::string ReportLine(const AddressReport& report) {
+std::string ReportLine(const AddressReport& report, bool withViewport) {
+    const std::string address = AddressForLog(report.Address) +
+                                (withViewport && !report.Viewport.empty() ? " at " + report.Viewport : "");
     if (report.Skipped && report.Destination.empty()) {
         // Left out for what it is (a crawl's download or a page taken already).
-        return AddressForLog(report.Address) + " skipped: " + OneLine(report.Reason);
+        return address + " skipped: " + OneLine(report.Reason);
     }
     if (report.Skipped) {
-        return AddressForLog(report.Address) + " skipped: " + OneLine(report.Destination) +
-               " is there already";
+        return address + " skipped: " + OneLine(report.Destination) + " is there already";
     }
     if (!report.Captured) {
-        return WithTimings(AddressForLog(report.Address) + " failed after " + SecondsText(report.Seconds) +
-                               ": " + OneLine(report.Reason),
-                           report);
+        return WithTimings(
+            address + " failed after " + SecondsText(report.Seconds) + ": " + OneLine(report.Reason), report);
     }
-    std::string line = AddressForLog(report.Address) + " -> " + OneLine(report.Destination) + " " +
-                       std::to_string(report.Width) + "x" + std::to_string(report.Height) + " " +
-                       SecondsText(report.Seconds);
+    std::string line = address + " -> " + OneLine(report.Destination) + " " + std::to_string(report.Width) +
+                       "x" + std::to_string(report.Height) + " " + SecondsText(report.Seconds);
     if (report.HttpStatus != 0) {
         line += ", HTTP " + std::to_string(report.HttpStatus);
     }

@@ -16,6 +16,9 @@ struct AddressReport {
     // Its place in the run, from 1 (a list's line among the lines taken).
     int Number = 0;
     std::string Address;
+    // The viewport it was captured at: its place among the run's sizes, and "390x844".
+    int View = 0;
+    std::string Viewport;
     bool Captured = false;
     std::string Destination;  // where the page went, when captured
     // Where it went, for the report: a file of its own, or sheets of the PDF document.
@@ -58,7 +61,8 @@ struct AddressReport {
 
 // "ADDRESS -> FILE WxH 1.23 s, HTTP 200, changed 1.8% in 2 regions" with any remark in brackets,
 // "ADDRESS failed after 1.23 s: REASON", or "ADDRESS skipped: FILE is there already". Line breaks in the
-// parts become spaces. With timings the line ends "[load 0.21 s, consent 0.00 s, ...]".
-std::string ReportLine(const AddressReport& report);
+// parts become spaces. With timings the line ends "[load 0.21 s, consent 0.00 s, ...]". withViewport
+// (a run of several sizes): "ADDRESS at 390x844 -> ...".
+std::string ReportLine(const AddressReport& report, bool withViewport = false);
 
 }  // namespace quoralt

@@ -101,6 +101,7 @@ void ChangeWatch::CompareBeforeSaving(AddressReport& report, const RasterImage& 
     FileNameValues values = AddressFields(given.Address);
     values.Number = given.Number;
     values.Title = title;
+    values.Viewport = plan_.Viewport(given.View).Text();
     CompareFile(report, &picture, NamedFile(plan_, values), kept);
     comparedBeforeSaving_ = true;
 }

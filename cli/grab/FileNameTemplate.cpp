@@ -79,12 +79,13 @@ FileNameTemplate::FileNameTemplate(std::string_view text) {
     if (text.empty()) {
         throw Error("--name wants a template such as \"[n]-[host]\"");
     }
-    static const std::array<std::pair<const char*, Field>, 6> fields{{{"[host]", Field::Host},
+    static const std::array<std::pair<const char*, Field>, 7> fields{{{"[host]", Field::Host},
                                                                       {"[path]", Field::Path},
                                                                       {"[n]", Field::Number},
                                                                       {"[title]", Field::Title},
                                                                       {"[date]", Field::Date},
-                                                                      {"[time]", Field::Time}}};
+                                                                      {"[time]", Field::Time},
+                                                                      {"[viewport]", Field::Viewport}}};
     std::size_t at = 0;
     while (at < text.size()) {
         if (text[at] == '[') {
@@ -104,8 +105,9 @@ FileNameTemplate::FileNameTemplate(std::string_view text) {
                     }
                 }
                 if (kind == Field::Text) {
-                    throw Error("--name knows no field " + std::string(text.substr(at, close - at + 1)) +
-                                "; the fields are [host], [path], [n], [title], [date] and [time]");
+                    throw Error(
+                        "--name knows no field " + std::string(text.substr(at, close - at + 1)) +
+                        "; the fields are [host], [path], [n], [title], [date], [time] and [viewport]");
                 }
                 pieces_.push_back({kind, {}});
                 at = close + 1;
@@ -127,6 +129,15 @@ bool FileNameTemplate::KnownBeforeLoading() const {
         }
     }
     return true;
+}
+
+bool FileNameTemplate::NamesViewport() const {
+    for (const Piece& piece : pieces_) {
+        if (piece.Kind == Field::Viewport) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string FileNameTemplate::Expand(const FileNameValues& values) const {
@@ -153,6 +164,9 @@ std::string FileNameTemplate::Expand(const FileNameValues& values) const {
                 break;
             case Field::Time:
                 name += values.Time;
+                break;
+            case Field::Viewport:
+                name += values.Viewport;
                 break;
         }
     }

@@ -15,31 +15,35 @@ struct FileNameValues {
     std::string Path;  // its path without the first "/", query or fragment
     std::size_t Number = 0;
     std::string Title;
-    std::string Date;  // yyyy-mm-dd
-    std::string Time;  // hh-mm-ss
+    std::string Date;      // yyyy-mm-dd
+    std::string Time;      // hh-mm-ss
+    std::string Viewport;  // "390x844"
 };
 
 // The host and path fields of an address as given ("https://a.org:8080/x/y?q" gives
 // "a.org:8080" and "x/y"); both empty for what has no "://".
 FileNameValues AddressFields(std::string_view address);
 
-// A --name template: text with the fields [host], [path], [n], [title], [date] and
-// [time] (letter case ignored). Brackets around anything else are text.
+// A --name template: text with the fields [host], [path], [n], [title], [date], [time]
+// and [viewport] (letter case ignored). Brackets around anything else are text.
 class FileNameTemplate {
 public:
     // Throws Error for an empty template or a bracketed word that is no field, such as
     // "[hots]": a misspelt field would otherwise name every file alike.
     explicit FileNameTemplate(std::string_view text);
 
-    // Whether every field is known before the page is loaded ([host], [path], [n]).
+    // Whether every field is known before the page is loaded ([host], [path], [n],
+    // [viewport]).
     bool KnownBeforeLoading() const;
+    // Whether the name tells the viewport's size apart.
+    bool NamesViewport() const;
 
     // The file name, without the format's extension: the fields filled in, then made
     // safe by SafeFileName.
     std::string Expand(const FileNameValues& values) const;
 
 private:
-    enum class Field { Text, Host, Path, Number, Title, Date, Time };
+    enum class Field { Text, Host, Path, Number, Title, Date, Time, Viewport };
     struct Piece {
         Field Kind;
         std::string Text;  // for Field::Text

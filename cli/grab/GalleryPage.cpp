@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <utility>
 
 #include "base/Error.h"
 #include "base/Utf8.h"
@@ -90,10 +91,13 @@ void AppendComparison(std::string& html, const GalleryEntry& entry) {
             "</div>\n</details>\n";
 }
 
-void AppendEntry(std::string& html, const GalleryEntry& entry) {
+void AppendEntry(std::string& html, const GalleryEntry& entry, bool withViewport) {
     const AddressReport& record = entry.Record;
     html += "<li class=\"card\" data-n=\"" + std::to_string(record.Number) + "\" data-status=\"" +
             Statuses(record) + "\"";
+    if (withViewport && !record.Viewport.empty()) {
+        html += " data-viewport=\"" + HtmlEscape(record.Viewport) + "\"";
+    }
     if (entry.Group) {
         html += " data-group=\"" + std::to_string(*entry.Group) + "\"";
     }
@@ -121,6 +125,9 @@ void AppendEntry(std::string& html, const GalleryEntry& entry) {
     std::string facts = record.Skipped ? "skipped" : record.Captured ? "captured" : "failed";
     if (record.HttpStatus != 0) {
         facts += " · HTTP " + std::to_string(record.HttpStatus);
+    }
+    if (withViewport && !record.Viewport.empty()) {
+        facts += " · viewport " + HtmlEscape(record.Viewport);
     }
     if (record.Width > 0 && record.Height > 0) {
         facts += " · " + std::to_string(record.Width) + "×" + std::to_string(record.Height);
@@ -232,8 +239,9 @@ std::string GalleryHtml(const std::vector<GalleryEntry>& entries, const GalleryR
         HtmlEscape(run.When) + "</title>\n<style>\n" + GalleryStyle + "</style>\n</head>\n<body>\n<header>\n";
     html += "<h1>quoralt-grab, " + HtmlEscape(run.When) + "</h1>\n<p class=\"summary\">" +
             std::to_string(entries.size()) + " of " + std::to_string(run.Planned) +
-            " addresses: " + std::to_string(captured) + " captured, " + std::to_string(failed) + " failed, " +
-            std::to_string(changed) + " changed; " + std::to_string(groups) + " distinct layouts" +
+            (run.SeveralViewports ? " captures: " : " addresses: ") + std::to_string(captured) +
+            " captured, " + std::to_string(failed) + " failed, " + std::to_string(changed) + " changed; " +
+            std::to_string(groups) + " distinct layouts" +
             (run.Stopped ? ". The run was stopped before the rest." : ".") + "</p>\n";
     html +=
         "<nav>\n<span class=\"filters\">" + FilterButton("all", "All", entries.size(), true) +
@@ -243,7 +251,7 @@ std::string GalleryHtml(const std::vector<GalleryEntry>& entries, const GalleryR
         "List order</button><button type=\"button\" data-order=\"alike\" aria-pressed=\"false\">"
         "Layouts first</button></span>\n</nav>\n</header>\n<main>\n<ol id=\"cards\">\n";
     for (const GalleryEntry& entry : entries) {
-        AppendEntry(html, entry);
+        AppendEntry(html, entry, run.SeveralViewports);
     }
     html += "</ol>\n<p id=\"nothing\" hidden>No address matches this filter.</p>\n</main>\n<script>\n";
     html += GalleryScript;
@@ -253,8 +261,9 @@ std::string GalleryHtml(const std::vector<GalleryEntry>& entries, const GalleryR
 
 std::vector<GalleryEntry> GalleryEntries(std::vector<AddressReport> records, const std::string& galleryFile,
                                          const std::string& earlierFolder) {
-    std::sort(records.begin(), records.end(),
-              [](const AddressReport& a, const AddressReport& b) { return a.Number < b.Number; });
+    std::sort(records.begin(), records.end(), [](const AddressReport& a, const AddressReport& b) {
+        return std::pair(a.Number, a.View) < std::pair(b.Number, b.View);
+    });
     const std::string folder = fs::path(galleryFile).parent_path().string();
     std::vector<GalleryEntry> entries;
     std::vector<std::uint64_t> hashes;

@@ -45,8 +45,10 @@ struct GalleryEntry {
 // What the page says of the run as a whole.
 struct GalleryRun {
     std::string When;         // "2026-12-18 08:30"
-    std::size_t Planned = 0;  // addresses the run was given
+    std::size_t Planned = 0;  // captures the run was given: its addresses at each size
     bool Stopped = false;
+    // Each address was captured at several viewport sizes: each entry says which.
+    bool SeveralViewports = false;
 };
 
 // The whole page: entries in list order, its style and script inside it.

@@ -24,21 +24,16 @@
 namespace quoralt {
 namespace {
 
-void ParseViewport(const std::string& text, GrabOptions& options) {
-    const std::size_t x = Lower(text).find('x');
-    const std::optional<long long> width =
-        x == std::string::npos ? std::nullopt : WholeNumber(text.substr(0, x));
-    const std::optional<long long> height =
-        x == std::string::npos ? std::nullopt : WholeNumber(text.substr(x + 1));
-    // The renderer steps by the client size less 4 pixels, so tiny views are useless.
-    constexpr long long Smallest = 64;
-    constexpr long long Largest = 8192;
-    if (!width || !height || *width < Smallest || *height < Smallest || *width > Largest ||
-        *height > Largest) {
-        throw Error("--viewport wants WIDTHxHEIGHT, each from 64 to 8192, not \"" + text + "\"");
+// The first --viewport takes the default's place; each further one adds a size.
+void AddViewport(const std::string& text, bool first, GrabOptions& options) {
+    const ViewportSize size = ParseViewportSize(text);
+    if (first) {
+        options.Viewports.clear();
     }
-    options.ViewportWidth = static_cast<int>(*width);
-    options.ViewportHeight = static_cast<int>(*height);
+    if (std::find(options.Viewports.begin(), options.Viewports.end(), size) != options.Viewports.end()) {
+        throw Error("--viewport " + text + " gives the size " + size.Text() + " a second time");
+    }
+    options.Viewports.push_back(size);
 }
 
 PixelRect ParseSelection(const std::string& text) {
@@ -157,7 +152,8 @@ void CheckNaming(const GrabOptions& options) {
     if (options.SkipExisting &&
         (options.NameTemplate.empty() || !FileNameTemplate(options.NameTemplate).KnownBeforeLoading())) {
         throw Error(
-            "--skip-existing needs a --name made of fields known before loading: [host], [path] and [n]");
+            "--skip-existing needs a --name made of fields known before loading: [host], [path], [n] and "
+            "[viewport]");
     }
 }
 
@@ -256,9 +252,14 @@ void CheckCrawl(const GrabOptions& options, bool listGiven) {
 GrabOptions ParseGrabArguments(const std::vector<std::string>& arguments) {
     GrabOptions options;
     bool listGiven = false;
+    bool viewportGiven = false;
     using Setter = std::function<void(const std::string&)>;
     const std::map<std::string, Setter> valued{
-        {"--viewport", [&](const std::string& v) { ParseViewport(v, options); }},
+        {"--viewport",
+         [&](const std::string& v) {
+             AddViewport(v, !viewportGiven, options);
+             viewportGiven = true;
+         }},
         {"--format", [&](const std::string& v) { options.Format = FormatOption(v); }},
         {"--quality", [&](const std::string& v) { options.Quality = NumberIn("--quality", v, 1, 100); }},
         {"--paper", [&](const std::string& v) { options.PaperSizeIndex = PaperOption(v); }},
@@ -544,7 +545,13 @@ const char* GrabUsage() {
     return "Usage: quoralt-grab [options] (URL... | FILE... | - | --list FILE | --crawl URL)\n"
            "Captures whole web pages without a window, as the Save of Quoralt writes them.\n"
            "\n"
-           "  --viewport WxH        size of the browser's client area (default 1280x800)\n"
+           "  --viewport WxH|NAME   size of the browser's client area (default 1280x800),\n"
+           "                        or a preset: phone 390x844, tablet 820x1180, desktop\n"
+           "                        1280x800, wide 1920x1080; may be repeated: each page\n"
+           "                        is then captured at each size, into files of their\n"
+           "                        own (_390x844 before the extension, or [viewport] in\n"
+           "                        --name; one PDF page each), e.g. --viewport phone\n"
+           "                        --viewport desktop\n"
            "  --format jpg|png|bmp|gif|webp|pdf\n"
            "                        output format (default: the extension of -o, otherwise jpg)\n"
            "  --quality N           JPEG and WebP quality 1 to 100, also for PDF pages\n"
@@ -591,16 +598,18 @@ const char* GrabUsage() {
            "  -o OUTPUT             pdf: the document (or a folder for an automatic name);\n"
            "                        otherwise the folder for automatically named files\n"
            "                        (default: the current folder), or the file itself when\n"
-           "                        one address is given\n"
+           "                        one address is given (with several --viewport sizes,\n"
+           "                        each size's file gets _390x844 before the extension)\n"
            "  --output-dir DIR      the folder for the files, one per page (made when\n"
            "                        missing); not for pdf\n"
            "  --name TEMPLATE       name the files by [host], [path], [n] (the line in the\n"
-           "                        list or the argument's place), [title], [date] and\n"
-           "                        [time]; the extension is added, characters a file\n"
+           "                        list or the argument's place), [title], [date],\n"
+           "                        [time] and [viewport] (such as 390x844); the\n"
+           "                        extension is added, characters a file\n"
            "                        name cannot hold become _ (default: QOR_ with the\n"
            "                        date, time and title); e.g. --name \"[n]-[host]\"\n"
            "  --skip-existing       leave out an address whose file is there already; needs\n"
-           "                        a --name of [host], [path] and [n] only\n"
+           "                        a --name of [host], [path], [n] and [viewport] only\n"
            "  --compare-with DIR    compare each page with the file of the same name in DIR,\n"
            "                        from an earlier run (needs --output-dir and a --name\n"
            "                        without [date] and [time]; jpg, png or bmp); a page\n"

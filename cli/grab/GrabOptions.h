@@ -7,6 +7,7 @@
 #include "capture/PagePreparationOptions.h"
 #include "cli/common/CommandLine.h"
 #include "cli/grab/ServerAccess.h"
+#include "cli/grab/ViewportSize.h"
 #include "output/ImageCanvas.h"
 #include "output/OutputSettings.h"
 
@@ -16,8 +17,9 @@ namespace quoralt {
 struct GrabOptions {
     bool Help = false;
     bool Version = false;
-    int ViewportWidth = 1280;
-    int ViewportHeight = 800;
+    // The sizes of the browser's client area, in the order given: each address is
+    // captured at each.
+    std::vector<ViewportSize> Viewports = std::vector<ViewportSize>(1);
     // Unset: from the extension of Output, otherwise JPG.
     std::optional<OutputFormat> Format;
     int Quality = 75;

@@ -28,19 +28,21 @@ GrabOutput::GrabOutput(const GrabOptions& options, const OutputPlan& plan, const
 
 std::string GrabOutput::FileNameFor(const std::string& title, const GivenAddress& given) const {
     if (!plan_.File.empty()) {
-        return plan_.File;
+        return plan_.ForViewport(plan_.File, given.View);
     }
     if (plan_.Names) {
         // As automatic names, a name never replaces an earlier capture.
         FileNameValues values = AddressFields(given.Address);
         values.Number = given.Number;
+        values.Viewport = plan_.Viewport(given.View).Text();
         values.Title = title;
         const LocalDateTime now = clock_.Now();
         values.Date = DateField(now);
         values.Time = TimeField(now);
         return FreeFileName(NamedFile(plan_, values));
     }
-    return FreeFileName(AutomaticFileName(plan_.Folder, clock_.Now(), title, FormatExtension(plan_.Format)));
+    return FreeFileName(plan_.ForViewport(
+        AutomaticFileName(plan_.Folder, clock_.Now(), title, FormatExtension(plan_.Format)), given.View));
 }
 
 SavedPage GrabOutput::SavePage(RasterImage page, const AlphaPlane& alpha, const std::string& address,

@@ -12,11 +12,13 @@
 
 namespace quoralt {
 
-// An address as the run was given it, and its line in the list (or its place among
-// the arguments), from 1: what --name's fields known before loading come from.
+// An address as the run was given it, its line in the list (or its place among the
+// arguments), from 1, and its viewport size: what --name's fields known before loading
+// come from.
 struct GivenAddress {
     std::string Address;
     std::size_t Number = 0;
+    int View = 0;  // the viewport size's place among the run's sizes
 };
 
 // The output of one quoralt-grab run: a capture session driven by the command line.

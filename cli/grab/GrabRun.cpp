@@ -336,9 +336,10 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
     if (!sandbox.Notice.empty() && role.TellsNotices) {
         Print("quoralt-grab: " + sandbox.Notice);
     }
-    HiddenBrowser hidden(options.ViewportWidth, options.ViewportHeight,
+    HiddenBrowser hidden(plan.Viewport(0).Width, plan.Viewport(0).Height,
                          ServerContact{options.Secrets.Headers, options.Insecure}, sandbox.Confined);
     hidden.StartPageProcess();
+    int viewShown = 0;
     WebBrowser& browser = hidden.Browser();
     // Only a PNG can show what lies under the page; other formats keep today's white.
     const bool keepAlpha = options.NoDefaultBackground && plan.Format == OutputFormat::Png;
@@ -398,7 +399,7 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
         browser.SetWaitBound(WaitBound(started + perAddress));
         StageWatch watch(started + perAddress, limitText);
         AddressReport report;
-        const GivenAddress given{address, static_cast<std::size_t>(fed.Number)};
+        const GivenAddress given{address, static_cast<std::size_t>(fed.Number), fed.View};
         std::optional<std::string> notAnAddress = ReasonNotAnAddress(address);
         if (!notAnAddress && !options.ListFile.empty()) {
             notAnAddress = ReasonListLineRefused(address, options.AllowFileUrls);
@@ -460,8 +461,7 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
             // A crawl taken up again: a page whose file an earlier run wrote is not captured
             // again, but its links are still followed.
             if (std::optional<AddressReport> done =
-                    crawling && plan.SkipExisting ? SkippedAsExisting(plan, FedAddress{fed.Number, address})
-                                                  : std::nullopt) {
+                    crawling && plan.SkipExisting ? SkippedAsExisting(plan, fed) : std::nullopt) {
                 Attempt(report, "reading the page's links",
                         [&] { done->Links = CollectPageLinks(browser).Addresses; });
                 done->HttpStatus = report.HttpStatus;
@@ -532,7 +532,15 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
         const auto started = Steady::now();
         PhaseClock phases(started);
         AddressReport report;
-        for (int attempt = 1; attempt <= options.Retries + 1; ++attempt) {
+        // Each size of the run is a capture of its own; the view takes it before the load.
+        std::string resizeFailure;
+        if (fed->View != viewShown) {
+            const ViewportSize& size = plan.Viewport(fed->View);
+            Attempt(report, "resizing the browser", [&] { hidden.Resize(size.Width, size.Height); });
+            resizeFailure = report.Reason;
+            viewShown = resizeFailure.empty() ? fed->View : -1;
+        }
+        for (int attempt = 1; attempt <= options.Retries + 1 && resizeFailure.empty(); ++attempt) {
             if (attempt > 1) {
                 // A short pause, longer each time, for a server that was briefly away.
                 const auto pause = std::min<std::chrono::milliseconds>(
@@ -546,8 +554,14 @@ int RunGrab(const GrabOptions& options, const OutputPlan& plan, const WorkerRole
                 break;
             }
         }
+        if (!resizeFailure.empty()) {
+            report.ErrorKind = ErrorKinds::Save;
+            report.Attempts = 1;
+        }
         report.Number = fed->Number;
         report.Address = fed->Address;
+        report.View = fed->View;
+        report.Viewport = plan.Viewport(fed->View).Text();
         const auto ended = Steady::now();
         report.Seconds = std::chrono::duration<double>(ended - started).count();
         if (options.Timings) {

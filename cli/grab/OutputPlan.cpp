@@ -42,6 +42,7 @@ OutputPlan PlanOutput(const GrabOptions& options, std::size_t addressCount) {
     const bool folderGiven = !output.empty() && (output.back() == '/' || IsFolder(output));
 
     OutputPlan plan;
+    plan.Viewports = options.Viewports;
     if (options.Format) {
         plan.Format = *options.Format;
     } else if (!output.empty() && !folderGiven) {
@@ -96,17 +97,31 @@ OutputPlan PlanOutput(const GrabOptions& options, std::size_t addressCount) {
     return plan;
 }
 
+const ViewportSize& OutputPlan::Viewport(int view) const {
+    const bool known = view >= 0 && static_cast<std::size_t>(view) < Viewports.size();
+    return Viewports.at(known ? static_cast<std::size_t>(view) : 0);
+}
+
+std::string OutputPlan::ForViewport(const std::string& fileName, int view) const {
+    return SeveralViewports() ? WithViewportSuffix(fileName, Viewport(view)) : fileName;
+}
+
 std::string NamedFile(const OutputPlan& plan, const FileNameValues& values) {
-    return plan.Folder + plan.Names->Expand(values) + "." + FormatExtension(plan.Format);
+    std::string name = plan.Folder + plan.Names->Expand(values);
+    if (plan.SeveralViewports() && !plan.Names->NamesViewport()) {
+        name += "_" + values.Viewport;
+    }
+    return name + "." + FormatExtension(plan.Format);
 }
 
 std::optional<std::string> ExistingNamedFile(const OutputPlan& plan, const std::string& address,
-                                             std::size_t number) {
+                                             std::size_t number, int view) {
     if (!plan.SkipExisting || !plan.Names) {
         return std::nullopt;
     }
     FileNameValues values = AddressFields(address);
     values.Number = number;
+    values.Viewport = plan.Viewport(view).Text();
     const std::string name = NamedFile(plan, values);
     std::error_code error;
     // Any entry counts, a broken link too: it would not be replaced either.
@@ -117,13 +132,16 @@ std::optional<std::string> ExistingNamedFile(const OutputPlan& plan, const std::
 }
 
 std::optional<AddressReport> SkippedAsExisting(const OutputPlan& plan, const FedAddress& address) {
-    const std::optional<std::string> existing = ExistingNamedFile(plan, address.Address, address.Number);
+    const std::optional<std::string> existing =
+        ExistingNamedFile(plan, address.Address, static_cast<std::size_t>(address.Number), address.View);
     if (!existing) {
         return std::nullopt;
     }
     AddressReport report;
     report.Number = address.Number;
     report.Address = address.Address;
+    report.View = address.View;
+    report.Viewport = plan.Viewport(address.View).Text();
     report.Skipped = true;
     report.ErrorKind = ErrorKinds::Skipped;
     report.File = *existing;

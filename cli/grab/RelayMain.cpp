@@ -105,7 +105,7 @@ int RunAll(const quoralt::GrabOptions& options, const quoralt::OutputPlan& plan,
     for (const quoralt::FedAddress& address : run.Addresses) {
         numbers.push_back(address.Number);
     }
-    quoralt::RunResults results(numbers, document.get(), report);
+    quoralt::RunResults results(numbers, static_cast<int>(run.Viewports.size()), document.get(), report);
     // A crawl grows the run from each page's links.
     std::unique_ptr<quoralt::CrawlRun> crawl;
     if (!options.CrawlStart.empty()) {
@@ -121,7 +121,8 @@ int RunAll(const quoralt::GrabOptions& options, const quoralt::OutputPlan& plan,
     }
     // --gallery: the run as one page, written when it ends, stopped or not.
     std::vector<quoralt::AddressReport> galleryRecords;
-    quoralt::GalleryRun gallery{RunStartText(), run.Addresses.size(), false};
+    quoralt::GalleryRun gallery{RunStartText(), run.Addresses.size() * run.Viewports.size(), false,
+                                run.Viewports.size() > 1};
     if (!options.Gallery.empty()) {
         results.KeepRecordsIn(galleryRecords);
     }
@@ -186,6 +187,7 @@ int main(int argc, char** argv) {
         }
     }
     run.Jobs = options.Jobs;
+    run.Viewports = options.Viewports;
     run.PlannedCount =
         options.CrawlStart.empty() ? run.Addresses.size() : static_cast<std::size_t>(options.MaxPages);
     run.Bounds.PerAddress =

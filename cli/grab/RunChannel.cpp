@@ -75,10 +75,12 @@ std::vector<std::string> Fields(const AddressReport& r) {
             std::to_string(r.PageWidth),
             std::to_string(r.PageHeight),
             EncodeChanges(r.Changes),
-            JoinedLinks(r.Links)};
+            JoinedLinks(r.Links),
+            std::to_string(r.View),
+            r.Viewport};
 }
 
-constexpr std::size_t FieldCount = 27;
+constexpr std::size_t FieldCount = 29;
 
 }  // namespace
 
@@ -134,20 +136,25 @@ AddressReport DecodeRecord(const std::string& line) {
         r.Links.push_back(parts[26].substr(at, end - at));
         at = end + 1;
     }
+    r.View = static_cast<int>(number(27));
+    r.Viewport = parts[28];
     return r;
 }
 
-std::string AddressMessage(int number, const std::string& address) {
-    return std::string(AddressMessagePrefix) + std::to_string(number) + " " + Escape(address);
+std::string AddressMessage(const FedAddress& address) {
+    return std::string(AddressMessagePrefix) + std::to_string(address.Number) + " " +
+           std::to_string(address.View) + " " + Escape(address.Address);
 }
 
 std::optional<FedAddress> ParseAddressMessage(const std::string& line) {
     const std::string prefix = AddressMessagePrefix;
-    const std::size_t space = line.find(' ', prefix.size());
-    if (line.rfind(prefix, 0) != 0 || space == std::string::npos) {
+    const std::size_t first = line.find(' ', prefix.size());
+    const std::size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
+    if (line.rfind(prefix, 0) != 0 || second == std::string::npos) {
         return std::nullopt;
     }
-    return FedAddress{std::atoi(line.c_str() + prefix.size()), Unescape(line.substr(space + 1))};
+    return FedAddress{std::atoi(line.c_str() + prefix.size()), Unescape(line.substr(second + 1)),
+                      std::atoi(line.c_str() + first + 1)};
 }
 
 }  // namespace quoralt

@@ -21,11 +21,13 @@ inline constexpr const char* AddressMessagePrefix = "capture ";
 std::string Escape(const std::string& text);
 std::string Unescape(const std::string& text);
 
+// One capture of the run: an address at one of the run's viewport sizes.
 struct FedAddress {
     int Number = 0;  // its place in the run, from 1
     std::string Address;
+    int View = 0;  // the size's place among the run's --viewport sizes, from 0
 };
-std::string AddressMessage(int number, const std::string& address);
+std::string AddressMessage(const FedAddress& address);
 // nullopt for a line that is no address message.
 std::optional<FedAddress> ParseAddressMessage(const std::string& line);
 

@@ -64,7 +64,9 @@ std::string WorkerEnd(int status) {
 class Owner {
 public:
     Owner(const OwnedRun& run, RunResults& results) : run_(run), results_(results) {
-        pending_.assign(run.Addresses.begin(), run.Addresses.end());
+        for (const FedAddress& address : run.Addresses) {
+            AddCaptures(address);
+        }
     }
 
     int Run(bool& stopped) {
@@ -102,6 +104,53 @@ public:
     }
 
 private:
+    int Views() const { return static_cast<int>(std::max<std::size_t>(run_.Viewports.size(), 1)); }
+
+    // An address at each size; in a run that grows, at its first size only, until
+    // its record tells whether the page is one to capture.
+    void AddCaptures(const FedAddress& address) {
+        const int views = run_.Follow ? 1 : Views();
+        for (int view = 0; view < views; ++view) {
+            pending_.push_back(FedAddress{address.Number, address.Address, view});
+        }
+    }
+
+    // In a run that grows: the other sizes of a page whose first size has ended. A page
+    // left out for what it is (a download, a page taken already) is left out at each.
+    void FollowOtherSizes(const AddressReport& first) {
+        const bool leftOut = first.Skipped && first.Destination.empty();
+        std::vector<AddressReport> copies;
+        for (int view = Views() - 1; view >= 1; --view) {
+            if (leftOut) {
+                AddressReport copy;
+                copy.Number = first.Number;
+                copy.Address = first.Address;
+                copy.View = view;
+                copy.Viewport = ViewportText(view);
+                copy.Skipped = true;
+                copy.ErrorKind = first.ErrorKind;
+                copy.Reason = first.Reason;
+                copy.HttpStatus = first.HttpStatus;
+                copy.FinalAddress = first.FinalAddress;
+                copy.Depth = first.Depth;
+                copy.FoundOn = first.FoundOn;
+                copies.push_back(std::move(copy));
+            } else {
+                // Soon after its first size, so a PDF's finished pages wait on disk briefly.
+                pending_.push_front(FedAddress{first.Number, first.Address, view});
+            }
+        }
+        for (auto copy = copies.rbegin(); copy != copies.rend(); ++copy) {
+            Take(std::move(*copy));
+        }
+    }
+
+    std::string ViewportText(int view) const {
+        return view >= 0 && static_cast<std::size_t>(view) < run_.Viewports.size()
+                   ? run_.Viewports[static_cast<std::size_t>(view)].Text()
+                   : std::string();
+    }
+
     bool Start() {
         std::vector<std::string> arguments{std::to_string(ordinal_++), std::to_string(run_.PlannedCount),
                                            run_.HandOverFolder};
@@ -158,7 +207,7 @@ private:
         worker.Stage = "loading";
         worker.AddressStarted = Now();
         worker.Deadline = Steady::now() + run_.Bounds.PerAddress;
-        Send(worker, AddressMessage(worker.Current->Number, worker.Current->Address));
+        Send(worker, AddressMessage(*worker.Current));
     }
 
     bool InFlight() const {
@@ -190,12 +239,19 @@ private:
         if (run_.Follow) {
             for (FedAddress& found : run_.Follow(record)) {
                 results_.Expect(found.Number);
-                pending_.push_back(std::move(found));
+                AddCaptures(found);
             }
         }
         // An address skipped for its file from an earlier run is done.
         allCaptured_ = allCaptured_ && (record.Captured || record.Skipped);
+        std::optional<AddressReport> first;
+        if (run_.Follow && record.View == 0 && Views() > 1) {
+            first = record;
+        }
         results_.Take(std::move(record));
+        if (first) {
+            FollowOtherSizes(*first);
+        }
     }
 
     // The address a worker held ends without the worker's record.
@@ -206,6 +262,8 @@ private:
         AddressReport record;
         record.Number = worker.Current->Number;
         record.Address = worker.Current->Address;
+        record.View = worker.Current->View;
+        record.Viewport = ViewportText(record.View);
         record.ErrorKind = kind;
         record.Reason = reason;
         record.Seconds = Now() - worker.AddressStarted;

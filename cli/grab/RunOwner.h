@@ -9,6 +9,7 @@
 #include "cli/grab/InterruptRelay.h"
 #include "cli/grab/RunChannel.h"
 #include "cli/grab/RunResults.h"
+#include "cli/grab/ViewportSize.h"
 
 namespace quoralt {
 
@@ -19,6 +20,9 @@ struct OwnedRun {
     std::vector<std::string> WorkerArguments;
     std::string HandOver;
     std::vector<FedAddress> Addresses;
+    // Each address is captured at each of these sizes, in this order, each capture a
+    // FedAddress of its own (View: the size's place here).
+    std::vector<ViewportSize> Viewports = std::vector<ViewportSize>(1);
     // Worker processes at once, each capturing one address at a time.
     int Jobs = 1;
     // Start-up, each address (from its start, and each of its attempts), and the end.
@@ -32,6 +36,9 @@ struct OwnedRun {
     // A run that grows as it goes (a crawl): told each record before it is taken, and
     // returns the further addresses it leads to. While addresses are out, a worker with
     // nothing to do waits for them rather than ending. Unset: the addresses are all.
+    // With several sizes, an address's first size goes first, and its record decides:
+    // the other sizes follow it, or are left out with it when it was left out for what
+    // the page is.
     std::function<std::vector<FedAddress>(AddressReport&)> Follow;
     // A site's Crawl-delay: above zero, one address at a time, each this long after the
     // last one ended.

@@ -41,6 +41,7 @@ std::string ReportRecordJson(const AddressReport& report) {
     json += ",\"height\":" + std::to_string(report.Height);
     json += ",\"page_width\":" + std::to_string(report.PageWidth);
     json += ",\"page_height\":" + std::to_string(report.PageHeight);
+    json += ",\"viewport\":" + OrNull(report.Viewport);
     // A page's share of a PDF document is no file of its own.
     json += ",\"bytes\":" + (report.File.empty() ? std::string("null") : std::to_string(report.Bytes));
     json += ",\"seconds\":" + std::string(seconds);

@@ -1,5 +1,6 @@
 #include "cli/grab/RunResults.h"
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 
@@ -7,20 +8,27 @@
 
 namespace quoralt {
 
-RunResults::RunResults(std::vector<int> numbers, OwnedDocument* document, std::FILE* report)
-    : numbers_(std::move(numbers)),
+RunResults::RunResults(const std::vector<int>& numbers, int views, OwnedDocument* document, std::FILE* report)
+    : views_(std::max(views, 1)),
       document_(document),
       report_(report),
-      progress_(static_cast<int>(numbers_.size())) {}
+      progress_(static_cast<int>(numbers.size()) * std::max(views, 1)) {
+    for (const int number : numbers) {
+        for (int view = 0; view < views_; ++view) {
+            places_.emplace_back(number, view);
+        }
+    }
+}
 
 void RunResults::Take(AddressReport record) {
     if (document_ == nullptr) {
         Emit(record);
         return;
     }
-    waiting_[record.Number] = std::move(record);
-    while (nextInOrder_ < numbers_.size()) {
-        const auto next = waiting_.find(numbers_[nextInOrder_]);
+    const Place place{record.Number, record.View};
+    waiting_[place] = std::move(record);
+    while (nextInOrder_ < places_.size()) {
+        const auto next = waiting_.find(places_[nextInOrder_]);
         if (next == waiting_.end()) {
             break;
         }
@@ -31,8 +39,10 @@ void RunResults::Take(AddressReport record) {
 }
 
 void RunResults::Expect(int number) {
-    numbers_.push_back(number);
-    progress_.Grow(1);
+    for (int view = 0; view < views_; ++view) {
+        places_.emplace_back(number, view);
+    }
+    progress_.Grow(views_);
 }
 
 void RunResults::Say(const std::string& line) {
@@ -45,7 +55,7 @@ void RunResults::Flush() {
         Emit(record);
     }
     waiting_.clear();
-    nextInOrder_ = numbers_.size();
+    nextInOrder_ = places_.size();
 }
 
 void RunResults::Emit(AddressReport& record) {
@@ -70,7 +80,7 @@ void RunResults::Emit(AddressReport& record) {
     changed_ += record.Changes.Changed() ? 1 : 0;
     notCompared_ += record.Changes.Result == ChangeReport::State::Failed ? 1 : 0;
     progress_.Clear();
-    std::cerr << ReportLine(record) << '\n' << std::flush;
+    std::cerr << ReportLine(record, views_ > 1) << '\n' << std::flush;
     if (report_ != nullptr) {
         const std::string line = ReportRecordJson(record) + "\n";
         std::fputs(line.c_str(), report_);

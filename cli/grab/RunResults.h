@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/grab/AddressReport.h"
@@ -18,12 +19,14 @@ namespace quoralt {
 // page) only until the addresses before it have ended. Other records go out at once.
 class RunResults {
 public:
-    // numbers: the run's addresses in order; document: null unless the run writes a PDF;
-    // report: the open report file, or null.
-    RunResults(std::vector<int> numbers, OwnedDocument* document, std::FILE* report);
+    // numbers: the run's addresses in order, each captured at views sizes (records in
+    // the order address 1 at each size, then address 2 ...); document: null unless the
+    // run writes a PDF; report: the open report file, or null.
+    RunResults(const std::vector<int>& numbers, int views, OwnedDocument* document, std::FILE* report);
 
     void Take(AddressReport record);
-    // A further address of a run that grows, after all before it in the run's order.
+    // A further address of a run that grows, after all before it in the run's order,
+    // at each size.
     void Expect(int number);
     // A line for the user between the records' lines.
     void Say(const std::string& line);
@@ -44,9 +47,13 @@ public:
 private:
     void Emit(AddressReport& record);
 
-    std::vector<int> numbers_;
+    // A capture's place in the run's order: the address's number, then its size's place.
+    using Place = std::pair<int, int>;
+
+    int views_;
+    std::vector<Place> places_;
     std::size_t nextInOrder_ = 0;
-    std::map<int, AddressReport> waiting_;
+    std::map<Place, AddressReport> waiting_;
     OwnedDocument* document_;
     std::FILE* report_;
     RunProgress progress_;

@@ -5,6 +5,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -44,9 +45,14 @@ gboolean OnTerminateSignal(gpointer count) {
 }
 
 std::unique_ptr<quoralt::PrivateDisplay> StartPrivateDisplay(const quoralt::GrabOptions& options) {
-    // The view is Scale times larger in device pixels.
-    auto display = quoralt::PrivateDisplay::Start(options.ViewportWidth * options.Scale,
-                                                  options.ViewportHeight * options.Scale);
+    // The view is Scale times larger in device pixels, at the largest of the run's sizes.
+    int width = 0;
+    int height = 0;
+    for (const quoralt::ViewportSize& size : options.Viewports) {
+        width = std::max(width, size.Width);
+        height = std::max(height, size.Height);
+    }
+    auto display = quoralt::PrivateDisplay::Start(width * options.Scale, height * options.Scale);
     ::setenv("DISPLAY", display->Name().c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
     ::setenv("GDK_BACKEND", "x11", 1);

@@ -41,12 +41,14 @@ TEST(FileNameTemplate, FieldsAreFilledAndMadeSafe) {
     values.Title = "A/B: \"quotes\" <and> more?";
     values.Date = "2026-12-16";
     values.Time = "10-54-28";
+    values.Viewport = "390x844";
     const ExpandCase cases[] = {
         {"[n]-[host]-[path]", "7-example.org_8443-docs_intro"},
         {"[N]_[HOST]", "7_example.org_8443"},  // letter case ignored, as in --header
         {"[title]", "A_B_ _quotes_ _and_ more_"},
         {"[date] [time]", "2026-12-16 10-54-28"},
         {"shot[n]", "shot7"},
+        {"[n]@[Viewport]", "7@390x844"},
         // Brackets that hold no word are text; the template's own text is made safe too.
         {"[] [1] [n", "[] [1] [n"},
         {"../[host]", "_._example.org_8443"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "base/Error.h"
 #include "cli/grab/GalleryPage.h"
@@ -110,6 +111,38 @@ TEST(GalleryHtml, SaysWhatTheRunDidAndHowItEnded) {
     EXPECT_NE(html.find("type=\"range\""), std::string::npos);
     // Nothing from the network: no address outside the run's own files.
     EXPECT_EQ(Count(html, "http"), 0u);
+}
+
+// Several sizes: a card for each address at each size, in list order and then the
+// sizes' order whatever order they ended in, each saying its size.
+TEST(GalleryHtml, EachSizeOfAnAddressIsACardOfItsOwn) {
+    std::vector<AddressReport> records;
+    for (const auto& [number, view, size] :
+         {std::tuple{2, 0, "390x844"}, {1, 1, "1280x800"}, {2, 1, "1280x800"}, {1, 0, "390x844"}}) {
+        AddressReport record;
+        record.Number = number;
+        record.View = view;
+        record.Viewport = size;
+        record.Address = "page-" + std::to_string(number) + "-at-" + size;
+        records.push_back(record);
+    }
+    const std::string html = GalleryHtml(GalleryEntries(records, "gallery.html", ""),
+                                         GalleryRun{"2026-12-18 08:30", 4, false, true});
+    EXPECT_NE(html.find("4 of 4 captures: 0 captured, 4 failed"), std::string::npos);
+    std::size_t at = 0;
+    for (const char* card : {"1. page-1-at-390x844", "viewport 390x844", "1. page-1-at-1280x800",
+                             "viewport 1280x800", "2. page-2-at-390x844", "2. page-2-at-1280x800"}) {
+        const std::size_t next = html.find(card, at);
+        ASSERT_NE(next, std::string::npos) << card;
+        at = next;
+    }
+    EXPECT_EQ(Count(html, "data-viewport=\"390x844\""), 2u);
+    // One size: the cards are as they were.
+    records.resize(1);
+    const std::string one =
+        GalleryHtml(GalleryEntries(records, "gallery.html", ""), GalleryRun{"2026-12-18 08:30", 1, false});
+    EXPECT_EQ(Count(one, "viewport"), Count(html, "<meta name=\"viewport\""));
+    EXPECT_NE(one.find("1 of 1 addresses"), std::string::npos);
 }
 
 TEST(GalleryFileOption, WantsAFileName) {

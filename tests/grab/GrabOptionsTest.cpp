@@ -19,8 +19,7 @@ using Args = std::vector<std::string>;
 
 TEST(GrabOptions, DefaultsAreTheMainProgramsDefaults) {
     const GrabOptions options = ParseGrabArguments({"example.org"});
-    EXPECT_EQ(options.ViewportWidth, 1280);
-    EXPECT_EQ(options.ViewportHeight, 800);
+    EXPECT_EQ(options.Viewports, std::vector<ViewportSize>{(ViewportSize{1280, 800})});
     EXPECT_FALSE(options.Format.has_value());
     EXPECT_EQ(options.Quality, 75);
     EXPECT_EQ(options.PaperSizeIndex, 0);
@@ -71,8 +70,7 @@ TEST(GrabOptions, EveryOptionInBothSpellings) {
                                                     "--",
                                                     "--odd-address",
                                                     "b"});
-    EXPECT_EQ(options.ViewportWidth, 800);
-    EXPECT_EQ(options.ViewportHeight, 600);
+    EXPECT_EQ(options.Viewports, std::vector<ViewportSize>{(ViewportSize{800, 600})});
     EXPECT_EQ(options.Format, OutputFormat::Gif);
     EXPECT_EQ(options.Quality, 90);
     EXPECT_EQ(options.PaperSizeIndex, 3);
@@ -94,6 +92,55 @@ TEST(GrabOptions, EveryOptionInBothSpellings) {
     EXPECT_EQ(options.Addresses, (Args{"--odd-address", "b"}));
     // --version, like --help, needs no address.
     EXPECT_TRUE(ParseGrabArguments({"--version"}).Version);
+}
+
+// --viewport: sizes and presets in the order given; the first takes the default's place.
+TEST(GrabOptions, ViewportSizesAndPresets) {
+    struct Case {
+        Args Given;
+        std::vector<ViewportSize> Sizes;
+    };
+    const Case cases[] = {
+        {{}, {{1280, 800}}},
+        {{"--viewport", "phone"}, {{390, 844}}},
+        {{"--viewport=Tablet"}, {{820, 1180}}},
+        {{"--viewport", "DESKTOP"}, {{1280, 800}}},
+        {{"--viewport", "wide"}, {{1920, 1080}}},
+        {{"--viewport", "64x8192"}, {{64, 8192}}},
+        // The default size given again is a size of its own, not a repeat of the default.
+        {{"--viewport", "1280x800"}, {{1280, 800}}},
+        {{"--viewport", "phone", "--viewport", "1280x800"}, {{390, 844}, {1280, 800}}},
+        {{"--viewport", "wide", "--viewport", "375x800", "--viewport=tablet"},
+         {{1920, 1080}, {375, 800}, {820, 1180}}},
+    };
+    for (const Case& c : cases) {
+        Args arguments = c.Given;
+        arguments.push_back("a");
+        EXPECT_EQ(ParseGrabArguments(arguments).Viewports, c.Sizes) << ::testing::PrintToString(c.Given);
+    }
+}
+
+// A size's capture gets its own file: the suffix goes before the extension, and only
+// when there are several sizes.
+TEST(GrabOptions, ViewportSuffixKeepsEachSizesFile) {
+    EXPECT_EQ(WithViewportSuffix("shots/page.png", {390, 844}), "shots/page_390x844.png");
+    EXPECT_EQ(WithViewportSuffix("a.b/QOR_x.y.jpg", {1280, 800}), "a.b/QOR_x.y_1280x800.jpg");
+    EXPECT_EQ(WithViewportSuffix("dir.v2/page", {820, 1180}), "dir.v2/page_820x1180");
+    OutputPlan plan;
+    plan.Format = OutputFormat::Png;
+    plan.Folder = "out/";
+    plan.Names.emplace("[n]-[host]");
+    FileNameValues values = AddressFields("https://a.org/x");
+    values.Number = 3;
+    values.Viewport = "390x844";
+    EXPECT_EQ(NamedFile(plan, values), "out/3-a.org.png");
+    EXPECT_EQ(plan.ForViewport("out/page.png", 0), "out/page.png");
+    plan.Viewports = {{390, 844}, {1280, 800}};
+    EXPECT_EQ(NamedFile(plan, values), "out/3-a.org_390x844.png");
+    EXPECT_EQ(plan.ForViewport("out/page.png", 1), "out/page_1280x800.png");
+    plan.Names.emplace("[viewport]/[n]");
+    EXPECT_EQ(NamedFile(plan, values), "out/390x844_3.png");
+    EXPECT_TRUE(FileNameTemplate("[host]-[VIEWPORT]").KnownBeforeLoading());
 }
 
 TEST(GrabOptions, ListFileInsteadOfAddresses) {
@@ -302,7 +349,7 @@ TEST_F(GrabPlan, NamedFilesGoToTheOutputFolderWhichIsMadeWhenMissing) {
     EXPECT_EQ(plan.Folder, folder + "/");
     EXPECT_EQ(plan.File, "");
     ASSERT_TRUE(plan.Names.has_value());
-    EXPECT_EQ(plan.Names->Expand({"a.org", "", 3, "", "", ""}), "3-a.org");
+    EXPECT_EQ(plan.Names->Expand({"a.org", "", 3, "", "", "", ""}), "3-a.org");
     EXPECT_TRUE(plan.SkipExisting);
 
     // -o FOLDER takes --name too; without --output-dir or -o, the current folder.
@@ -393,6 +440,17 @@ TEST(GrabReport, OneLinePerAddress) {
     skipped.Skipped = true;
     skipped.Destination = "out/1-c.jpg";
     EXPECT_EQ(ReportLine(skipped), "http://c/ skipped: out/1-c.jpg is there already");
+    // A run of several sizes names the size in each line.
+    for (AddressReport* each : {&report, &failed, &skipped}) {
+        each->Viewport = "390x844";
+        EXPECT_EQ(ReportLine(*each), ReportLine(*each, false));
+    }
+    EXPECT_EQ(ReportLine(report, true),
+              "http://a/ at 390x844 -> out/QOR_x.jpg 600x218 1.23 s, HTTP 404, page 1280x6000 (not complete "
+              "after 2 s)");
+    EXPECT_EQ(ReportLine(failed, true),
+              "http://b/ c at 390x844 failed after 0.50 s: Could not connect: refused");
+    EXPECT_EQ(ReportLine(skipped, true), "http://c/ at 390x844 skipped: out/1-c.jpg is there already");
 }
 
 // Wrong command lines: each refused with a one-line reason.
@@ -452,6 +510,21 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MissingAbsoluteFile", {"/no/such/page"}, "no such file: /no/such/page"},
         UsageCase{"BadViewport", {"--viewport", "800", "a"}, "--viewport wants WIDTHxHEIGHT"},
         UsageCase{"TinyViewport", {"--viewport", "4x4", "a"}, "--viewport wants WIDTHxHEIGHT"},
+        UsageCase{"HugeViewport", {"--viewport", "8193x600", "a"}, "not \"8193x600\""},
+        UsageCase{"UnknownPreset",
+                  {"--viewport", "watch", "a"},
+                  "or phone, tablet, desktop or wide, not \"watch\""},
+        UsageCase{
+            "BadSecondViewport",
+            {"--viewport", "phone", "--viewport", "1280x", "a"},
+            "--viewport wants WIDTHxHEIGHT, each from 64 to 8192, or phone, tablet, desktop or wide, not "
+            "\"1280x\""},
+        UsageCase{"SameViewportTwice",
+                  {"--viewport", "390x844", "--viewport", "phone", "a"},
+                  "--viewport phone gives the size 390x844 a second time"},
+        UsageCase{"SamePresetTwice",
+                  {"--viewport", "wide", "--viewport", "desktop", "--viewport", "WIDE", "a"},
+                  "--viewport WIDE gives the size 1920x1080 a second time"},
         UsageCase{"BadFormat", {"--format", "tiff", "a"}, "--format wants jpg, png, bmp, gif, webp or pdf"},
         UsageCase{"BadPaper", {"--paper", "letter", "a"}, "--paper wants capture"},
         UsageCase{"LosslessJpg", {"--lossless", "-o", "DIR/shot.jpg", "a"}, "--lossless is for WebP files"},
@@ -541,6 +614,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{
             "MissingList", {"--list", "nowhere.txt"}, "cannot read the list nowhere.txt: File not found"},
         UsageCase{"FileForAList", {"-o", "DIR/shot.bmp", "--list", "list.txt"}, "-o must be a folder"},
+        UsageCase{"ViewportTwice",
+                  {"--viewport", "tablet", "--viewport", "820X1180", "-o", "DIR", "a"},
+                  "--viewport 820X1180 gives the size 820x1180 a second time"},
+        UsageCase{"UnknownViewport", {"--viewport", "phablet", "-o", "DIR", "a"}, "not \"phablet\""},
         UsageCase{"MissingScriptFile",
                   {"--script", "gone.js", "-o", "DIR", "a"},
                   "--script cannot read gone.js: No such file or directory"},

@@ -70,7 +70,7 @@ OwnerRun RunOwner(const char* worker, const std::vector<std::string>& addresses,
         numbers.push_back(static_cast<int>(i + 1));
     }
     std::FILE* report = std::tmpfile();
-    RunResults results(numbers, nullptr, report);
+    RunResults results(numbers, 1, nullptr, report);
 
     std::fflush(stderr);
     const int saved = ::dup(STDERR_FILENO);

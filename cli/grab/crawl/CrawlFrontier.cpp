@@ -79,6 +79,15 @@ void CrawlFrontier::Offer(const std::string& address, int depth, const std::stri
     out.push_back(FedAddress{static_cast<int>(found_.size()), address});
 }
 
+void CrawlFrontier::Describe(AddressReport& record) const {
+    if (record.Number < 1 || static_cast<std::size_t>(record.Number) > found_.size()) {
+        return;
+    }
+    const Found& found = found_[static_cast<std::size_t>(record.Number) - 1];
+    record.Depth = found.Depth;
+    record.FoundOn = found.FoundOn;
+}
+
 std::vector<FedAddress> CrawlFrontier::Take(AddressReport& record) {
     std::vector<FedAddress> out;
     if (record.Number < 1 || static_cast<std::size_t>(record.Number) > found_.size()) {

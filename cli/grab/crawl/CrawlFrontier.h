@@ -45,6 +45,8 @@ public:
     // page taken already or led out of the scope, and returns the pages newly found,
     // numbered after all before.
     std::vector<FedAddress> Take(AddressReport& record);
+    // Fills in a record's depth and where its page was found, and nothing else.
+    void Describe(AddressReport& record) const;
 
     // What a reader of the run should hear about the bounds and the rules, once each,
     // since last asked.

@@ -144,6 +144,12 @@ void CrawlRun::ReadSitemaps(const CrawlAddress& site, std::vector<std::string> s
 }
 
 std::vector<FedAddress> CrawlRun::Follow(AddressReport& record) {
+    if (record.View > 0) {
+        // The page's first size has led on already.
+        frontier_.Describe(record);
+        record.Links.clear();
+        return {};
+    }
     if (record.Number == 1 && !learned_) {
         learned_ = true;
         frontier_.SetScope(CrawlFrontier::ScopeAddress(record));

@@ -17,7 +17,8 @@ public:
 
     FedAddress Start() const { return frontier_.Start(); }
     // Each record as it ends: the pages newly found (see CrawlFrontier::Take). The start
-    // page's record first reads the site's robots.txt and sitemaps, within bounds.
+    // page's record first reads the site's robots.txt and sitemaps, within bounds. A
+    // page's further viewport sizes lead nowhere: its first size's record did.
     std::vector<FedAddress> Follow(AddressReport& record);
     // Lines for the user, once each, since last asked.
     std::vector<std::string> TakeNotes();
