@@ -245,9 +245,9 @@ TEST(HeaderWords, EndAtThePicturesEdge) {
 namespace quoralt {
 namespace {
 
-class StillPdfClock : public PdfClock {
+class StillPdfClock : public Clock {
 public:
-    PdfLocalDateTime Now() const override { return {2024, 5, 6, 7, 8, 9}; }
+    LocalDateTime Now() const override { return {2024, 5, 6, 7, 8, 9}; }
 };
 
 // With "Searchable PDF" off the document is byte for byte the one without text, and

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Clock.h"
 #include "image/RasterImage.h"
-#include "output/Clock.h"
 #include "output/OutputSettings.h"
 #include "tests/support/TempFolder.h"
 
