@@ -37,19 +37,14 @@ public:
     std::string Header() const override { return values_.Header; }
     std::string FontName() const override { return values_.FontName; }
     std::string FontSizeText() const override { return values_.FontSize; }
-    RgbColor ForegroundColor() const override { return Plain(values_.ForegroundColor); }
-    RgbColor BackgroundColor() const override { return Plain(values_.BackgroundColor); }
+    Colour ForegroundColor() const override { return ColourToRgb(values_.ForegroundColor); }
+    Colour BackgroundColor() const override { return ColourToRgb(values_.BackgroundColor); }
     int PaperSizeIndex() const override { return values_.PDFPaperSize; }
     int DownloadTimeout() const override { return values_.DownloadTimeout; }
     bool ContinueLongPages() const override { return values_.LongPages == 1; }
     bool PdfText() const override { return values_.PdfText; }
 
 private:
-    static RgbColor Plain(Colour colour) {
-        const Colour rgb = ColourToRgb(colour);
-        return RgbColor{RedOf(rgb), GreenOf(rgb), BlueOf(rgb)};
-    }
-
     Settings& values_;
 };
 
