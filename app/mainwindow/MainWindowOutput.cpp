@@ -12,23 +12,7 @@ public:
     explicit SettingsPart(Settings& values) : values_(values) {}
 
     bool FormatChosen(OutputFormat format) const override {
-        switch (format) {
-            case OutputFormat::Pdf:
-                return values_.PDF;
-            case OutputFormat::Jpg:
-                return values_.JPG;
-            case OutputFormat::Bmp:
-                return values_.BMP;
-            case OutputFormat::Gif:
-                return values_.GIF;
-            case OutputFormat::Png:
-                return values_.PNG;
-            case OutputFormat::Webp:
-                return values_.WebP;
-            case OutputFormat::None:
-                break;
-        }
-        return false;
+        return format != OutputFormat::None && values_.Format == format;
     }
     bool AutomaticNaming() const override { return values_.Automatically; }
     std::string Path() const override { return values_.Path; }
