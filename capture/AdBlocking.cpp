@@ -10,6 +10,7 @@
 #include "base/Error.h"
 #include "capture/ContentFilterCache.h"
 #include "capture/GenericHidingScript.h"
+#include "capture/HideBlockedPicturesScript.h"
 #include "capture/ProgramData.h"
 
 namespace quoralt {
@@ -55,23 +56,13 @@ std::vector<std::string> AdBlockingLists() {
 
 namespace {
 
-// A picture whose request was blocked still shows as a broken picture: a grey frame
-// and an icon where the ad was. One the server never answered has no timing entry
-// (a picture the server answered with an error has one, and stays the page's own).
-constexpr char HideBlockedPictures[] = R"JS(addEventListener('error', event => {
-  const picture = event.target;
-  if (!(picture instanceof HTMLImageElement)) return;
-  const address = picture.currentSrc || picture.src;
-  if (!address || address.startsWith('data:') || performance.getEntriesByName(address).length > 0) return;
-  picture.style.setProperty('visibility', 'hidden', 'important');
-}, true);)JS";
-
 constexpr char BlockedPicturesMark[] = "quoralt-hides-blocked-pictures";
 
-// One script for every view of the process, so that it can be taken out again.
+// Hides the pictures whose requests were blocked (see HideBlockedPictures.js). One script
+// for every view of the process, so that it can be taken out again.
 WebKitUserScript* BlockedPicturesScript() {
     static WebKitUserScript* const script = webkit_user_script_new_for_world(
-        HideBlockedPictures, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        HideBlockedPicturesScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, OurScriptWorld, nullptr, nullptr);
     return script;
 }

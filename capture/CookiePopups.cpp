@@ -10,7 +10,9 @@
 
 #include "base/Error.h"
 #include "base/IgnoredFailure.h"
+#include "capture/ConsentBridgeScript.h"
 #include "capture/ConsentPrehideScript.h"
+#include "capture/KnownPopupShownScript.h"
 #include "capture/MainLoopWait.h"
 #include "capture/ProgramData.h"
 
@@ -45,76 +47,6 @@ constexpr char RunningAnimations[] =
     "document.getAnimations().some((a) => a.playState === 'running' && a.effect &&"
     " isFinite(a.effect.getComputedTiming().endTime))";
 
-// Runs before the rules in every frame, in our world, as the rules' host: it
-// answers their "init" with the configuration and the rules, carries their reports
-// to the program, and has our page-process extension answer a rule that asks the
-// page's own world (a manager's programming interface), in the same frame, at once.
-// It answers each pop-up found with "reject all", never "accept"; the rules pre-hide
-// the known pop-ups while looking, and hide those that can only be hidden.
-constexpr char BridgeStart[] = R"JS((() => {
-  const channel = window.webkit && window.webkit.messageHandlers &&
-                  window.webkit.messageHandlers.quoraltConsent;
-  if (!channel) return;
-  const config = {
-    // The known pop-ups of every site are hidden by a user style sheet that the view has
-    // from the start (see PrehideStyleSheet): a style sheet added to the document while
-    // it loads makes the engine lay some of it out again, and list markers drawn from
-    // pictures came out a few pixels higher than in the page's own drawing.
-    enabled: true, autoAction: null, disabledCmps: [], enablePrehide: false,
-    enableCosmeticRules: true, enableGeneratedRules: true, enableHeuristicDetection: false,
-    detectRetries: 20, isMainWorld: false, visualTest: false,
-    logs: { lifecycle: false, rulesteps: false, detectionsteps: false, evals: false, errors: false,
-            messages: false, waits: false } };
-  // The rules come as JSON text: JSON.parse reads it much faster than the script
-  // parser reads an object literal of the same size, at the start of every document.
-  const knownEverywhere = )JS";
-
-constexpr char BridgeRules[] = R"JS(;
-  const rules = JSON.parse()JS";
-
-constexpr char BridgeEnd[] = R"JS();
-  // Three in four rules are for one site each; those for other sites are left out
-  // here rather than tested against the address at every look.
-  rules.autoconsent = rules.autoconsent.filter((rule) => {
-    const pattern = rule.runContext && rule.runContext.urlPattern;
-    if (!pattern) return true;
-    try { return new RegExp(pattern).test(location.href); } catch (e) { return false; }
-  });
-  // The known pop-ups here, for the capture's look; those of rules for this site alone
-  // are hidden here, as the site has a consent manager (the others by the user style sheet).
-  const ownSite = rules.autoconsent.filter((rule) => rule.runContext && rule.runContext.urlPattern)
-    .flatMap((rule) => rule.prehideSelectors || []);
-  window.quoraltKnownPopups = knownEverywhere.concat(ownSite);
-  if (ownSite.length && document.documentElement) {
-    const style = document.createElement('style');
-    style.id = 'quoralt-consent-prehide';
-    style.textContent = ownSite.map((selector) =>
-      selector + ' { opacity: 0 !important; z-index: -1 !important; pointer-events: none !important; }').join('\n');
-    (document.head || document.documentElement).appendChild(style);
-  }
-  // A pop-up is answered a moment after it is found: some managers ignore a
-  // choice made while their pop-up is still appearing.
-  const popupSettleMs = 250;
-  const answer = (message) => setTimeout(() => window.autoconsentReceiveMessage(message), 0);
-  window.autoconsentSendMessage = (message) => {
-    if (message.type === 'init') {
-      answer({ type: 'initResp', config, rules });
-    } else if (message.type === 'eval') {
-      let result = false;
-      try { result = quoraltEvaluateInPage(message.code); } catch (e) { result = false; }
-      answer({ type: 'evalResp', id: message.id, result });
-    } else {
-      if (message.type === 'popupFound') {
-        setTimeout(() => window.autoconsentReceiveMessage({ type: 'optOut' }), popupSettleMs);
-      }
-      let copy;
-      try { copy = JSON.parse(JSON.stringify(message)); } catch (e) { copy = { type: message.type }; }
-      channel.postMessage(copy).catch(() => undefined);
-    }
-    return Promise.resolve();
-  };
-})();)JS";
-
 bool OneOf(const std::string& stage, std::initializer_list<const char*> stages) {
     return std::any_of(stages.begin(), stages.end(), [&](const char* known) { return stage == known; });
 }
@@ -127,11 +59,6 @@ bool IsAnswering(const std::string& stage) {
 bool IsLooking(const std::string& stage) {
     return OneOf(stage, {"", "loading", "initialized", "waitingForInitResponse", "started"});
 }
-
-// Whether the document holds a pop-up that is hidden as a known one.
-constexpr char KnownPopupShown[] = R"JS((window.quoraltKnownPopups || []).some((selector) => {
-  try { return document.querySelector(selector) !== null; } catch (e) { return false; }
-}))JS";
 
 // The text as a JavaScript string literal in single quotes.
 std::string ScriptStringLiteral(const std::string& text) {
@@ -351,8 +278,9 @@ CookiePopupAnswers::CookiePopupAnswers(WebBrowser& browser)
     state_->View = browser.View();
     state_->Manager = webkit_web_view_get_user_content_manager(state_->View);
     const std::vector<std::string> known = KnownPopups(rules, engine);
-    const std::string bridge =
-        BridgeStart + ScriptArrayLiteral(known) + BridgeRules + ScriptStringLiteral(rules) + BridgeEnd;
+    // Runs before the rules in every frame, in our world, as their host (see ConsentBridge.js).
+    const std::string bridge = std::string(ConsentBridgeScript) + "(" + ScriptArrayLiteral(known) + ", " +
+                               ScriptStringLiteral(rules) + ");";
     for (const std::string& source : {bridge, engine}) {
         WebKitUserScript* script = webkit_user_script_new_for_world(
             source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
@@ -408,7 +336,7 @@ void CookiePopupAnswers::WaitForClosingAnimations(std::chrono::milliseconds boun
 
 bool CookiePopupAnswers::KnownPopupInDocument() {
     try {
-        return browser_.EvaluateInOurWorld(KnownPopupShown, Tick * 4) == "true";
+        return browser_.EvaluateInOurWorld(KnownPopupShownScript, Tick * 4) == "true";
     } catch (const Error&) {
         return false;  // a page too busy to answer is captured as it stands
     }

@@ -6,6 +6,7 @@
 #include "base/Error.h"
 #include "base/IgnoredFailure.h"
 #include "capture/InnerScrollerFinderSource.h"
+#include "capture/InnerScrollerSetupScript.h"
 #include "capture/ScrollIndicators.h"
 #include "capture/SurfaceCopy.h"
 
@@ -16,23 +17,8 @@ namespace {
 // Finds the scroller and, when install is true, keeps it as window.__quoraltScroller.
 // Answers "" or "left top clientWidth clientHeight scrollHeight innerWidth".
 std::string FinderScript(bool install) {
-    return std::string(R"JS((() => {
-  const best = ()JS") +
-           InnerScrollerFinderScript() + R"JS()();
-  if (!best) return '';
-  const r = best.getBoundingClientRect();
-  if ()JS" +
-           (install ? "true" : "false") +
-           R"JS() {
-    const start = best.scrollTop;
-    window.__quoraltScroller = {
-      tile(y) { best.scrollTo({left: best.scrollLeft, top: y, behavior: 'instant'}); return Math.round(best.scrollTop); },
-      restore() { best.scrollTo({left: best.scrollLeft, top: start, behavior: 'instant'}); delete window.__quoraltScroller; },
-    };
-  }
-  return [Math.round(r.left + best.clientLeft), Math.round(r.top + best.clientTop), best.clientWidth,
-          best.clientHeight, best.scrollHeight, innerWidth].join(' ');
-})())JS";
+    return std::string(InnerScrollerSetupScript) + "(" + InnerScrollerFinderScript() + ", " +
+           (install ? "true" : "false") + ")";
 }
 
 struct ScrollerGeometry {

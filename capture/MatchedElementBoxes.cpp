@@ -5,21 +5,9 @@
 
 #include "base/Error.h"
 #include "capture/PageChanges.h"
+#include "capture/PickerChooseMatchFunction.h"
 
 namespace quoralt {
-namespace {
-
-// Makes the index-th match of the selector the picker's chosen element; answers the
-// number of matches.
-constexpr char ChooseMatchFunction[] = R"JS((selector, index) => {
-  const picker = window.__quoraltPicker ||
-      (window.__quoraltPicker = {menu: null, chosen: null, hidden: []});
-  const matches = document.querySelectorAll(selector);
-  picker.chosen = index < matches.length ? matches[index] : null;
-  return String(matches.length);
-})JS";
-
-}  // namespace
 
 std::vector<PixelRect> MatchedElementBoxes(WebBrowser& browser, ElementPicker& picker,
                                            const std::vector<std::string>& selectors) {
@@ -28,7 +16,7 @@ std::vector<PixelRect> MatchedElementBoxes(WebBrowser& browser, ElementPicker& p
         int count = 1;
         for (int index = 0; index < std::min(count, MostMatchesPerSelector); ++index) {
             const std::string answer =
-                browser.EvaluateInOurWorld(std::string("(") + ChooseMatchFunction + ")(" +
+                browser.EvaluateInOurWorld(std::string("(") + PickerChooseMatchFunction + ")(" +
                                            ScriptString(selector) + ", " + std::to_string(index) + ")");
             char* end = nullptr;
             count = static_cast<int>(std::strtol(answer.c_str(), &end, 10));

@@ -10,6 +10,8 @@
 #include "base/Error.h"
 #include "base/JsonString.h"
 #include "capture/MainLoopWait.h"
+#include "capture/PageClickScript.h"
+#include "capture/PageSelectorCheckScript.h"
 #include "capture/ProgramData.h"
 #include "capture/WebBrowser.h"
 
@@ -107,95 +109,6 @@ void LoadEmptyPage(WebBrowser& browser) {
     }
 }
 
-// Index of the first selector the browser cannot take, or -1. Each must parse as a
-// selector and, with the declaration it is used with, make exactly one rule of one
-// declaration: a comment or string that runs on past the selector would swallow the
-// rules after it.
-constexpr char SelectorCheck[] = R"JS((() => {
-  const list = LIST;
-  for (let i = 0; i < list.length; ++i) {
-    const [selector, rule] = list[i];
-    try {
-      document.createDocumentFragment().querySelector(selector);
-    } catch (e) {
-      return i;
-    }
-    const sheet = new CSSStyleSheet();
-    sheet.replaceSync(rule);
-    if (sheet.cssRules.length !== 1 || !sheet.cssRules[0].style || sheet.cssRules[0].style.length !== 1) {
-      return i;
-    }
-  }
-  return -1;
-})())JS";
-
-// The body of an async function: clicks the first element SELECTOR matches and waits
-// until the requests the page starts meanwhile have ended and QUIET ms have passed
-// without one, for at most SETTLE ms.
-// Answers "none" when nothing matches, "leaving" when the click leads to another page,
-// else "clicked".
-constexpr char ClickScript[] = R"JS(
-const element = document.querySelector(SELECTOR);
-if (!element) return 'none';
-const settle = SETTLE, t0 = performance.now();
-const left = () => settle - (performance.now() - t0);
-const sleep = ms => new Promise(r => setTimeout(r, Math.max(0, Math.min(ms, left()))));
-// One rendered frame and the task after it; the timer covers a view that draws no frames.
-const frame = () => new Promise(r => { requestAnimationFrame(() => setTimeout(r, 0)); setTimeout(r, 100); });
-// A page on its way out answers nothing more, so its going is answered at once.
-let leaving = false, onLeave;
-const gone = new Promise(r => { onLeave = () => { leaving = true; r(); }; });
-addEventListener('beforeunload', onLeave);
-// The page's requests are counted while they are open; a page that has locked fetch or
-// XMLHttpRequest keeps them, and its requests go uncounted.
-const swap = (object, name, value) => { try { object[name] = value; } catch (e) {} };
-let pending = 0;
-const pageFetch = window.fetch, pageSend = XMLHttpRequest.prototype.send;
-if (pageFetch) {
-  swap(window, 'fetch', function (...a) {
-    const p = pageFetch.apply(this, a);
-    ++pending;
-    const done = () => { --pending; };
-    p.then(done, done);
-    return p;
-  });
-}
-swap(XMLHttpRequest.prototype, 'send', function (...a) {
-  ++pending;
-  this.addEventListener('loadend', () => { --pending; }, {once: true});
-  return pageSend.apply(this, a);
-});
-// Quiet: no request of the page's open for a little while, so that what answers one
-// (reading its body, a request it leads to) is done too.
-const settled = async () => {
-  await frame();
-  let since = performance.now();
-  while (left() > 0 && (pending > 0 || performance.now() - since < QUIET)) {
-    if (pending > 0) since = performance.now();
-    await sleep(25);
-  }
-  await frame();
-};
-try {
-  // SVG elements have no click().
-  if (typeof element.click === 'function') {
-    element.click();
-  } else {
-    element.dispatchEvent(new MouseEvent('click', {bubbles: true, cancelable: true, view: window}));
-  }
-  await Promise.race([settled(), gone]);
-} finally {
-  removeEventListener('beforeunload', onLeave);
-  if (pageFetch) swap(window, 'fetch', pageFetch);
-  swap(XMLHttpRequest.prototype, 'send', pageSend);
-}
-return leaving ? 'leaving' : 'clicked';
-)JS";
-
-void Fill(std::string& script, const std::string& marker, const std::string& value) {
-    script.replace(script.find(marker), marker.size(), value);
-}
-
 std::chrono::milliseconds LeftOf(std::chrono::steady_clock::time_point end) {
     return std::max(std::chrono::milliseconds::zero(), std::chrono::duration_cast<std::chrono::milliseconds>(
                                                            end - std::chrono::steady_clock::now()));
@@ -205,11 +118,9 @@ std::chrono::milliseconds LeftOf(std::chrono::steady_clock::time_point end) {
 // has loaded; the next steps act on it.
 void Click(WebBrowser& browser, const std::string& selector, std::chrono::steady_clock::time_point end) {
     const std::chrono::milliseconds settle = std::min(ClickSettle, LeftOf(end));
-    std::string script = ClickScript;
-    Fill(script, "SETTLE", std::to_string(settle.count()));
-    Fill(script, "QUIET", std::to_string(ClickQuiet.count()));
-    // Last, as the selector may hold the other markers' names.
-    Fill(script, "SELECTOR", ScriptString(selector));
+    const std::string script = "return (" + std::string(PageClickScript) + ")(" + ScriptString(selector) +
+                               ", " + std::to_string(settle.count()) + ", " +
+                               std::to_string(ClickQuiet.count()) + ");";
     const DocumentArrival arrival(browser);
     std::string answer;
     try {
@@ -261,10 +172,9 @@ std::optional<std::string> FirstBadSelector(WebBrowser& browser, const PageChang
         list += "[" + ScriptString(selector) + "," + ScriptString(rule) + "],";
     }
     list += "]";
-    std::string script = SelectorCheck;
-    Fill(script, "LIST", list);
     LoadEmptyPage(browser);
-    const std::string answer = browser.EvaluateInOurWorld(script);
+    const std::string answer =
+        browser.EvaluateInOurWorld(std::string(PageSelectorCheckScript) + "(" + list + ")");
     int index = -1;
     if (std::sscanf(answer.c_str(), "%d", &index) != 1 || index >= static_cast<int>(checks.size())) {
         throw Error("The browser gave no answer on the selectors: " + answer, ErrorKind::Browser);

@@ -9,7 +9,7 @@ namespace quoralt {
 // our own world as a plain "quoralt-scroll-watched" event on the document. The page
 // can forge or hide both, so they only hint whether the preload pass steps through the
 // page a screen at a time; it is bounded either way.
-extern const char ScrollWatchScript[];
+const char* ScrollWatchScript();
 
 // The name of that event.
 extern const char ScrollWatchedEvent[];

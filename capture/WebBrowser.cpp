@@ -64,7 +64,7 @@ std::string EscapeHtml(const std::string& text) {
 // The preload pass reads what the page's scripts did, so every page is watched from its start.
 void WatchScrolling(GtkWidget* view) {
     WebKitUserScript* script =
-        webkit_user_script_new(ScrollWatchScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        webkit_user_script_new(ScrollWatchScript(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view)),
                                            script);

@@ -241,8 +241,8 @@ int GifWriter(const std::uint8_t* data, std::size_t size) {
     ImageIoParams params;
     params.GifInterlaced = input.Flag();
     params.GifTransparent = input.Flag();
-    params.GifTransparentColor = RgbColor{input.Byte(), input.Byte(), input.Byte()};
-    params.GifBackground = RgbColor{input.Byte(), input.Byte(), input.Byte()};
+    params.GifTransparentColor = RgbColour(input.Byte(), input.Byte(), input.Byte());
+    params.GifBackground = RgbColour(input.Byte(), input.Byte(), input.Byte());
     params.GifDisposal = static_cast<std::uint8_t>(input.Between(0, 7));
     params.GifDelayTime = input.Between(0, 65535);
     // Mostly the depth the program writes; now and then one the writer may refuse.

@@ -4,14 +4,9 @@
 #include <string>
 #include <vector>
 
-namespace quoralt {
+#include "image/Colour.h"
 
-struct RgbColor {
-    std::uint8_t Red = 0;
-    std::uint8_t Green = 0;
-    std::uint8_t Blue = 0;
-    bool operator==(const RgbColor&) const = default;
-};
+namespace quoralt {
 
 // The codes below keep their numbers (the fuzz targets set them from raw bytes); a
 // writer reads a code it does not name as its fallback, so any byte is a valid value.
@@ -76,9 +71,9 @@ struct ImageIoParams {
     std::int32_t GifImageTop = 0;
     std::int32_t GifDelayTime = 0;
     bool GifTransparent = false;
-    RgbColor GifTransparentColor;
+    Colour GifTransparentColor = RgbColour(0, 0, 0);
     bool GifInterlaced = false;
-    RgbColor GifBackground;
+    Colour GifBackground = RgbColour(0, 0, 0);
     std::uint8_t GifDisposal = 2;
     std::vector<std::string> GifComments;
 

@@ -14,6 +14,7 @@
 #include "output/PageTextPlacement.h"
 #include "writers/file/ImageFile.h"
 #include "writers/pdf/PdfPaper.h"
+#include "writers/pdf/PdfProgramInformation.h"
 
 namespace quoralt {
 
@@ -60,10 +61,7 @@ void CaptureSession::Change(const std::function<void(SessionState&)>& change) {
 
 void CaptureSession::OpenPdf(const std::string& fileName) {
     document_.Create(fileName);
-    params_.PdfTitle = kPdfTitle;
-    params_.PdfAuthor.clear();
-    params_.PdfCreator = kPdfCreator;
-    params_.PdfProducer = kPdfProducer;
+    SetProgramPdfInformation(params_);
     Change([](SessionState& state) { state.PdfOpen = true; });
 }
 

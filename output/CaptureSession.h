@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/Clock.h"
 #include "image/AlphaPlane.h"
 #include "image/ImageIoParams.h"
 #include "image/OutputFormat.h"
 #include "image/PageText.h"
 #include "image/RasterImage.h"
-#include "output/Clock.h"
 #include "output/ImageCanvas.h"
 #include "output/OpenPdfDocument.h"
 #include "output/OutputSettings.h"

@@ -145,9 +145,9 @@ RasterImage WithHeader(const RasterImage& original, const std::string& text, con
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = image.Row(y);
         for (int x = 0; x < width; ++x) {
-            row[3 * x] = font.Background.Blue;
-            row[3 * x + 1] = font.Background.Green;
-            row[3 * x + 2] = font.Background.Red;
+            row[3 * x] = BlueOf(font.Background);
+            row[3 * x + 1] = GreenOf(font.Background);
+            row[3 * x + 2] = RedOf(font.Background);
         }
     }
     if (width == 0 || height == 0) {
@@ -157,11 +157,11 @@ RasterImage WithHeader(const RasterImage& original, const std::string& text, con
     const int surfaceWidth = std::min(width, kMaxSurfaceWidth);
     TextDrawing drawing = LayOutText(text, font, surfaceWidth, height);
     cairo_t* cr = drawing.context.get();
-    cairo_set_source_rgb(cr, Channel(font.Background.Red), Channel(font.Background.Green),
-                         Channel(font.Background.Blue));
+    cairo_set_source_rgb(cr, Channel(RedOf(font.Background)), Channel(GreenOf(font.Background)),
+                         Channel(BlueOf(font.Background)));
     cairo_paint(cr);
-    cairo_set_source_rgb(cr, Channel(font.Foreground.Red), Channel(font.Foreground.Green),
-                         Channel(font.Foreground.Blue));
+    cairo_set_source_rgb(cr, Channel(RedOf(font.Foreground)), Channel(GreenOf(font.Foreground)),
+                         Channel(BlueOf(font.Foreground)));
     cairo_move_to(cr, 0, 0);
     pango_cairo_show_layout(cr, drawing.layout.get());
     cairo_surface_flush(drawing.surface.get());

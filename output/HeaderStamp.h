@@ -14,8 +14,8 @@ namespace quoralt {
 struct HeaderFont {
     std::string Name;
     int SizePoints = 12;
-    RgbColor Foreground{0, 0, 0};
-    RgbColor Background{255, 255, 255};
+    Colour Foreground = RgbColour(0, 0, 0);
+    Colour Background = RgbColour(255, 255, 255);
 };
 
 // The font size field read as a whole number; 12 when it is not one (or not a usable size).

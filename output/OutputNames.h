@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/Clock.h"
 #include "base/Prompts.h"
-#include "output/Clock.h"
 #include "output/OutputSettings.h"
 
 namespace quoralt {

@@ -30,8 +30,8 @@ public:
     virtual std::string FontName() const = 0;
     // The font size field's text, unchanged.
     virtual std::string FontSizeText() const = 0;
-    virtual RgbColor ForegroundColor() const = 0;
-    virtual RgbColor BackgroundColor() const = 0;
+    virtual Colour ForegroundColor() const = 0;
+    virtual Colour BackgroundColor() const = 0;
     // The chosen entry of the paper size list, -1 when none is chosen.
     virtual int PaperSizeIndex() const = 0;
     // Long pages on a sheet of paper: false fits them on one sheet, true continues

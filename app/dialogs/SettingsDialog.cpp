@@ -363,16 +363,12 @@ void SettingsDialog::Put(const Settings& values, SettingId id) {
             pathEntry_.set_text(values.Path);
             break;
         case SettingId::PDF:
-            SetChoice(pdfRadio_, formatNone_, values.PDF);
-            break;
         case SettingId::JPG:
-            SetChoice(jpgRadio_, formatNone_, values.JPG);
-            break;
         case SettingId::BMP:
-            SetChoice(bmpRadio_, formatNone_, values.BMP);
-            break;
         case SettingId::GIF:
-            SetChoice(gifRadio_, formatNone_, values.GIF);
+        case SettingId::PNG:
+        case SettingId::WebP:
+            FormatRadio(values.Format).set_active(true);
             break;
         case SettingId::Automatically:
             SetChoice(automaticNamesRadio_, namingNone_, values.Automatically);
@@ -404,12 +400,6 @@ void SettingsDialog::Put(const Settings& values, SettingId id) {
         case SettingId::Preload:
             preloadCheck_.set_active(values.Preload);
             break;
-        case SettingId::PNG:
-            SetChoice(pngRadio_, formatNone_, values.PNG);
-            break;
-        case SettingId::WebP:
-            SetChoice(webpRadio_, formatNone_, values.WebP);
-            break;
         case SettingId::CookiePopups:
             cookiePopupsCheck_.set_active(values.CookiePopups);
             break;
@@ -436,6 +426,26 @@ void SettingsDialog::Put(const Settings& values, SettingId id) {
 
 void SettingsDialog::SetFontName(const std::string& name) { fontPicker_.RestoreFontName(name); }
 
+Gtk::RadioButton& SettingsDialog::FormatRadio(OutputFormat format) {
+    switch (format) {
+        case OutputFormat::Pdf:
+            return pdfRadio_;
+        case OutputFormat::Jpg:
+            return jpgRadio_;
+        case OutputFormat::Bmp:
+            return bmpRadio_;
+        case OutputFormat::Gif:
+            return gifRadio_;
+        case OutputFormat::Png:
+            return pngRadio_;
+        case OutputFormat::Webp:
+            return webpRadio_;
+        case OutputFormat::None:
+            break;
+    }
+    return formatNone_;  // hidden: the group with none chosen
+}
+
 Settings SettingsDialog::Take() const {
     Settings values;
     values.Manually = manualNamesRadio_.get_active();
@@ -446,10 +456,11 @@ Settings SettingsDialog::Take() const {
     values.SelX2 = SpinValue(selectionWidthSpin_);
     values.SelY2 = SpinValue(selectionHeightSpin_);
     values.Path = pathEntry_.get_text();
-    values.PDF = pdfRadio_.get_active();
-    values.JPG = jpgRadio_.get_active();
-    values.BMP = bmpRadio_.get_active();
-    values.GIF = gifRadio_.get_active();
+    values.Format = OutputFormat::None;
+    for (const OutputFormat format : {OutputFormat::Pdf, OutputFormat::Jpg, OutputFormat::Bmp,
+                                      OutputFormat::Gif, OutputFormat::Png, OutputFormat::Webp}) {
+        if (FormatRadio(format).get_active()) values.Format = format;
+    }
     values.Automatically = automaticNamesRadio_.get_active();
     values.Quality = TrackBarPosition(qualityScale_);
     values.Header = headerEntry_.get_text();
@@ -460,8 +471,6 @@ Settings SettingsDialog::Take() const {
     values.PDFPaperSize = paperSizeCombo_.get_active_row_number();
     values.DownloadTimeout = SpinValue(downloadTimeoutSpin_);
     values.Preload = preloadCheck_.get_active();
-    values.PNG = pngRadio_.get_active();
-    values.WebP = webpRadio_.get_active();
     values.LongPages = longPagesCombo_.get_active_row_number() == 1 ? 1 : 0;
     values.CookiePopups = cookiePopupsCheck_.get_active();
     values.BlockAds = blockAdsCheck_.get_active();

@@ -65,6 +65,11 @@ public:
     Settings Take() const override;
 
 private:
+    // The format's radio button; for None the hidden one that stands for no choice.
+    Gtk::RadioButton& FormatRadio(OutputFormat format);
+    const Gtk::RadioButton& FormatRadio(OutputFormat format) const {
+        return const_cast<SettingsDialog*>(this)->FormatRadio(format);
+    }
     friend class testing::SettingsDialogProbe;
 
     void BuildSelectionPage();

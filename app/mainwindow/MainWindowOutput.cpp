@@ -12,23 +12,7 @@ public:
     explicit SettingsPart(Settings& values) : values_(values) {}
 
     bool FormatChosen(OutputFormat format) const override {
-        switch (format) {
-            case OutputFormat::Pdf:
-                return values_.PDF;
-            case OutputFormat::Jpg:
-                return values_.JPG;
-            case OutputFormat::Bmp:
-                return values_.BMP;
-            case OutputFormat::Gif:
-                return values_.GIF;
-            case OutputFormat::Png:
-                return values_.PNG;
-            case OutputFormat::Webp:
-                return values_.WebP;
-            case OutputFormat::None:
-                break;
-        }
-        return false;
+        return format != OutputFormat::None && values_.Format == format;
     }
     bool AutomaticNaming() const override { return values_.Automatically; }
     std::string Path() const override { return values_.Path; }
@@ -37,19 +21,14 @@ public:
     std::string Header() const override { return values_.Header; }
     std::string FontName() const override { return values_.FontName; }
     std::string FontSizeText() const override { return values_.FontSize; }
-    RgbColor ForegroundColor() const override { return Plain(values_.ForegroundColor); }
-    RgbColor BackgroundColor() const override { return Plain(values_.BackgroundColor); }
+    Colour ForegroundColor() const override { return ColourToRgb(values_.ForegroundColor); }
+    Colour BackgroundColor() const override { return ColourToRgb(values_.BackgroundColor); }
     int PaperSizeIndex() const override { return values_.PDFPaperSize; }
     int DownloadTimeout() const override { return values_.DownloadTimeout; }
     bool ContinueLongPages() const override { return values_.LongPages == 1; }
     bool PdfText() const override { return values_.PdfText; }
 
 private:
-    static RgbColor Plain(Colour colour) {
-        const Colour rgb = ColourToRgb(colour);
-        return RgbColor{RedOf(rgb), GreenOf(rgb), BlueOf(rgb)};
-    }
-
     Settings& values_;
 };
 

@@ -15,7 +15,7 @@ public:
     PixelRect StoredSelection() const override {
         return {values_.SelX1, values_.SelY1, values_.SelX2, values_.SelY2};
     }
-    bool PdfChosen() const override { return values_.PDF; }
+    bool PdfChosen() const override { return values_.Format == OutputFormat::Pdf; }
     bool Preload() const override { return values_.Preload; }
     bool PdfText() const override { return values_.PdfText; }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "controls/colorbox/Colours.h"
+#include "image/OutputFormat.h"
 
 namespace quoralt {
 
@@ -20,10 +21,9 @@ struct Settings {
     int32_t SelX2 = 0;  // second corner (not a width)
     int32_t SelY2 = 0;
     std::string Path;  // output folder; default: DefaultOutputFolder()
-    bool PDF = true;   // format group
-    bool JPG = false;
-    bool BMP = false;
-    bool GIF = false;
+    // The format group: stored as six values, PDF, JPG, BMP, GIF, PNG and WebP, the chosen
+    // one true (all false: none chosen).
+    OutputFormat Format = OutputFormat::Pdf;
     bool Automatically = true;  // naming group
     int32_t Quality = 75;       // JPEG quality, 1 to 100
     std::string Header;         // header template; empty: no header
@@ -34,11 +34,9 @@ struct Settings {
     int32_t PDFPaperSize = 0;     // 0 capture size, 1 A3, 2 A4, 3 A5, 4 A6; -1 none chosen
     int32_t DownloadTimeout = 0;  // seconds, 0 to 65535; 0 means never
     bool Preload = true;          // load the whole page (lazy content) before capturing
-    bool PNG = false;             // format group, stored after the values older stores hold
     int32_t LongPages = 0;        // on a sheet of paper: 0 fit on one sheet, 1 continue on further sheets
     bool CookiePopups = true;     // answer cookie pop-ups with "reject all" before capturing
     bool BlockAds = true;         // block what EasyList names as ads
-    bool WebP = false;            // format group, stored after the values older stores hold
     int32_t MaxWidth = 32767;     // the largest capture, CSS pixels; a larger page keeps its top left part
     int32_t MaxHeight = 250000;
     bool Sandbox = true;  // page processes in the engine's sandbox; read once, at start
@@ -86,9 +84,8 @@ enum class SettingId {
 class SettingsControls {
 public:
     virtual ~SettingsControls() = default;
-    // Puts one field of `values` into its control. A Boolean of a choice
-    // group set to true switches the other members off; set to false it
-    // switches only itself off. FontName arrives without its "=" suffix.
+    // Puts one field of `values` into its control; each of the format's ids puts
+    // the whole format choice. FontName arrives without its "=" suffix.
     virtual void Put(const Settings& values, SettingId id) = 0;
     // The controls' current state, as the save writes it.
     virtual Settings Take() const = 0;

@@ -17,6 +17,14 @@ void ReadField(const RegistryStore& store, const SettingRow& row, Settings& valu
             using Field = std::remove_reference_t<decltype(values.*member)>;
             if constexpr (std::is_same_v<Field, bool>) {
                 values.*member = store.ReadBool(row.Name);
+            } else if constexpr (std::is_same_v<Field, OutputFormat>) {
+                // As a radio group: true chooses this format; false unchooses it only
+                // when it is the one chosen, leaving none.
+                if (store.ReadBool(row.Name)) {
+                    values.*member = row.Choice;
+                } else if (values.*member == row.Choice) {
+                    values.*member = OutputFormat::None;
+                }
             } else if constexpr (std::is_same_v<Field, int32_t>) {
                 values.*member = FitToRange(row, store.ReadInteger(row.Name));
             } else if constexpr (std::is_same_v<Field, std::string>) {
@@ -39,6 +47,8 @@ void WriteField(RegistryStore& store, const SettingRow& row, const Settings& val
             using Field = std::remove_cvref_t<decltype(values.*member)>;
             if constexpr (std::is_same_v<Field, bool>) {
                 store.WriteBool(row.Name, values.*member);
+            } else if constexpr (std::is_same_v<Field, OutputFormat>) {
+                store.WriteBool(row.Name, values.*member == row.Choice);
             } else if constexpr (std::is_same_v<Field, int32_t>) {
                 store.WriteInteger(row.Name, values.*member);
             } else if constexpr (std::is_same_v<Field, std::string>) {

@@ -29,8 +29,8 @@ enum class SaveGroup {
     Colours,  // written after the main group; a failure is dropped
 };
 
-using SettingField =
-    std::variant<bool Settings::*, int32_t Settings::*, std::string Settings::*, Colour Settings::*>;
+using SettingField = std::variant<bool Settings::*, int32_t Settings::*, std::string Settings::*,
+                                  Colour Settings::*, OutputFormat Settings::*>;
 
 // One stored value: name, field, range, and its place in the load and the save.
 struct SettingRow {
@@ -43,6 +43,8 @@ struct SettingRow {
     LoadGuard Guard = LoadGuard::Main;
     SaveGroup Save = SaveGroup::Main;
     int SaveRank = 0;  // the save writes in rising rank
+    // The format a value of the format group stands for: stored true when it is the one chosen.
+    OutputFormat Choice = OutputFormat::None;
 };
 
 // Every setting, in the order in which the load reads them.

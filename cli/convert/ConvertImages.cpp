@@ -8,14 +8,10 @@
 #include "writers/jpeg/JpegWriter.h"
 #include "writers/pdf/PdfDocumentWriter.h"
 #include "writers/pdf/PdfPaper.h"
+#include "writers/pdf/PdfProgramInformation.h"
 
 namespace quoralt {
 namespace {
-
-// The document information the program gives every PDF it creates.
-constexpr const char* PdfTitleText = "Webpage snapshot by Orvessa Quoralt";
-constexpr const char* PdfCreatorText = "Orvessa Quoralt";
-constexpr const char* PdfProducerText = "Orvessa Quoralt v1.2";
 
 void WriteSingleFile(const ConvertOptions& options, const ReplacingFile& output) {
     if (options.Format == OutputFormat::Jpg) {
@@ -39,10 +35,7 @@ void WriteSingleFile(const ConvertOptions& options, const ReplacingFile& output)
 void WritePdf(const ConvertOptions& options, const ReplacingFile& output) {
     std::unique_ptr<PdfDocument> document = CreatePdfDocument(output.TemporaryPath());
     ImageIoParams params;
-    params.PdfTitle = PdfTitleText;
-    params.PdfAuthor.clear();
-    params.PdfCreator = PdfCreatorText;
-    params.PdfProducer = PdfProducerText;
+    SetProgramPdfInformation(params);
     for (const std::string& input : options.Inputs) {
         // Read as it is coded; the document keeps only the JPEG data.
         const std::unique_ptr<RowSource> image = OpenImageRows(input);
@@ -52,7 +45,7 @@ void WritePdf(const ConvertOptions& options, const ReplacingFile& output) {
         params.PdfPaperWidth = paper.Width;
         params.PdfPaperHeight = paper.Height;
         params.PdfContinueLongPages = IsSheetEntry(options.PaperEntry) && options.ContinueLongPages;
-        params.PdfTitle = PdfTitleText;
+        params.PdfTitle = kPdfTitle;
         AddPdfPage(*document, *image, params);
     }
     ClosePdfDocument(document, params);

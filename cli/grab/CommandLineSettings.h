@@ -23,8 +23,8 @@ public:
     std::string FontName() const override { return options_.FontName; }
     // The header is drawn at the page's scale.
     std::string FontSizeText() const override { return std::to_string(options_.FontSize * options_.Scale); }
-    RgbColor ForegroundColor() const override { return {0, 0, 0}; }
-    RgbColor BackgroundColor() const override { return {255, 255, 255}; }
+    Colour ForegroundColor() const override { return RgbColour(0, 0, 0); }
+    Colour BackgroundColor() const override { return RgbColour(255, 255, 255); }
     int PaperSizeIndex() const override { return options_.PaperSizeIndex; }
     int DownloadTimeout() const override { return options_.TimeoutSeconds; }
     bool ContinueLongPages() const override { return options_.ContinueLongPages; }

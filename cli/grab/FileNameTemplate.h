@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "output/Clock.h"
+#include "base/Clock.h"
 
 namespace quoralt {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "base/Clock.h"
 #include "cli/grab/CommandLineSettings.h"
 #include "cli/grab/GrabOptions.h"
 #include "cli/grab/OutputPlan.h"
 #include "output/CaptureSession.h"
-#include "output/Clock.h"
 
 namespace quoralt {
 

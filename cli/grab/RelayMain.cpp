@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Clock.h"
 #include "base/Error.h"
 #include "cli/grab/GalleryPage.h"
 #include "cli/grab/GrabSetup.h"
@@ -24,7 +25,6 @@
 #include "cli/grab/RunResults.h"
 #include "cli/grab/ServerAccess.h"
 #include "cli/grab/crawl/CrawlRun.h"
-#include "output/Clock.h"
 
 namespace {
 

@@ -5,12 +5,9 @@
 #include <span>
 #include <string>
 
-namespace quoralt {
+#include "image/Colour.h"
 
-// A colour as the settings store it: a plain colour is 0x00BBGGRR; a system
-// colour is 0xFF0000nn with nn a system-colour index; clNone and clDefault
-// are the two special values.
-using Colour = uint32_t;
+namespace quoralt {
 
 inline constexpr Colour clBlack = 0x000000;
 inline constexpr Colour clMaroon = 0x000080;
@@ -34,14 +31,6 @@ inline constexpr Colour clCream = 0xF0FBFF;
 inline constexpr Colour clMedGray = 0xA4A0A0;
 inline constexpr Colour clNone = 0x1FFFFFFF;
 inline constexpr Colour clDefault = 0x20000000;
-
-// A plain colour from its red, green and blue parts.
-constexpr Colour RgbColour(uint8_t red, uint8_t green, uint8_t blue) {
-    return static_cast<Colour>(red) | (static_cast<Colour>(green) << 8) | (static_cast<Colour>(blue) << 16);
-}
-constexpr uint8_t RedOf(Colour colour) { return static_cast<uint8_t>(colour & 0xFF); }
-constexpr uint8_t GreenOf(Colour colour) { return static_cast<uint8_t>((colour >> 8) & 0xFF); }
-constexpr uint8_t BlueOf(Colour colour) { return static_cast<uint8_t>((colour >> 16) & 0xFF); }
 
 struct NamedColour {
     const char* Name;  // "clMoneyGreen"

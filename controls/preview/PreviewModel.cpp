@@ -13,11 +13,11 @@ int Limit(int value, int lo, int hi) { return std::max(lo, std::min(value, hi));
 
 }  // namespace
 
-PreviewModel::PreviewModel(RgbColor background) : background_(background) {}
+PreviewModel::PreviewModel(Colour background) : background_(background) {}
 
 void PreviewModel::Clear() {
     RasterImage pixel(1, 1);
-    pixel.SetPixel(0, 0, background_.Blue, background_.Green, background_.Red);
+    pixel.SetPixel(0, 0, BlueOf(background_), GreenOf(background_), RedOf(background_));
     image_ = std::move(pixel);
     if (fitMode_) {
         Fit();

@@ -24,10 +24,10 @@ public:
     static constexpr double MaxZoom = 3200.0;  // percent
     static constexpr double WheelStep = 1.25;  // zoom factor per wheel notch
 
-    explicit PreviewModel(RgbColor background = {});
+    explicit PreviewModel(Colour background = RgbColour(0, 0, 0));
 
     const RasterImage& Image() const { return image_; }
-    RgbColor Background() const { return background_; }
+    Colour Background() const { return background_; }
 
     // Makes the image one pixel of the background colour. The selection stays.
     void Clear();
@@ -101,7 +101,7 @@ private:
     Edge ViewToImageEdge(double viewX, double viewY) const;
 
     RasterImage image_;
-    RgbColor background_;
+    Colour background_;
     std::optional<PixelRect> selection_;
     int viewWidth_ = 0;
     int viewHeight_ = 0;

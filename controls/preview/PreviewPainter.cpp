@@ -40,9 +40,9 @@ std::uint32_t Blend(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
 
 void PaintPreviewArea(const PreviewModel& model, std::uint32_t* pixels, int strideInPixels, int width,
                       int height) {
-    const RgbColor background = model.Background();
-    const std::uint32_t backgroundPixel =
-        (std::uint32_t{background.Red} << 16) | (std::uint32_t{background.Green} << 8) | background.Blue;
+    const Colour background = model.Background();
+    const std::uint32_t backgroundPixel = (std::uint32_t{RedOf(background)} << 16) |
+                                          (std::uint32_t{GreenOf(background)} << 8) | BlueOf(background);
     const RasterImage& image = model.Image();
     const double scale = model.Zoom() / 100.0;
     std::vector<Tap> columns;

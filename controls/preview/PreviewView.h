@@ -16,7 +16,7 @@ namespace quoralt {
 class PreviewView : public Gtk::Overlay {
 public:
     // The desktop's application-workspace grey.
-    static constexpr RgbColor WorkspaceColor{171, 171, 171};
+    static constexpr Colour WorkspaceColor = RgbColour(171, 171, 171);
 
     PreviewView();
 

@@ -54,16 +54,16 @@ void PaintOutlines(std::uint8_t* row, int y, int width, const std::vector<PixelR
 
 }  // namespace
 
-const std::vector<RgbColor>& DiffIndexRows::Palette() {
-    static const std::vector<RgbColor> palette = [] {
-        std::vector<RgbColor> colours;
+const std::vector<Colour>& DiffIndexRows::Palette() {
+    static const std::vector<Colour> palette = [] {
+        std::vector<Colour> colours;
         for (int grey = VeilDarkest; grey <= 255; ++grey) {
             const auto g = static_cast<std::uint8_t>(grey);
-            colours.push_back({g, g, g});
+            colours.push_back(RgbColour(g, g, g));
         }
-        colours.push_back({255, 0, 0});    // changed
-        colours.push_back({255, 210, 0});  // anti-aliasing that moved
-        colours.push_back({0, 90, 255});   // the regions' outlines
+        colours.push_back(RgbColour(255, 0, 0));    // changed
+        colours.push_back(RgbColour(255, 210, 0));  // anti-aliasing that moved
+        colours.push_back(RgbColour(0, 90, 255));   // the regions' outlines
         return colours;
     }();
     return palette;
@@ -100,12 +100,12 @@ const std::uint8_t* DiffIndexRows::NextRow() {
 RasterImage DiffPicture(const RasterImage& after, const PictureComparison& comparison) {
     RasterImage picture(comparison.Width, comparison.Height);
     DiffIndexRows rows(after, comparison);
-    const std::vector<RgbColor>& palette = DiffIndexRows::Palette();
+    const std::vector<Colour>& palette = DiffIndexRows::Palette();
     for (int y = 0; y < comparison.Height; ++y) {
         const std::uint8_t* indexes = rows.NextRow();
         for (int x = 0; x < comparison.Width; ++x) {
-            const RgbColor& colour = palette[indexes[x]];
-            picture.SetPixel(x, y, colour.Blue, colour.Green, colour.Red);
+            const Colour colour = palette[indexes[x]];
+            picture.SetPixel(x, y, BlueOf(colour), GreenOf(colour), RedOf(colour));
         }
     }
     return picture;

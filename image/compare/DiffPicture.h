@@ -23,7 +23,7 @@ public:
     const std::uint8_t* NextRow() override;
 
     // The colours the indexes stand for.
-    static const std::vector<RgbColor>& Palette();
+    static const std::vector<Colour>& Palette();
 
 private:
     const RasterImage& after_;

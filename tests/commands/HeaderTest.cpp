@@ -124,7 +124,7 @@ TEST_F(HeaderSave, ATitleHoldingDateShowsTheDate) {
 
 TEST_F(HeaderSave, SpacesGiveABlankStripOneLineHighAboveTheOldImage) {
     settings.HeaderText = "   ";
-    settings.Background = {255, 0, 0};
+    settings.Background = RgbColour(255, 0, 0);
     const RasterImage original = window.Image;
     output.OnSaveClicked();
 
@@ -198,8 +198,8 @@ TEST_F(HeaderSave, EmptyHeaderAddsNothingAndLeavesThePageUnstamped) {
 TEST_F(HeaderSave, ColoursAndBadTextAreDrawnWithoutFailing) {
     settings.HeaderText = std::string("bad \xff\xfe bytes [title]");
     window.Title = "line\nbreak";
-    settings.Foreground = {0, 0, 255};
-    settings.Background = {0, 255, 0};
+    settings.Foreground = RgbColour(0, 0, 255);
+    settings.Background = RgbColour(0, 255, 0);
     const RasterImage original = window.Image;
     ASSERT_NO_THROW(output.OnSaveClicked());
     const int line = window.Image.Height() - original.Height();

@@ -138,8 +138,7 @@ protected:
         application = std::make_unique<QuoraltApplication>(prompts, clock, browser, options);
         application->Window().show();
         Settings& settings = application->CurrentSettings();
-        settings.PDF = true;
-        settings.JPG = settings.BMP = settings.GIF = settings.PNG = false;
+        settings.Format = OutputFormat::Pdf;
         settings.Automatically = true;
         settings.Manually = false;
         settings.Path = folder.Path();

@@ -5,8 +5,8 @@
 
 #include "app/commands/CaptureOutput.h"
 #include "base/Error.h"
-#include "output/OutputTexts.h"
 #include "tests/commands/OutputFakes.h"
+#include "writers/pdf/PdfProgramInformation.h"
 
 namespace quoralt {
 namespace {

@@ -105,8 +105,7 @@ TEST_F(SettingsDialogTest, OpensOnItsFirstPageAndAppliesTheRuleAfterClosing) {
 }
 
 TEST_F(SettingsDialogTest, ShowsACopyOfTheProgramsSettingsAndHandsTheEditedCopyBack) {
-    Host.Values.PDF = false;
-    Host.Values.JPG = true;
+    Host.Values.Format = OutputFormat::Jpg;
     Host.Values.Path = "/shown/";
     Host.Values.Quality = 33;
     // Whatever the controls held before is replaced by what the program holds.
@@ -124,8 +123,7 @@ TEST_F(SettingsDialogTest, ShowsACopyOfTheProgramsSettingsAndHandsTheEditedCopyB
     EXPECT_EQ(pathShown, "/shown/");
     EXPECT_EQ(Host.Accepted, 1);
     EXPECT_EQ(Host.Values.Path, "/edited/");
-    EXPECT_TRUE(Host.Values.JPG);
-    EXPECT_FALSE(Host.Values.PDF);
+    EXPECT_EQ(Host.Values.Format, OutputFormat::Jpg);
     EXPECT_EQ(Host.Values.Quality, 33);
 }
 
@@ -232,12 +230,10 @@ TEST_F(SettingsDialogTest, ControlsHaveTheirCaptionsRangesAndChoices) {
                 !Probe(Dialog).ManualNamesRadio().get_active());
     Probe(Dialog).PngRadio().set_active(true);
     EXPECT_FALSE(Probe(Dialog).GifRadio().get_active());
-    EXPECT_TRUE(Dialog.Take().PNG);
-    EXPECT_FALSE(Dialog.Take().GIF);
+    EXPECT_EQ(Dialog.Take().Format, OutputFormat::Png);
     Probe(Dialog).WebpRadio().set_active(true);
     EXPECT_FALSE(Probe(Dialog).PngRadio().get_active());
-    EXPECT_TRUE(Dialog.Take().WebP);
-    EXPECT_FALSE(Dialog.Take().PNG);
+    EXPECT_EQ(Dialog.Take().Format, OutputFormat::Webp);
     EXPECT_TRUE(Probe(Dialog).WebpRadio().get_parent() == Probe(Dialog).PngRadio().get_parent());
     // Long pages: fit on one sheet unless told otherwise.
     EXPECT_EQ(Probe(Dialog).LongPagesCombo().get_active_text(), "fit on one sheet");

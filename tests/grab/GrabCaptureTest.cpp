@@ -379,7 +379,8 @@ TEST_F(GrabTool, SelectionAndHeaderAsTheMainWindowsSave) {
                     run_);
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     const RasterImage grabbed = ReadImageFile((dir_ / "part.bmp").string());
-    const int strip = HeaderLineHeight("Grabbed", HeaderFont{"DejaVu Sans", 12, {0, 0, 0}, {255, 255, 255}});
+    const int strip = HeaderLineHeight(
+        "Grabbed", HeaderFont{"DejaVu Sans", 12, RgbColour(0, 0, 0), RgbColour(255, 255, 255)});
     ASSERT_GT(strip, 0);
     ASSERT_EQ(grabbed.Width(), 700);
     ASSERT_EQ(grabbed.Height(), 4950 + strip);

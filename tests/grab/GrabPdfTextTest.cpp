@@ -279,7 +279,7 @@ TEST_F(GrabPdfText, JapaneseAndArabicComeOutAsUnicode) {
 
 // The same words through a crop under a header line, and over A4 sheets.
 TEST_F(GrabPdfText, WordsLieWhereThePictureShowsThem) {
-    const HeaderFont font{"Verdana", 12, {0, 0, 0}, {255, 255, 255}};
+    const HeaderFont font{"Verdana", 12, RgbColour(0, 0, 0), RgbColour(255, 255, 255)};
     const int header = HeaderLineHeight("Placed words", font);
     const PixelRect kept{100, 200, 700, 2800};
     const fs::path cropped = Grab("cropped.pdf", {"--viewport", "800x600", "--selection", "100,200,700,2800",

@@ -302,8 +302,7 @@ TEST_F(RealBrowser, AFreshStartShowsTheWelcomePageAndSavesItByItsTitle) {
     EXPECT_EQ(Probe(form).Preview().Image().Width(), firstWidth);
     EXPECT_EQ(Probe(form).Preview().Image().Height(), firstHeight);
 
-    application->CurrentSettings().PDF = false;
-    application->CurrentSettings().JPG = true;
+    application->CurrentSettings().Format = OutputFormat::Jpg;
     Probe(form).Commands().ApplyRule(false, false);
     ASSERT_TRUE(Probe(form).SaveAction().Execute());
     EXPECT_TRUE(prompts.Silent());
@@ -412,8 +411,7 @@ TEST_F(RealBrowser, FixedAndStickyBoxesOnceInTheSavedBmpAndThePageAsTheUserLeftI
     MainWindow& form = application->Window();
     ASSERT_TRUE(PumpUntil([&] { return Probe(form).Flags().PageReady; }, std::chrono::seconds(30)));
     Settings& settings = application->CurrentSettings();
-    settings.PDF = false;
-    settings.BMP = true;
+    settings.Format = OutputFormat::Bmp;
     settings.Path = folder.string() + "/";
 
     // The user scrolled down, then grabs the page again.
@@ -569,8 +567,7 @@ TEST_F(RealBrowser, APageOverTheStoredCeilingIsCapturedAndSavedAsItsTop) {
     EXPECT_EQ(Probe(form).StatusCaption().Text(), note);
     EXPECT_NE(Probe(form).LogText().find(note), std::string::npos) << Probe(form).LogText();
 
-    application->CurrentSettings().JPG = false;
-    application->CurrentSettings().PNG = true;
+    application->CurrentSettings().Format = OutputFormat::Png;
     application->CurrentSettings().Path = folder.string() + "/";
     Probe(form).Commands().ApplyRule(false, false);
     ASSERT_TRUE(Probe(form).SaveAction().Execute());

@@ -227,7 +227,7 @@ TEST(CaptureSession, ThePagesTextIsPreparedWithItsPicture) {
 
 // A header too long for a narrow picture keeps the words that begin on it.
 TEST(HeaderWords, EndAtThePicturesEdge) {
-    const HeaderFont font{"DejaVu Sans", 12, {0, 0, 0}, {255, 255, 255}};
+    const HeaderFont font{"DejaVu Sans", 12, RgbColour(0, 0, 0), RgbColour(255, 255, 255)};
     const std::vector<PageWord> all = HeaderWords("one two three four five six", font, 10000);
     ASSERT_EQ(all.size(), 6u);
     const double cut = all[2].Box.Left + all[2].Box.Width / 2;
@@ -245,9 +245,9 @@ TEST(HeaderWords, EndAtThePicturesEdge) {
 namespace quoralt {
 namespace {
 
-class StillPdfClock : public PdfClock {
+class StillPdfClock : public Clock {
 public:
-    PdfLocalDateTime Now() const override { return {2024, 5, 6, 7, 8, 9}; }
+    LocalDateTime Now() const override { return {2024, 5, 6, 7, 8, 9}; }
 };
 
 // With "Searchable PDF" off the document is byte for byte the one without text, and

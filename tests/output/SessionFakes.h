@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Clock.h"
 #include "image/RasterImage.h"
-#include "output/Clock.h"
 #include "output/OutputSettings.h"
 #include "tests/support/TempFolder.h"
 
@@ -27,8 +27,8 @@ public:
     std::string HeaderText;
     std::string Font = "DejaVu Sans";
     std::string FontSize = "12";
-    RgbColor Foreground{0, 0, 0};
-    RgbColor Background{255, 255, 255};
+    Colour Foreground = RgbColour(0, 0, 0);
+    Colour Background = RgbColour(255, 255, 255);
     int PaperSize = 0;
     int Timeout = 0;
     bool ContinueLong = false;
@@ -44,8 +44,8 @@ public:
     std::string Header() const override { return HeaderText; }
     std::string FontName() const override { return Font; }
     std::string FontSizeText() const override { return FontSize; }
-    RgbColor ForegroundColor() const override { return Foreground; }
-    RgbColor BackgroundColor() const override { return Background; }
+    Colour ForegroundColor() const override { return Foreground; }
+    Colour BackgroundColor() const override { return Background; }
     int PaperSizeIndex() const override { return PaperSize; }
     int DownloadTimeout() const override { return Timeout; }
     bool ContinueLongPages() const override { return ContinueLong; }

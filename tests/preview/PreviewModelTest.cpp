@@ -70,7 +70,7 @@ TEST(PixelRect, RemoveLeavesNoSelection) {
 }
 
 TEST(PreviewImage, ClearLeavesOneBackgroundPixelAndTheSelection) {
-    PreviewModel model(RgbColor{171, 160, 150});
+    PreviewModel model(RgbColour(171, 160, 150));
     model.TakeBitmap(Page(400, 300));
     model.Select(10, 10, 100, 100);
     model.Clear();

@@ -30,7 +30,7 @@ TEST(PreviewPainter, PaintsPixelsAtFullSizeInSurfaceByteOrder) {
 }
 
 TEST(PreviewPainter, FillsAroundASmallImageWithTheBackground) {
-    PreviewModel model(RgbColor{171, 171, 171});
+    PreviewModel model(RgbColour(171, 171, 171));
     model.TakeBitmap(Asymmetric());
     model.SetViewSize(5, 4);  // image centred at (1, 1)
     std::vector<std::uint32_t> pixels(5 * 4);

@@ -77,8 +77,7 @@ Settings CustomSettings() {
     values.SelX2 = 333;
     values.SelY2 = 444;
     values.Path = "/srv/out/";
-    values.PDF = false;
-    values.JPG = true;
+    values.Format = OutputFormat::Jpg;
     values.Automatically = false;
     values.Quality = 30;
     values.Header = "[title] at [time]";
@@ -207,11 +206,12 @@ struct LoadCase {
     std::function<void(Settings& expected, const Settings& defaults)> Adjust;
 };
 
-// Every field from `first` on (in load order) keeps its default.
+// Every field from `first` on (in load order) keeps its default. The format is one field
+// of six stored values: it keeps what was read unless the first of them was not.
 std::function<void(Settings&, const Settings&)> UnreadFrom(SettingId first) {
     return [first](Settings& expected, const Settings& defaults) {
         for (const SettingRow& row : SettingsTable()) {
-            if (row.Id >= first)
+            if (row.Id >= first && (row.Choice == OutputFormat::None || first <= SettingId::PDF))
                 std::visit([&](auto member) { expected.*member = defaults.*member; }, row.Field);
         }
     };
@@ -288,16 +288,13 @@ const LoadCase kLoadCases[] = {
      Expect(&Settings::ForegroundColor, clBlack)},
     {"AllFormatsOffChoosesNone",
      {{"PDF", "dword:00000000"}, {"JPG", "dword:00000000"}},
-     Expect(&Settings::JPG, false)},
+     Expect(&Settings::Format, OutputFormat::None)},
     {"BothSelectionModesOffChoosesNone",
      {{"AutoSelect", "dword:00000000"}},
      Expect(&Settings::AutoSelect, false)},
     {"AnyNonZeroIsTrue",
      {{"GIF", "dword:00000002"}},
-     [](Settings& e, const Settings&) {
-         e.JPG = false;
-         e.GIF = true;
-     }},
+     [](Settings& e, const Settings&) { e.Format = OutputFormat::Gif; }},
     {"EmptyPathStaysEmpty", {{"Path", "\"\""}}, Expect(&Settings::Path, std::string())},
     {"MissingPathIsEmpty", {{"Path", ""}}, Expect(&Settings::Path, std::string())},
     {"ExpandStringIsText",
@@ -307,10 +304,7 @@ const LoadCase kLoadCases[] = {
     // PNG and LongPages came later: each is read under its own guard, after the rest.
     {"PngChosenIsTheFormat",
      {{"PNG", "dword:00000001"}},
-     [](Settings& e, const Settings&) {
-         e.JPG = false;
-         e.PNG = true;
-     }},
+     [](Settings& e, const Settings&) { e.Format = OutputFormat::Png; }},
     {"PngOffKeepsTheFormatReadBefore", {{"PNG", "dword:00000000"}}, nullptr},
     {"PngAsTextKeepsTheFormatAndLoadsTheRest",
      {{"PNG", "\"1\""}, {"LongPages", "dword:00000001"}},
@@ -325,18 +319,12 @@ const LoadCase kLoadCases[] = {
     // not a dword, the format read before it stays.
     {"WebpChosenIsTheFormat",
      {{"WebP", "dword:00000001"}},
-     [](Settings& e, const Settings&) {
-         e.JPG = false;
-         e.WebP = true;
-     }},
+     [](Settings& e, const Settings&) { e.Format = OutputFormat::Webp; }},
     {"WebpOffKeepsTheFormatReadBefore", {{"WebP", "dword:00000000"}}, nullptr},
     {"WebpAsTextKeepsTheFormatReadBefore", {{"WebP", "\"1\""}}, nullptr},
     {"WebpMissingKeepsPng",
      {{"PNG", "dword:00000001"}, {"WebP", ""}},
-     [](Settings& e, const Settings&) {
-         e.JPG = false;
-         e.PNG = true;
-     }},
+     [](Settings& e, const Settings&) { e.Format = OutputFormat::Png; }},
     {"MainGroupFailureLeavesWebpUnread",
      {{"Quality", "\"50\""}, {"WebP", "dword:00000001"}},
      UnreadFrom(SettingId::Quality)},
@@ -381,8 +369,7 @@ TEST_F(SettingsStoreTest, SandboxChoiceIsReadAloneBeforeTheWindow) {
 // The PNG and WebP choices and "continue on further sheets" go to the store and come back.
 TEST_F(SettingsStoreTest, PngAndLongPagesRoundTrip) {
     Settings values = CustomSettings();
-    values.JPG = false;
-    values.PNG = true;
+    values.Format = OutputFormat::Png;
     values.LongPages = 1;
     for (SettingId id : {SettingId::PNG, SettingId::LongPages}) Dialog->Put(values, id);
     SaveSettings(*Dialog);
@@ -398,8 +385,7 @@ TEST_F(SettingsStoreTest, PngAndLongPagesRoundTrip) {
     EXPECT_FALSE(Probe(*Dialog).PdfRadio().get_active());
     EXPECT_EQ(Probe(*Dialog).LongPagesCombo().get_active_row_number(), 1);
 
-    values.PNG = false;
-    values.WebP = true;
+    values.Format = OutputFormat::Webp;
     Dialog->Put(values, SettingId::WebP);
     SaveSettings(*Dialog);
     const std::string withWebp = ReadFile();

@@ -76,9 +76,9 @@ TEST(WriteGif, WritesTheGifFieldsOfTheParameterSet) {
     params.GifTransparent = true;
     std::uint8_t b = 0, g = 0, r = 0;
     gif_test::DistinctColor(4, b, g, r);
-    params.GifTransparentColor = {r, g, b};
+    params.GifTransparentColor = RgbColour(r, g, b);
     gif_test::DistinctColor(7, b, g, r);
-    params.GifBackground = {r, g, b};
+    params.GifBackground = RgbColour(r, g, b);
     params.GifDisposal = 1;
     params.GifInterlaced = true;
     params.GifComments = {"first line", "", std::string(300, 'x')};
@@ -88,7 +88,7 @@ TEST(WriteGif, WritesTheGifFieldsOfTheParameterSet) {
     const gif_test::DecodedGif decoded = gif_test::DecodeWithGiflib(file);
     const auto entry = [&](int index) {
         const std::size_t at = 3 * static_cast<std::size_t>(index);
-        return RgbColor{decoded.ColorTable[at], decoded.ColorTable[at + 1], decoded.ColorTable[at + 2]};
+        return RgbColour(decoded.ColorTable[at], decoded.ColorTable[at + 1], decoded.ColorTable[at + 2]);
     };
     EXPECT_EQ(entry(decoded.BackgroundIndex), params.GifBackground);
     EXPECT_TRUE(decoded.Interlaced);

@@ -378,7 +378,7 @@ TEST(PdfDocumentClose, SystemClockGivesTodaysCreationDate) {
     TempFolder folder;
     const std::string name = folder.File("today.pdf");
     auto document = CreatePdfDocument(name);
-    const PdfLocalDateTime before = SystemPdfClock().Now();
+    const LocalDateTime before = SystemClock().Now();
     ClosePdfDocument(document, ImageIoParams{});
     const std::string file = ReadWholeFile(name);
     const std::string prefix = "<< /CreationDate (D:";

@@ -10,18 +10,18 @@
 
 namespace quoralt::testing {
 
-class FixedClock : public PdfClock {
+class FixedClock : public Clock {
 public:
-    explicit FixedClock(PdfLocalDateTime time) : time_(time) {}
-    PdfLocalDateTime Now() const override { return time_; }
+    explicit FixedClock(LocalDateTime time) : time_(time) {}
+    LocalDateTime Now() const override { return time_; }
 
 private:
-    PdfLocalDateTime time_;
+    LocalDateTime time_;
 };
 
 // 31 January 2024, 23:59:59.
-inline std::shared_ptr<const PdfClock> EndOfJanuary2024() {
-    return std::make_shared<FixedClock>(PdfLocalDateTime{2024, 1, 31, 23, 59, 59});
+inline std::shared_ptr<const Clock> EndOfJanuary2024() {
+    return std::make_shared<FixedClock>(LocalDateTime{2024, 1, 31, 23, 59, 59});
 }
 
 // Bytes a fake JPEG file of the given size is made of: SOI, a pattern, EOI.

@@ -42,8 +42,8 @@ void PutWord(std::vector<std::uint8_t>& bytes, std::int32_t value) {
 
 std::uint8_t IndexByte(int index) { return static_cast<std::uint8_t>(index < 0 ? 255 : index); }
 
-int IndexOfRgb(const ColorQuantizer& quantizer, const RgbColor& color) {
-    return quantizer.IndexOf(color.Blue, color.Green, color.Red);
+int IndexOfRgb(const ColorQuantizer& quantizer, Colour color) {
+    return quantizer.IndexOf(BlueOf(color), GreenOf(color), RedOf(color));
 }
 
 std::vector<std::uint8_t> BuildIndexBuffer(const RasterImage& image, const ColorQuantizer& quantizer) {

@@ -126,15 +126,14 @@ PdfDictionaryObject& XObjectsOf(PdfDictionaryObject& resources) {
         *resources.ValueAt(static_cast<std::size_t>(resources.Find("XObject"))));
 }
 
-std::string CreationDate(const PdfLocalDateTime& t) {
+std::string CreationDate(const LocalDateTime& t) {
     char text[64];
     std::snprintf(text, sizeof text, "D:%04d%02d%02d%02d%02d%02d", t.Year, t.Month, t.Day, t.Hour, t.Minute,
                   t.Second);
     return text;
 }
 
-std::unique_ptr<PdfDictionaryObject> InformationDictionary(const ImageIoParams& params,
-                                                           const PdfClock& clock) {
+std::unique_ptr<PdfDictionaryObject> InformationDictionary(const ImageIoParams& params, const Clock& clock) {
     auto info = std::make_unique<PdfDictionaryObject>();
     const std::pair<const char*, const std::string*> fields[] = {
         {"Title", &params.PdfTitle},       {"Author", &params.PdfAuthor},   {"Subject", &params.PdfSubject},
@@ -431,8 +430,8 @@ void ClosePdfDocument(std::unique_ptr<PdfDocument>& document, const ImageIoParam
     if (closing.TextFont) {
         closing.TextFont->Finish();
     }
-    const SystemPdfClock systemClock;
-    const PdfClock& clock = closing.Seams.Clock ? *closing.Seams.Clock : systemClock;
+    const SystemClock systemClock;
+    const Clock& clock = closing.Seams.Clock ? *closing.Seams.Clock : systemClock;
     const std::unique_ptr<PdfDictionaryObject> info = InformationDictionary(params, clock);
     PdfAddObject(closing.Objects, info.get());
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "base/Clock.h"
 #include "image/ImageIoParams.h"
 #include "image/OutputStream.h"
 #include "image/PageText.h"
 #include "image/RasterImage.h"
 #include "image/RowSource.h"
-#include "writers/pdf/PdfClock.h"
 #include "writers/pdf/PdfInternalLinks.h"
 #include "writers/pdf/PdfObjects.h"
 #include "writers/pdf/PdfTextFont.h"
@@ -25,8 +25,8 @@ using PdfJpegEncoder =
 
 // What a document takes from outside; tests replace the clock and the encoder.
 struct PdfDocumentSeams {
-    PdfJpegEncoder EncodeJpeg;              // empty: WriteJpeg
-    std::shared_ptr<const PdfClock> Clock;  // null: the system's local time
+    PdfJpegEncoder EncodeJpeg;                    // empty: WriteJpeg
+    std::shared_ptr<const quoralt::Clock> Clock;  // null: the system's local time
     // Each page's images and content go to the file as the page is added and leave
     // memory; the small rest (catalog, resources, page dictionaries, tree) follows at
     // close. For a long run of pages: the document never holds them all. The file's

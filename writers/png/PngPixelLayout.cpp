@@ -17,7 +17,7 @@ PngPixelLayout ChoosePixelLayout(const RasterImage& image) {
     bool grey = true;
     // One bit per possible colour: 2 MB, cheaper than hashing every pixel.
     std::vector<std::uint64_t> seen(ColourCount / 64);
-    std::vector<RgbColor> colours;
+    std::vector<Colour> colours;
     std::uint32_t previous = ~0u;
     for (int y = 0; y < image.Height() && (grey || colours.size() <= PaletteSize); ++y) {
         const std::uint8_t* pixel = image.Row(y);
@@ -35,7 +35,7 @@ PngPixelLayout ChoosePixelLayout(const RasterImage& image) {
             const std::uint64_t bit = std::uint64_t{1} << (key % 64);
             if ((word & bit) == 0) {
                 word |= bit;
-                colours.push_back(RgbColor{pixel[2], pixel[1], pixel[0]});
+                colours.push_back(RgbColour(pixel[2], pixel[1], pixel[0]));
             }
         }
     }
@@ -53,8 +53,8 @@ OneBytePixelRows::OneBytePixelRows(const RasterImage& image, const PngPixelLayou
     if (!grey_) {
         indexOfColour_.resize(ColourCount);
         for (std::size_t i = 0; i < layout.Palette.size(); ++i) {
-            const RgbColor& c = layout.Palette[i];
-            const std::uint8_t bgr[3] = {c.Blue, c.Green, c.Red};
+            const Colour c = layout.Palette[i];
+            const std::uint8_t bgr[3] = {BlueOf(c), GreenOf(c), RedOf(c)};
             indexOfColour_[ColourKey(bgr)] = static_cast<std::uint8_t>(i);
         }
     }

@@ -16,7 +16,7 @@ enum class PngPixels { Rgb, Grey, Palette };
 
 struct PngPixelLayout {
     PngPixels Pixels = PngPixels::Rgb;
-    std::vector<RgbColor> Palette;  // Palette only: the colours in order of their index
+    std::vector<Colour> Palette;  // Palette only: the colours in order of their index
 };
 
 // The layout for the image; one pass over its pixels, which stops early for a

@@ -72,8 +72,8 @@ int ColourType(PngPixels pixels) {
 
 std::vector<png_color> PaletteOf(const PngPixelLayout& layout) {
     std::vector<png_color> palette;
-    for (const RgbColor& colour : layout.Palette) {
-        palette.push_back(png_color{colour.Red, colour.Green, colour.Blue});
+    for (const Colour colour : layout.Palette) {
+        palette.push_back(png_color{RedOf(colour), GreenOf(colour), BlueOf(colour)});
     }
     return palette;
 }
@@ -196,7 +196,7 @@ void WritePng(OutputStream& stream, RowSource& rows, const ImageIoParams& params
     WriteRows(stream, rows, PngPixelLayout{}, params);
 }
 
-void WritePng(OutputStream& stream, RowSource& indexRows, const std::vector<RgbColor>& palette,
+void WritePng(OutputStream& stream, RowSource& indexRows, const std::vector<Colour>& palette,
               const ImageIoParams& params) {
     if (palette.empty() || palette.size() > 256) {
         throw Error("A PNG palette holds 1 to 256 colours");

@@ -17,7 +17,7 @@ namespace quoralt {
 // picture throws Error. The compression suits screenshots: large flat areas and text.
 void WritePng(OutputStream& stream, RowSource& rows, const ImageIoParams& params);
 // Rows of one palette index a pixel (at most 256 colours), stored with that palette.
-void WritePng(OutputStream& stream, RowSource& indexRows, const std::vector<RgbColor>& palette,
+void WritePng(OutputStream& stream, RowSource& indexRows, const std::vector<Colour>& palette,
               const ImageIoParams& params);
 // The same from a whole image, stored as grey or with a palette when that keeps every
 // pixel (see PngPixelLayout.h): text pages and flat colours take a third of the bytes.

@@ -1,4 +1,4 @@
-#include "output/Clock.h"
+#include "base/Clock.h"
 
 #include <cstdio>
 #include <ctime>

@@ -14,7 +14,7 @@ struct LocalDateTime {
     int Second = 0;
 };
 
-// Where file names and header dates take the time from; tests fix it.
+// Where file names, header dates and the PDF's creation date take the time from; tests fix it.
 class Clock {
 public:
     virtual ~Clock() = default;
