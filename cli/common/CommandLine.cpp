@@ -41,6 +41,19 @@ std::optional<long long> WholeNumber(const std::string& text) {
     return value;
 }
 
+std::optional<std::pair<long long, long long>> WholeNumberPair(const std::string& text, char separator) {
+    const std::size_t at = text.find(separator);
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::optional<long long> first = WholeNumber(text.substr(0, at));
+    const std::optional<long long> second = WholeNumber(text.substr(at + 1));
+    if (!first || !second) {
+        return std::nullopt;
+    }
+    return std::pair{*first, *second};
+}
+
 int NumberIn(const std::string& option, const std::string& text, long long low, long long high) {
     const std::optional<long long> value = WholeNumber(text);
     if (!value || *value < low || *value > high) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "image/OutputFormat.h"
 
@@ -21,6 +22,9 @@ std::string Lower(std::string text);
 
 // A whole number and nothing else.
 std::optional<long long> WholeNumber(const std::string& text);
+
+// Two whole numbers with separator between them ("1280x800", "3/4"), and nothing else.
+std::optional<std::pair<long long, long long>> WholeNumberPair(const std::string& text, char separator);
 
 // A whole number from low to high. Throws
 // Error("<option> wants a whole number from <low> to <high>, not \"<text>\"").

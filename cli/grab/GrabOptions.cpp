@@ -215,17 +215,14 @@ void CheckFileArguments(const std::vector<std::string>& addresses) {
 
 // --shard K/N: this machine's share of a list that N machines split.
 void ParseShard(const std::string& text, GrabOptions& options) {
-    const std::size_t slash = text.find('/');
-    const std::optional<long long> index =
-        slash == std::string::npos ? std::nullopt : WholeNumber(text.substr(0, slash));
-    const std::optional<long long> count =
-        slash == std::string::npos ? std::nullopt : WholeNumber(text.substr(slash + 1));
+    const auto shard = WholeNumberPair(text, '/');
     constexpr long long MostShards = 1000000;
-    if (!index || !count || *count < 1 || *count > MostShards || *index < 0 || *index >= *count) {
+    if (!shard || shard->second < 1 || shard->second > MostShards || shard->first < 0 ||
+        shard->first >= shard->second) {
         throw Error("--shard wants K/N with 0 <= K < N, such as 0/4, not \"" + text + "\"");
     }
-    options.ShardIndex = static_cast<int>(*index);
-    options.ShardCount = static_cast<int>(*count);
+    options.ShardIndex = static_cast<int>(shard->first);
+    options.ShardCount = static_cast<int>(shard->second);
 }
 
 // A crawl takes its pages from the links, not from addresses or a list.

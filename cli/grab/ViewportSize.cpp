@@ -25,22 +25,16 @@ ViewportSize ParseViewportSize(const std::string& text) {
             return preset.Size;
         }
     }
-    const std::size_t x = lowered.find('x');
-    const std::optional<long long> width =
-        x == std::string::npos ? std::nullopt : WholeNumber(text.substr(0, x));
-    const std::optional<long long> height =
-        x == std::string::npos ? std::nullopt : WholeNumber(text.substr(x + 1));
+    const auto size = WholeNumberPair(lowered, 'x');
     // The renderer steps by the client size less 4 pixels, so tiny views are useless.
-    constexpr long long Smallest = 64;
-    constexpr long long Largest = 8192;
-    if (!width || !height || *width < Smallest || *height < Smallest || *width > Largest ||
-        *height > Largest) {
+    const auto usable = [](long long side) { return side >= 64 && side <= 8192; };
+    if (!size || !usable(size->first) || !usable(size->second)) {
         throw Error(
             "--viewport wants WIDTHxHEIGHT, each from 64 to 8192, or phone, tablet, desktop or wide, "
             "not \"" +
             text + "\"");
     }
-    return ViewportSize{static_cast<int>(*width), static_cast<int>(*height)};
+    return ViewportSize{static_cast<int>(size->first), static_cast<int>(size->second)};
 }
 
 std::string WithViewportSuffix(const std::string& fileName, const ViewportSize& size) {
