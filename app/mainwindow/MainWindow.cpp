@@ -536,6 +536,11 @@ void MainWindow::OnProgressTimer() { navigation_.ProgressTick(); }
 
 void MainWindow::OnDownloadTimeout() {
     downloadTimer_.SetEnabled(false);
+    // A list's address has its own bound in the loader, of the same length; this timer,
+    // started by a transfer, would race it and take the page "when asked".
+    if (listLoading_) {
+        return;
+    }
     OnGrabNowClicked();
 }
 
