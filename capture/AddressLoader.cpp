@@ -168,7 +168,8 @@ struct AddressLoader::WebKitSignals {
     static gboolean CertificateRefused(WebKitWebView*, gchar*, GTlsCertificate*,
                                        GTlsCertificateFlags problems, gpointer data) {
         auto* loader = static_cast<AddressLoader*>(data);
-        if (loader->listening_ && !loader->current_.Failure) {
+        if (loader->listening_ && (!loader->current_.Failure || loader->current_.FailureUnnamed)) {
+            loader->current_.FailureUnnamed = false;
             loader->current_.Failure =
                 "The server's certificate is not trusted (" + TlsProblemText(problems) + ")";
             if (!loader->advice_.Insecure.empty()) {
@@ -188,6 +189,9 @@ struct AddressLoader::WebKitSignals {
             loader->current_.Failure =
                 std::string("The page could not be loaded: ") +
                 (error != nullptr && error->message != nullptr ? error->message : "no reason given");
+            // A certificate refused on a navigation that moved to a new page process can
+            // come as the network layer's "cancelled" first, and named just after.
+            loader->current_.FailureUnnamed = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
         }
         return FALSE;  // the browser layer decides about WebKit's error page
     }

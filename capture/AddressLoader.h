@@ -88,6 +88,8 @@ private:
         bool Started = false;  // any load event came
         bool Committed = false;
         std::optional<std::string> Failure;
+        // The failure is a bare "cancelled", which a refused certificate may still name.
+        bool FailureUnnamed = false;
         std::optional<std::chrono::steady_clock::time_point> FailureSeen;
         std::optional<std::string> CompletedUrl;
         std::optional<std::chrono::steady_clock::time_point> FirstTransferDone;
