@@ -10,6 +10,7 @@
 
 #include "base/Error.h"
 #include "base/IgnoredFailure.h"
+#include "base/JsonString.h"
 #include "capture/ConsentBridgeScript.h"
 #include "capture/ConsentPrehideScript.h"
 #include "capture/KnownPopupShownScript.h"
@@ -58,31 +59,6 @@ bool IsAnswering(const std::string& stage) {
 // Whether a frame's rules are still looking for a manager (or have not begun).
 bool IsLooking(const std::string& stage) {
     return OneOf(stage, {"", "loading", "initialized", "waitingForInitResponse", "started"});
-}
-
-// The text as a JavaScript string literal in single quotes.
-std::string ScriptStringLiteral(const std::string& text) {
-    std::string literal = "'";
-    literal.reserve(text.size() + text.size() / 8 + 2);
-    for (const char c : text) {
-        switch (c) {
-            case '\\':
-                literal += "\\\\";
-                break;
-            case '\'':
-                literal += "\\'";
-                break;
-            case '\n':
-                literal += "\\n";
-                break;
-            case '\r':
-                literal += "\\r";
-                break;
-            default:
-                literal += c;
-        }
-    }
-    return literal + "'";
 }
 
 std::string ReadDataFile(const std::string& name) {
@@ -141,7 +117,7 @@ std::string PrehideStyleSheet(const std::vector<std::string>& known) {
 std::string ScriptArrayLiteral(const std::vector<std::string>& texts) {
     std::string literal = "[";
     for (const std::string& text : texts) {
-        literal += (literal.size() > 1 ? "," : "") + ScriptStringLiteral(text);
+        literal += (literal.size() > 1 ? "," : "") + JsonString(text);
     }
     return literal + "]";
 }
@@ -279,8 +255,8 @@ CookiePopupAnswers::CookiePopupAnswers(WebBrowser& browser)
     state_->Manager = webkit_web_view_get_user_content_manager(state_->View);
     const std::vector<std::string> known = KnownPopups(rules, engine);
     // Runs before the rules in every frame, in our world, as their host (see ConsentBridge.js).
-    const std::string bridge = std::string(ConsentBridgeScript) + "(" + ScriptArrayLiteral(known) + ", " +
-                               ScriptStringLiteral(rules) + ");";
+    const std::string bridge =
+        std::string(ConsentBridgeScript) + "(" + ScriptArrayLiteral(known) + ", " + JsonString(rules) + ");";
     for (const std::string& source : {bridge, engine}) {
         WebKitUserScript* script = webkit_user_script_new_for_world(
             source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
